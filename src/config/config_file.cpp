@@ -1,0 +1,214 @@
+#include "config/config_file.h"
+
+#include "config/scramble_constants.h"
+#include "lang/basic.h"
+
+#include <QtEndian>
+#include <bit>
+#include <cmath>
+
+namespace izpit {
+
+namespace {
+
+constexpr int kValueOffset = 0;
+constexpr int kTextOffset = 12;
+constexpr int kGradeLimitChars = 2;
+constexpr int kShortestGrade = 8;  // an entry must be longer than this to count
+
+static_assert(kTextOffset + scramble::kTextFieldSize == kRecordSize);
+
+double valueField(const char* record) {
+    return std::bit_cast<double>(qFromLittleEndian<quint64>(record + kValueOffset));
+}
+
+QByteArray textField(const char* record) {
+    return QByteArray(record + kTextOffset, scramble::kTextFieldSize);
+}
+
+// Same leading-number rule as numericValue: blanks, a sign, then a digit or a point and a digit.
+bool hasLeadingNumber(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ') ++i;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
+    if (i < text.size() && text[i] == u'.') ++i;
+    return i < text.size() && text[i] >= u'0' && text[i] <= u'9';
+}
+
+bool hasControlCharacter(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return true;
+    return false;
+}
+
+std::optional<QString> storedTextProblem(const QString& text, int longest) {
+    if (text.size() > longest)
+        return QStringLiteral("longer than %1 characters").arg(longest);
+    if (!fits1251(text)) return QStringLiteral("has a character outside the Windows-1251 code page");
+    if (hasControlCharacter(text)) return QStringLiteral("has a control character");
+    return std::nullopt;
+}
+
+QString damagePhrase(DamageKind kind) {
+    switch (kind) {
+    case DamageKind::TextLength:
+        return QStringLiteral(u"знакът за дължина на текста е извън 0..36");
+    case DamageKind::ValueNotFinite:
+        return QStringLiteral(u"стойността не е число");
+    case DamageKind::ValueOutOfRange:
+        return QStringLiteral(u"стойността е извън обхвата -32768..32767");
+    case DamageKind::GradeLimitNegative:
+        return QStringLiteral(u"границата на оценката е отрицателна");
+    case DamageKind::GradeLimitNotNumber:
+        return QStringLiteral(u"границата на оценката не е число");
+    }
+    return {};
+}
+
+void writeRecord(QByteArray& file, int record, double value, const QByteArray& text) {
+    char* r = file.data() + (record - 1) * kRecordSize;
+    qToLittleEndian(std::bit_cast<quint64>(value), r + kValueOffset);
+    std::copy(text.begin(), text.end(), r + kTextOffset);
+}
+
+} // namespace
+
+ConfigData readConfig(const QByteArray& bytes, const QString& testCode) {
+    ConfigData d;
+    d.recordCount = static_cast<int>(std::min<qsizetype>(bytes.size() / kRecordSize, 1 << 30));
+    int g = 1;
+    const int last = std::min(d.recordCount, kLastGradeRecord); // later records carry nothing
+    for (int i = 1; i <= last; ++i) {
+        const char* record = bytes.constData() + qsizetype(i - 1) * kRecordSize;
+        if (i <= kValueRecords) {
+            const double v = valueField(record);
+            if (const std::optional<std::int16_t> n = toInt16(v))
+                d.values[i - 1] = *n;
+            else
+                d.damaged.push_back({i, std::isfinite(v) ? DamageKind::ValueOutOfRange
+                                                         : DamageKind::ValueNotFinite});
+        }
+        if (i == kCodeRecord || i == kVersionRecord) {
+            const QByteArray field = textField(record);
+            if (!scrambledTextLength(field, scramble::kTextFieldSize))
+                d.damaged.push_back({i, DamageKind::TextLength});
+            const QString t = Unscramble_Text(field, scramble::kTextFieldSize);
+            if (i == kCodeRecord) {
+                d.storedCode = t;
+                if (t.toUpper() != testCode.toUpper()) d.cfgError = kCodeRecord;
+            } else {
+                d.storedVersion = t;
+                if (t != QStringView(kProgramVersion)) d.cfgError = kVersionRecord;
+            }
+        }
+        if (i >= kFirstGradeRecord) {
+            const QString s = stripTrailingBlanks(Fn_Decrypt(textField(record)));
+            if (s.size() <= kShortestGrade || s.startsWith(QStringLiteral("   "))) continue;
+            const QString limitText = s.left(kGradeLimitChars);
+            std::uint8_t limit = 0;
+            if (!hasLeadingNumber(limitText))
+                d.damaged.push_back({i, DamageKind::GradeLimitNotNumber});
+            else if (const double v = numericValue(limitText); v < 0)
+                d.damaged.push_back({i, DamageKind::GradeLimitNegative});
+            else
+                limit = static_cast<std::uint8_t>(roundClamped(v, 0, 255));
+            d.gradeLimits[g] = limit;
+            d.gradeNames[g] = s.mid(kGradeNameStart);
+            d.gradeCount = static_cast<std::uint8_t>(g);
+            ++g;
+        }
+    }
+    if (!d.damaged.empty()) d.damage = describeDamage(d.damaged);
+    return d;
+}
+
+QString describeDamage(const std::vector<ConfigDamage>& damaged) {
+    QString text = QStringLiteral(u"Конфигурационният файл е повреден.");
+    for (const ConfigDamage& x : damaged)
+        text += QStringLiteral(u"\nЗапис %1: %2.").arg(x.record).arg(damagePhrase(x.kind));
+    return text;
+}
+
+std::uint8_t Set_Mandatory_Count(std::int16_t value31, int questionCount) {
+    int n = value31;
+    if (n < 5) n = 5;
+    if (n > questionCount) n = questionCount;
+    return static_cast<std::uint8_t>(std::clamp(n, 0, 255));
+}
+
+void raiseStartQuestion(std::array<std::int16_t, kValueCount>& values) {
+    if (values[30] < 1) values[30] = 1;
+}
+
+std::optional<QString> testCodeProblem(const QString& code) {
+    if (code.isEmpty()) return QStringLiteral("the test code is empty");
+    if (auto p = storedTextProblem(code, kMaxRecordText)) return QStringLiteral("the test code ") + *p;
+    // The code names the file CODE.CFG on a Windows drive.
+    if (code.front() == u' ' || code.back() == u' ' || code.back() == u'.')
+        return QStringLiteral("the test code begins or ends with a blank or ends with a point");
+    for (QChar c : QStringLiteral("\\/:*?\"<>|"))
+        if (code.contains(c))
+            return QStringLiteral("the test code has the character %1, not allowed in file names")
+                .arg(c);
+    return std::nullopt;
+}
+
+std::optional<QString> versionProblem(const QString& version) {
+    if (auto p = storedTextProblem(version, kMaxRecordText)) return QStringLiteral("the version ") + *p;
+    return std::nullopt;
+}
+
+std::optional<QString> gradeLimitProblem(long long limit) {
+    if (limit < 0 || limit > 99)
+        return QStringLiteral("grade limit %1 is outside 0..99 (the entry holds two digits)")
+            .arg(limit);
+    return std::nullopt;
+}
+
+std::optional<QString> gradeNameProblem(const QString& name) {
+    // Shorter names or trailing blanks would read back as a different name or an empty slot.
+    if (name.size() < kShortestGrade - kGradeNameStart + 1)
+        return QStringLiteral("the grade name has fewer than 3 characters");
+    if (name.back() == u' ') return QStringLiteral("the grade name ends with a blank");
+    if (auto p = storedTextProblem(name, kMaxGradeName)) return QStringLiteral("the grade name ") + *p;
+    return std::nullopt;
+}
+
+QString gradeEntryText(const GradeEntry& grade) {
+    return QStringLiteral("%1").arg(grade.limit, kGradeLimitChars, 10, QChar(u'0')) +
+           QString(kGradeNameStart - kGradeLimitChars, u' ') + grade.name;
+}
+
+std::optional<QByteArray> writeConfig(const ConfigSettings& settings, QString* error) {
+    auto fail = [error](const QString& message) -> std::optional<QByteArray> {
+        if (error) *error = message;
+        return std::nullopt;
+    };
+    if (auto p = testCodeProblem(settings.code)) return fail(*p);
+    if (auto p = versionProblem(settings.version)) return fail(*p);
+    if (settings.grades.size() > std::size_t(kMaxGrades))
+        return fail(QStringLiteral("more than %1 grades").arg(kMaxGrades));
+    for (std::size_t k = 0; k < settings.grades.size(); ++k) {
+        const GradeEntry& grade = settings.grades[k];
+        if (auto p = gradeLimitProblem(grade.limit)) return fail(*p);
+        if (auto p = gradeNameProblem(grade.name)) return fail(*p);
+        if (k > 0 && grade.limit <= settings.grades[k - 1].limit)
+            return fail(QStringLiteral("grade limits are not in ascending order"));
+    }
+
+    const QByteArray blanks(scramble::kTextFieldSize, ' ');
+    QByteArray file(kWrittenRecords * kRecordSize, '\0');
+    for (int i = 1; i <= kWrittenRecords; ++i) {
+        const double value = i <= kValueRecords ? settings.values[i - 1] : 0.0;
+        QByteArray text = blanks;
+        if (i == kCodeRecord) text = *scrambleText(settings.code);
+        if (i == kVersionRecord) text = *scrambleText(settings.version);
+        const std::size_t k = std::size_t(i - kFirstGradeRecord);
+        if (i >= kFirstGradeRecord && k < settings.grades.size())
+            text = *scrambleGrade(gradeEntryText(settings.grades[k]));
+        writeRecord(file, i, value, text);
+    }
+    return file;
+}
+
+} // namespace izpit

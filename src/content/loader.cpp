@@ -1,0 +1,300 @@
+#include "content/loader.h"
+
+#include "lang/basic.h"
+#include "lang/cp1251.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QSet>
+
+#include <toml++/toml.h>
+
+#include <functional>
+
+namespace izpit {
+
+QString ContentFault::toString() const {
+    if (line <= 0) return file + QStringLiteral(": ") + message;
+    return QStringLiteral("%1:%2:%3: %4").arg(file).arg(line).arg(column).arg(message);
+}
+
+namespace {
+
+constexpr int kFlagRows = 25;
+
+QString fromToml(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+class Loader {
+public:
+    Loader(QString dir, LoadedContent& out) : dir_(std::move(dir)), out_(out) {
+        file_ = dir_ + QStringLiteral("/test.toml");
+    }
+
+    void run() {
+        QFile f(file_);
+        if (!f.open(QIODevice::ReadOnly)) return fault(0, 0, QStringLiteral("файлът не може да бъде отворен"));
+        if (f.size() > kMaxSourceBytes)
+            return fault(0, 0, QStringLiteral("файлът е по-голям от %1 MiB").arg(kMaxSourceBytes >> 20));
+        const QByteArray bytes = f.readAll();
+        toml::table root;
+        try {
+            root = toml::parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                               std::string_view("test.toml"));
+        } catch (const toml::parse_error& e) {
+            const auto& b = e.source().begin;
+            return fault(static_cast<int>(b.line), static_cast<int>(b.column),
+                         QStringLiteral("грешен запис: ") + fromToml(e.description()));
+        }
+        loadTest(root);
+    }
+
+private:
+    void fault(int line, int column, const QString& message) {
+        out_.faults.append({file_, line, column, message});
+    }
+    void fault(const toml::node& node, const QString& message) {
+        const auto& b = node.source().begin;
+        fault(static_cast<int>(b.line), static_cast<int>(b.column), message);
+    }
+
+    // Reports keys that the table may not hold.
+    void checkKeys(const toml::table& t, const QSet<QString>& allowed) {
+        for (auto&& [k, v] : t) {
+            const QString name = fromToml(k.str());
+            if (!allowed.contains(name)) fault(v, QStringLiteral("непознат ключ \"%1\"").arg(name));
+        }
+    }
+
+    std::optional<QString> text(const toml::table& t, const char* key, bool required) {
+        const toml::node* n = t.get(key);
+        if (!n) {
+            if (required) fault(t, QStringLiteral("липсва ключът \"%1\"").arg(QString::fromLatin1(key)));
+            return std::nullopt;
+        }
+        if (!n->is_string()) {
+            fault(*n, QStringLiteral("\"%1\" трябва да е текст в кавички").arg(QString::fromLatin1(key)));
+            return std::nullopt;
+        }
+        return fromToml(n->as_string()->get());
+    }
+
+    QStringList lines(const toml::table& t, const char* key, bool required) {
+        const toml::node* n = t.get(key);
+        QStringList out;
+        if (!n) {
+            if (required) fault(t, QStringLiteral("липсва ключът \"%1\"").arg(QString::fromLatin1(key)));
+            return out;
+        }
+        const toml::array* a = n->as_array();
+        if (!a) {
+            fault(*n, QStringLiteral("\"%1\" трябва да е списък от текстове [\"...\", ...]").arg(QString::fromLatin1(key)));
+            return out;
+        }
+        for (const toml::node& e : *a) {
+            if (!e.is_string()) {
+                fault(e, QStringLiteral("елементите на \"%1\" трябва да са текстове").arg(QString::fromLatin1(key)));
+                out.append(QString());
+            } else {
+                out.append(fromToml(e.as_string()->get()));
+            }
+        }
+        return out;
+    }
+
+    const toml::node* nodeOf(const toml::table& t, const char* key) { return t.get(key); }
+
+    // A strictly numeric text (weight, picture flag).
+    std::optional<double> number(const toml::table& t, const char* key, const QString& value) {
+        const auto v = strictNumber(value);
+        if (!v) fault(*nodeOf(t, key), QStringLiteral("\"%1\" трябва да е число, а е \"%2\"").arg(QString::fromLatin1(key), value));
+        return v;
+    }
+
+    QImage picture(const toml::table& t, const char* key, const QString& name) {
+        const toml::node& n = *nodeOf(t, key);
+        if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.startsWith(u'.')) {
+            fault(n, QStringLiteral("името на картинката трябва да е име на файл в папката на теста"));
+            return {};
+        }
+        QImageReader reader(dir_ + u'/' + name);
+        if (!QFile::exists(dir_ + u'/' + name)) {
+            fault(n, QStringLiteral("липсва файлът на картинката \"%1\"").arg(name));
+            return {};
+        }
+        const QByteArray format = reader.format();
+        if (format != "jpeg" && format != "png") {
+            fault(n, QStringLiteral("\"%1\" не е картинка JPEG или PNG").arg(name));
+            return {};
+        }
+        QImage image = reader.read();
+        if (image.isNull())
+            fault(n, QStringLiteral("картинката \"%1\" не може да бъде прочетена: %2").arg(name, reader.errorString()));
+        return image;
+    }
+
+    void loadTest(const toml::table& root) {
+        checkKeys(root, {QStringLiteral("test"), QStringLiteral("question")});
+        const toml::table* test = root["test"].as_table();
+        if (!test) return fault(1, 1, QStringLiteral("липсва таблицата [test]"));
+        checkKeys(*test, {QStringLiteral("subject"), QStringLiteral("theme"), QStringLiteral("credit"),
+                          QStringLiteral("code"), QStringLiteral("questions"), QStringLiteral("options"),
+                          QStringLiteral("remarks"), QStringLiteral("introduction"),
+                          QStringLiteral("literature"), QStringLiteral("material"),
+                          QStringLiteral("masks_caption"), QStringLiteral("weights_caption"),
+                          QStringLiteral("start_picture")});
+
+        QStringList identity;
+        for (const char* key : {"subject", "theme", "credit", "code", "questions", "options"})
+            identity.append(text(*test, key, true).value_or(QString()));
+        store().setRows(ListName::List_awtori, 0, identity);
+
+        const QString code = identity[CodeRow];
+        if (const toml::node* n = test->get("code"); n && n->is_string()) checkCode(*n, code);
+
+        int questions = 0, options = 0;
+        if (const toml::node* n = test->get("questions"); n && n->is_string()) {
+            const double v = numericValue(identity[QuestionsRow]);
+            if (v < 5 || v > kQuestionSlots || roundHalfEven(v) != v)
+                fault(*n, QStringLiteral("броят въпроси трябва да е цяло число от 5 до %1").arg(kQuestionSlots));
+            else
+                questions = static_cast<int>(v);
+        }
+        if (const toml::node* n = test->get("options"); n && n->is_string()) {
+            const double v = numericValue(identity[OptionsRow]);
+            if (v < 2 || v > 6 || roundHalfEven(v) != v)
+                fault(*n, QStringLiteral("броят отговори трябва да е цяло число от 2 до 6"));
+            else
+                options = static_cast<int>(v);
+        }
+
+        store().setRows(ListName::List_awtori, 1, lines(*test, "remarks", false));
+        store().setRows(ListName::Text_wyp, 0, lines(*test, "introduction", false));
+        store().setRows(ListName::Distrak, 0, lines(*test, "literature", false));
+        store().setRows(ListName::Text_Opis, 0, lines(*test, "material", false));
+
+        const toml::array* list = root["question"].as_array();
+        const int given = list ? static_cast<int>(list->size()) : 0;
+        if (root.get("question") && (!list || !list->is_array_of_tables()))
+            fault(*root.get("question"), QStringLiteral("въпросите се записват като [[question]]"));
+        if (given > kQuestionSlots)
+            fault(*list->get(kQuestionSlots), QStringLiteral("тестът може да има най-много %1 въпроса").arg(kQuestionSlots));
+        else if (questions > 0 && given != questions)
+            fault(*test->get("questions"), QStringLiteral("обявени са %1 въпроса, а са записани %2").arg(questions).arg(given));
+
+        const int rows = std::max(kFlagRows, std::min(given, kQuestionSlots) + 1);
+        QStringList masks(1, text(*test, "masks_caption", false).value_or(QStringLiteral("Верни отговори")));
+        QStringList weights(1, text(*test, "weights_caption", false).value_or(QStringLiteral("Тежест")));
+        QStringList flagsW(rows, QStringLiteral("0")), flagsO(rows, QStringLiteral("0"));
+        flagsO[0] = QStringLiteral("Картини към обясненията");
+        if (auto start = text(*test, "start_picture", false); start && !start->isEmpty()) {
+            store().setPicture(PictureStore::Test_GraW, 0, picture(*test, "start_picture", *start));
+            flagsW[0] = QStringLiteral("1");
+        }
+
+        for (int k = 1; list && k <= std::min(given, kQuestionSlots); ++k) {
+            const toml::table* q = list->get(static_cast<size_t>(k - 1))->as_table();
+            if (!q) continue;
+            loadQuestion(*q, k, options, masks, weights, flagsW, flagsO);
+        }
+        store().setRows(ListName::Otgowori, 0, masks);
+        store().setRows(ListName::Otgowori, 1, weights);
+        store().setRows(ListName::GraW_Flags, 0, flagsW);
+        store().setRows(ListName::GraO_Flags, 0, flagsO);
+    }
+
+    void checkCode(const toml::node& n, const QString& code) {
+        // The code names the test's files: keep it a plain file-name stem.
+        bool plain = !code.isEmpty() && code.size() <= 20;
+        for (QChar c : code)
+            if (!(c.isLetterOrNumber() || c == u'_' || c == u'-') || (c.unicode() >= 128 && byte1251(c) == '?'))
+                plain = false;
+        if (!plain)
+            fault(n, QStringLiteral("кодът на теста трябва да е от 1 до 20 букви, цифри, \"_\" или \"-\""));
+    }
+
+    void loadQuestion(const toml::table& q, int k, int options, QStringList& masks, QStringList& weights,
+                      QStringList& flagsW, QStringList& flagsO) {
+        checkKeys(q, {QStringLiteral("help"), QStringLiteral("text"), QStringLiteral("answer_help"),
+                      QStringLiteral("options"), QStringLiteral("justification"), QStringLiteral("info"),
+                      QStringLiteral("explanation"), QStringLiteral("mask"), QStringLiteral("weight"),
+                      QStringLiteral("picture"), QStringLiteral("explanation_picture"),
+                      QStringLiteral("picture_flag"), QStringLiteral("explanation_picture_flag")});
+        const QString help = text(q, "help", false).value_or(QString());
+        const QString body = text(q, "text", true).value_or(QString());
+        store().setRows(ListName::Text_wyp, k, {help, body});
+
+        QStringList distrak(1, text(q, "answer_help", false).value_or(QString()));
+        const QStringList opts = lines(q, "options", true);
+        if (options > 0 && q.get("options") && opts.size() != options)
+            fault(*q.get("options"), QStringLiteral("въпрос %1 има %2 отговора, а тестът обявява %3")
+                                         .arg(k).arg(opts.size()).arg(options));
+        distrak += opts;
+        if (auto j = text(q, "justification", false)) {
+            while (distrak.size() < kJustificationRow) distrak.append(QString::number(distrak.size()));
+            distrak.append(*j);
+        }
+        store().setRows(ListName::Distrak, k, distrak);
+
+        QStringList opis(1, text(q, "info", false).value_or(QString()));
+        opis += lines(q, "explanation", false);
+        store().setRows(ListName::Text_Opis, k, opis);
+
+        const QString mask = text(q, "mask", true).value_or(QString());
+        if (q.get("mask") && q.get("mask")->is_string()) checkMask(*q.get("mask"), mask, k, options);
+        masks.append(mask);
+
+        const QString weight = text(q, "weight", true).value_or(QString());
+        if (q.get("weight") && q.get("weight")->is_string()) number(q, "weight", weight);
+        weights.append(weight);
+
+        loadPicture(q, k, "picture", "picture_flag", PictureStore::Test_GraW, flagsW);
+        loadPicture(q, k, "explanation_picture", "explanation_picture_flag", PictureStore::Test_GraO, flagsO);
+    }
+
+    void checkMask(const toml::node& n, const QString& mask, int k, int options) {
+        if (mask.size() != 6 && mask.size() != 7)
+            return fault(n, QStringLiteral("маската на въпрос %1 трябва да има 7 знака (например \"0010000\")").arg(k));
+        int correct = 0;
+        for (int p = 1; p <= 6; ++p) {
+            const QChar c = mask[p - 1];
+            if (c != u'0' && c != u'1')
+                return fault(n, QStringLiteral("знак %1 на маската трябва да е \"0\" или \"1\"").arg(p));
+            if (c == u'1' && options > 0 && p > options)
+                return fault(n, QStringLiteral("маската отбелязва отговор %1, а отговорите са %2").arg(p).arg(options));
+            if (c == u'1') ++correct;
+        }
+        if (correct == 0) fault(n, QStringLiteral("маската на въпрос %1 не отбелязва верен отговор").arg(k));
+    }
+
+    void loadPicture(const toml::table& q, int k, const char* key, const char* flagKey, PictureStore where,
+                     QStringList& flags) {
+        const auto name = text(q, key, false);
+        const bool has = name && !name->isEmpty();
+        QString flag = has ? QStringLiteral("1") : QStringLiteral("0");
+        if (auto f = text(q, flagKey, false)) {
+            flag = *f;
+            const auto v = number(q, flagKey, flag);
+            if (v && *v > 0 && !has)
+                fault(*q.get(flagKey), QStringLiteral("въпрос %1 има знак за картинка, но няма картинка (\"%2\")")
+                                           .arg(k).arg(QString::fromLatin1(key)));
+        }
+        flags[k] = flag;
+        if (has) store().setPicture(where, k, picture(q, key, *name));
+    }
+
+    ContentStore& store() { return out_.store; }
+
+    QString dir_;
+    QString file_;
+    LoadedContent& out_;
+};
+
+} // namespace
+
+LoadedContent loadTestSource(const QString& dir) {
+    LoadedContent out;
+    Loader(dir, out).run();
+    return out;
+}
+
+} // namespace izpit

@@ -1,0 +1,52 @@
+#include "content/store.h"
+
+namespace izpit {
+
+namespace {
+const QStringList kNoRows;
+const QImage kNoPicture;
+bool isSlot(int k) { return k >= 0 && k <= kQuestionSlots; }
+} // namespace
+
+int ContentStore::rowCount(ListName list, int index) const {
+    return static_cast<int>(rows(list, index).size());
+}
+
+const QStringList& ContentStore::rows(ListName list, int index) const {
+    const auto it = lists_.constFind(key(list, index));
+    return it == lists_.constEnd() ? kNoRows : *it;
+}
+
+QString ContentStore::row(ListName list, int index, int row) const {
+    if (list == ListName::Distrak && row == kJustificationRow && index >= 1)
+        return justification(index);
+    const QStringList& r = rows(list, index);
+    return row >= 0 && row < r.size() ? r[row] : QString();
+}
+
+const QImage& ContentStore::picture(PictureStore store, int k) const {
+    if (!isSlot(k)) return kNoPicture;
+    return store == PictureStore::Test_GraW ? questionPictures_[k] : explanationPictures_[k];
+}
+
+QString ContentStore::justification(int k) const {
+    return isSlot(k) ? justification_[k] : QString();
+}
+
+void ContentStore::setJustification(int k, const QString& text) {
+    if (isSlot(k) && k >= 1) justification_[k] = text;
+}
+
+void ContentStore::setRows(ListName list, int index, QStringList rows) {
+    if (list == ListName::Distrak && isSlot(index) && index >= 1)
+        justification_[index] = rows.value(kJustificationRow);
+    lists_.insert(key(list, index), std::move(rows));
+}
+
+void ContentStore::setPicture(PictureStore store, int k, QImage image) {
+    if (!isSlot(k)) return;
+    (store == PictureStore::Test_GraW ? questionPictures_[k] : explanationPictures_[k]) =
+        std::move(image);
+}
+
+} // namespace izpit

@@ -1,0 +1,59 @@
+#pragma once
+// The test content: named lists of text rows and picture slots, addressed by the stored
+// question number k. Read-only but for the justification slot (row 7 of Distrak(k)).
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace izpit {
+
+// The families of lists, each indexed by a list number (0 for test-wide material, k for
+// question k where the family is per question).
+enum class ListName {
+    List_awtori, // Text_wyp.List_awtori(0): identity; (1): start instructions
+    Text_wyp,    // Text_wyp.Text_wyp(0): introduction; (k): row 0 help, row 1 question text
+    Distrak,     // Test_Dis.Distrak(0): literature; (k): row 0 help, rows 1.. options, row 7 argument
+    Text_Opis,   // text_dop.Text_Opis(0): material; (k): row 0 information, rows 1.. explanation
+    Otgowori,    // Test_Dis.Otgowori(0): masks, (1): weights; row k for question k
+    GraW_Flags,  // Test_GraW.Grafika_Spi(0): question picture flags
+    GraO_Flags,  // Test_GraO.Grafika_Spi(0): explanation picture flags
+};
+
+enum class PictureStore { Test_GraW, Test_GraO };
+
+constexpr int kQuestionSlots = 40;
+constexpr int kJustificationRow = 7;
+
+// Identity rows of List_awtori(0).
+enum IdentityRow { SubjectRow = 0, ThemeRow = 1, CreditRow = 2, CodeRow = 3, QuestionsRow = 4, OptionsRow = 5 };
+
+class ContentStore {
+public:
+    int rowCount(ListName list, int index) const;
+    // Empty text at or beyond the row count.
+    QString row(ListName list, int index, int row) const;
+    const QStringList& rows(ListName list, int index) const;
+    // An empty slot has a null image.
+    const QImage& picture(PictureStore store, int k) const;
+
+    QString justification(int k) const;
+    void setJustification(int k, const QString& text);
+
+    // Used by the loader.
+    void setRows(ListName list, int index, QStringList rows);
+    void setPicture(PictureStore store, int k, QImage image);
+
+private:
+    static quint32 key(ListName list, int index) {
+        return (static_cast<quint32>(list) << 16) | static_cast<quint16>(index);
+    }
+    QHash<quint32, QStringList> lists_;
+    std::array<QImage, kQuestionSlots + 1> questionPictures_;
+    std::array<QImage, kQuestionSlots + 1> explanationPictures_;
+    std::array<QString, kQuestionSlots + 1> justification_;
+};
+
+} // namespace izpit

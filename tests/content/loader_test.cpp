@@ -1,0 +1,183 @@
+#include "content/loader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace izpit;
+
+namespace {
+
+QString fixture(const char* name) { return QStringLiteral(IZPIT_FIXTURES "/") + QString::fromLatin1(name); }
+
+// A valid five-question source; variants replace one line of it.
+QString minimalSource() {
+    QString s = QStringLiteral(
+        "[test]\n"
+        "subject = \"S\"\n"
+        "theme = \"T\"\n"
+        "credit = \"C\"\n"
+        "code = \"abc\"\n"
+        "questions = \"5\"\n"
+        "options = \"3\"\n");
+    for (int k = 1; k <= 5; ++k)
+        s += QStringLiteral("\n[[question]]\ntext = \"Q%1\"\noptions = [\"a\", \"b\", \"c\"]\n"
+                            "mask = \"0100000\"\nweight = \"1\"\n").arg(k);
+    return s;
+}
+
+struct Source {
+    QTemporaryDir dir;
+    explicit Source(const QByteArray& toml) {
+        QFile f(dir.filePath(QStringLiteral("test.toml")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(toml);
+    }
+    void copyPicture(const QString& name) {
+        QFile::copy(fixture("small/pic.png"), dir.filePath(name));
+    }
+    void writeFile(const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    LoadedContent load() { return loadTestSource(dir.path()); }
+};
+
+} // namespace
+
+TEST(Loader, MapsTheSourceOntoTheListsRowForRow) {
+    const LoadedContent c = loadTestSource(fixture("small"));
+    ASSERT_TRUE(c.ok()) << c.faults.value(0).toString().toStdString();
+    const ContentStore& s = c.store;
+    EXPECT_EQ(s.row(ListName::List_awtori, 0, CodeRow), QStringLiteral("proba"));
+    EXPECT_EQ(s.row(ListName::List_awtori, 0, QuestionsRow), QStringLiteral("6"));
+    EXPECT_EQ(s.rowCount(ListName::List_awtori, 0), 6);
+    EXPECT_EQ(s.row(ListName::List_awtori, 1, 0), QString());
+    EXPECT_EQ(s.rowCount(ListName::Distrak, 0), 2);
+
+    // Question 1: help row 0, text row 1; options 1..4, placeholders "5" "6", argument in row 7.
+    EXPECT_EQ(s.row(ListName::Text_wyp, 1, 0), QStringLiteral("Помощ към въпрос 1"));
+    EXPECT_EQ(s.row(ListName::Text_wyp, 1, 1), QStringLiteral("Колко елемента има {1, 2, 3}?"));
+    EXPECT_EQ(s.rows(ListName::Distrak, 1),
+              (QStringList{QString(), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                           QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("?")}));
+    EXPECT_EQ(s.row(ListName::Text_Opis, 1, 1), QStringLiteral("Верен отговор: 3"));
+    EXPECT_EQ(s.row(ListName::Otgowori, 0, 2), QStringLiteral("1010000"));
+    EXPECT_EQ(s.row(ListName::Otgowori, 1, 2), QStringLiteral("2"));
+    EXPECT_EQ(s.row(ListName::Text_Opis, 3, 0), QStringLiteral("Друга информация към въпрос 3"));
+
+    // Pictures: flag lists of 25 rows, the start screen row "0", question 1 with its picture.
+    EXPECT_EQ(s.rowCount(ListName::GraW_Flags, 0), 25);
+    EXPECT_EQ(s.rowCount(ListName::GraO_Flags, 0), 25);
+    EXPECT_EQ(s.row(ListName::GraW_Flags, 0, 0), QStringLiteral("0"));
+    EXPECT_EQ(s.row(ListName::GraW_Flags, 0, 1), QStringLiteral("1"));
+    EXPECT_EQ(s.row(ListName::GraW_Flags, 0, 2), QStringLiteral("0"));
+    EXPECT_EQ(s.row(ListName::GraO_Flags, 0, 1), QStringLiteral("0"));
+    EXPECT_EQ(s.picture(PictureStore::Test_GraW, 1).size(), QSize(400, 300));
+    EXPECT_TRUE(s.picture(PictureStore::Test_GraW, 2).isNull());
+    EXPECT_TRUE(s.picture(PictureStore::Test_GraO, 1).isNull());
+    EXPECT_EQ(s.row(ListName::Text_wyp, 1, 99), QString());
+}
+
+TEST(Loader, JustificationSlotExistsAlsoForAShortOptionList) {
+    LoadedContent c = loadTestSource(fixture("small"));
+    ASSERT_TRUE(c.ok());
+    ContentStore& s = c.store;
+    EXPECT_EQ(s.rowCount(ListName::Distrak, 6), 5); // row 0 and the 4 options only
+    EXPECT_EQ(s.row(ListName::Distrak, 6, kJustificationRow), QString());
+    s.setJustification(6, QStringLiteral("защото 2^3 = 8"));
+    EXPECT_EQ(s.row(ListName::Distrak, 6, kJustificationRow), QStringLiteral("защото 2^3 = 8"));
+    s.setJustification(1, QStringLiteral("ново"));
+    EXPECT_EQ(s.justification(1), QStringLiteral("ново"));
+    EXPECT_EQ(s.row(ListName::Distrak, 1, 4), QStringLiteral("4")); // the options are untouched
+}
+
+TEST(Loader, MinimalSourceIsValid) {
+    Source src(minimalSource().toUtf8());
+    const LoadedContent c = src.load();
+    EXPECT_TRUE(c.ok()) << c.faults.value(0).toString().toStdString();
+}
+
+// Each faulty variant replaces one line of the minimal source and must be reported at the right
+// line and column with a message naming the fault.
+TEST(Loader, ReportsEachFaultWithItsPosition) {
+    const struct {
+        const char* from;
+        const char* to;
+        int line, column;
+        const char* says;
+    } cases[] = {
+        {"questions = \"5\"", "questions = \"41\"", 6, 13, "от 5 до 40"},
+        {"questions = \"5\"", "questions = \"6\"", 6, 13, "обявени са 6"},
+        {"options = \"3\"", "options = \"7\"", 7, 11, "от 2 до 6"},
+        {"code = \"abc\"", "code = \"../x\"", 5, 8, "кодът на теста"},
+        {"theme = \"T\"\n", "", 1, 1, "липсва ключът \"theme\""},
+        {"text = \"Q2\"", "text = \"Q2\"\ncolour = \"red\"", 17, 10, "непознат ключ \"colour\""},
+        {"text = \"Q1\"\noptions = [\"a\", \"b\", \"c\"]", "text = \"Q1\"\noptions = [\"a\", \"b\", \"c\", \"d\"]", 11, 11, "има 4 отговора"},
+        {"text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0100000\"", "text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"01000\"", 24, 8, "7 знака"},
+        {"text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0100000\"", "text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0102000\"", 24, 8, "знак 4"},
+        {"text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0100000\"", "text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0001000\"", 24, 8, "отговор 4"},
+        {"text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0100000\"", "text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0000000\"", 24, 8, "не отбелязва"},
+        {"text = \"Q4\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0100000\"\nweight = \"1\"", "text = \"Q4\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0100000\"\nweight = \"едно\"", 31, 10, "число"},
+        {"weight = \"1\"\n\n[[question]]\ntext = \"Q5\"", "weight = \"1\"\npicture_flag = \"x\"\n\n[[question]]\ntext = \"Q5\"", 32, 16, "число"},
+        {"weight = \"1\"\n\n[[question]]\ntext = \"Q5\"", "weight = \"1\"\npicture_flag = \"1\"\n\n[[question]]\ntext = \"Q5\"", 32, 16, "няма картинка"},
+        {"weight = \"1\"\n\n[[question]]\ntext = \"Q5\"", "weight = \"1\"\npicture = \"none.jpg\"\n\n[[question]]\ntext = \"Q5\"", 32, 11, "липсва файлът"},
+        {"text = \"Q1\"", "text = [\"Q1\"]", 10, 8, "текст в кавички"},
+        {"subject = \"S\"", "subject = \"S", 2, 13, "грешен запис"},
+    };
+    for (const auto& c : cases) {
+        QString text = minimalSource();
+        const QString from = QString::fromUtf8(c.from);
+        ASSERT_TRUE(text.contains(from)) << c.from;
+        text.replace(text.indexOf(from), from.size(), QString::fromUtf8(c.to));
+        Source src(text.toUtf8());
+        const LoadedContent loaded = src.load();
+        ASSERT_FALSE(loaded.ok()) << c.to;
+        const ContentFault& f = loaded.faults.first();
+        EXPECT_EQ(f.line, c.line) << c.to << " -> " << f.toString().toStdString();
+        EXPECT_EQ(f.column, c.column) << c.to << " -> " << f.toString().toStdString();
+        EXPECT_TRUE(f.message.contains(QString::fromUtf8(c.says))) << f.toString().toStdString();
+    }
+}
+
+TEST(Loader, ReportsEveryFaultNotOnlyTheFirst) {
+    QString text = minimalSource();
+    text.replace(QStringLiteral("weight = \"1\""), QStringLiteral("weight = \"x\""));
+    Source src(text.toUtf8());
+    EXPECT_EQ(src.load().faults.size(), 5);
+}
+
+TEST(Loader, NeverCrashesOnBrokenFiles) {
+    QByteArray garbage(4096, '\0');
+    for (int i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919) % 251);
+    const QByteArray huge = "[test]\nsubject = \"" + QByteArray(2'000'000, 'x') + "\"\n";
+    const QByteArray inputs[] = {QByteArray(), garbage, QByteArray("[test]\nsubject = \"\xff\xfe\"\n"),
+                                 huge, QByteArray("[[test]]\n"), QByteArray("question = 5\n[test]\n")};
+    for (const QByteArray& in : inputs) {
+        Source src(in);
+        EXPECT_FALSE(src.load().ok());
+    }
+    Source missing("");
+    QFile::remove(missing.dir.filePath(QStringLiteral("test.toml")));
+    const LoadedContent none = missing.load();
+    ASSERT_EQ(none.faults.size(), 1);
+    EXPECT_EQ(none.faults[0].line, 0);
+}
+
+TEST(Loader, RefusesAPictureThatIsNotAnImage) {
+    QString text = minimalSource();
+    text.replace(QStringLiteral("text = \"Q2\""), QStringLiteral("text = \"Q2\"\npicture = \"fake.jpg\""));
+    Source src(text.toUtf8());
+    src.writeFile(QStringLiteral("fake.jpg"), "this is no picture");
+    const LoadedContent c = src.load();
+    ASSERT_EQ(c.faults.size(), 1);
+    EXPECT_TRUE(c.faults[0].message.contains(QStringLiteral("не е картинка"))) << c.faults[0].toString().toStdString();
+
+    text = minimalSource();
+    text.replace(QStringLiteral("text = \"Q2\""), QStringLiteral("text = \"Q2\"\npicture = \"real.jpg\""));
+    Source ok(text.toUtf8());
+    ok.copyPicture(QStringLiteral("real.jpg")); // a PNG under a .jpg name still loads
+    EXPECT_TRUE(ok.load().ok());
+}

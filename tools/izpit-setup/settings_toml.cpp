@@ -1,0 +1,179 @@
+#include "settings_toml.h"
+
+#include "config/settings_table.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <toml++/toml.h>
+
+namespace izpit {
+
+namespace {
+
+QString fromStd(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+class Reader {
+public:
+    std::vector<SettingsDiagnostic> errors;
+
+    void error(const toml::source_region& at, const QString& message) {
+        errors.push_back({std::max(1, int(at.begin.line)), std::max(1, int(at.begin.column)),
+                          message});
+    }
+
+    void readRoot(const toml::table& root, ConfigSettings& out) {
+        for (auto&& [key, node] : root) {
+            const std::string_view name = key.str();
+            if (name == "code") {
+                readText(node, u"code", out.code, testCodeProblem);
+            } else if (name == "version") {
+                readText(node, u"version", out.version, versionProblem);
+            } else if (name == "settings") {
+                if (const toml::table* t = node.as_table())
+                    readSettings(*t, out);
+                else
+                    error(node.source(), QStringLiteral("'settings' must be a table: [settings]"));
+            } else if (name == "grade") {
+                if (const toml::array* a = node.as_array())
+                    readGrades(*a, out);
+                else
+                    error(node.source(), QStringLiteral("'grade' must be written as [[grade]] tables"));
+            } else {
+                error(key.source(), QStringLiteral("unknown key '%1' (expected code, version, "
+                                                   "[settings] or [[grade]])")
+                                        .arg(fromStd(name)));
+            }
+        }
+        if (!root.contains("code"))
+            error(root.source(), QStringLiteral("missing the test code: add code = \"...\""));
+    }
+
+private:
+    using Check = std::optional<QString> (*)(const QString&);
+
+    bool readText(const toml::node& node, std::u16string_view what, QString& out, Check check) {
+        const toml::value<std::string>* s = node.as_string();
+        if (!s) {
+            error(node.source(), QStringLiteral("'%1' must be a text in quotes").arg(QStringView(what)));
+            return false;
+        }
+        out = fromStd(s->get());
+        if (const std::optional<QString> problem = check(out)) {
+            error(node.source(), *problem);
+            return false;
+        }
+        return true;
+    }
+
+    void readSettings(const toml::table& table, ConfigSettings& out) {
+        for (auto&& [key, node] : table) {
+            const QString name = fromStd(key.str());
+            const std::optional<int> index = settingIndex(name);
+            if (!index) {
+                error(key.source(), QStringLiteral("unknown setting '%1'").arg(name));
+                continue;
+            }
+            const toml::value<std::int64_t>* v = node.as_integer();
+            if (!v) {
+                error(node.source(), QStringLiteral("setting '%1' must be a whole number").arg(name));
+                continue;
+            }
+            const std::int64_t n = v->get();
+            if (n < std::numeric_limits<std::int16_t>::min() ||
+                n > std::numeric_limits<std::int16_t>::max()) {
+                error(node.source(), QStringLiteral("setting '%1' = %2 is outside -32768..32767")
+                                         .arg(name)
+                                         .arg(n));
+                continue;
+            }
+            out.values[std::size_t(*index)] = static_cast<std::int16_t>(n);
+        }
+    }
+
+    void readGrades(const toml::array& grades, ConfigSettings& out) {
+        std::optional<long long> previous;
+        for (std::size_t k = 0; k < grades.size(); ++k) {
+            const toml::node& node = grades[k];
+            const toml::table* t = node.as_table();
+            if (!t) {
+                error(node.source(), QStringLiteral("each grade must be a [[grade]] table"));
+                continue;
+            }
+            if (k == std::size_t(kMaxGrades)) {
+                error(node.source(), QStringLiteral("more than %1 grades").arg(kMaxGrades));
+                return;
+            }
+            GradeEntry grade;
+            bool haveLimit = false, haveName = false;
+            for (auto&& [key, value] : *t) {
+                const std::string_view name = key.str();
+                if (name == "limit") {
+                    const toml::value<std::int64_t>* v = value.as_integer();
+                    if (!v) {
+                        error(value.source(), QStringLiteral("'limit' must be a whole number"));
+                    } else if (auto problem = gradeLimitProblem(v->get())) {
+                        error(value.source(), *problem);
+                    } else if (previous && v->get() <= *previous) {
+                        error(value.source(),
+                              QStringLiteral("grade limit %1 is not above the previous one (%2); "
+                                             "list the grades from the lowest limit up")
+                                  .arg(v->get())
+                                  .arg(*previous));
+                    } else {
+                        grade.limit = int(v->get());
+                        haveLimit = true;
+                    }
+                    if (v) previous = v->get();
+                } else if (name == "name") {
+                    haveName = readText(value, u"name", grade.name, gradeNameProblem);
+                } else {
+                    error(key.source(), QStringLiteral("unknown key '%1' in a grade (expected "
+                                                       "limit and name)")
+                                            .arg(fromStd(name)));
+                }
+            }
+            if (!t->contains("limit"))
+                error(t->source(), QStringLiteral("the grade has no 'limit'"));
+            if (!t->contains("name")) error(t->source(), QStringLiteral("the grade has no 'name'"));
+            if (haveLimit && haveName) out.grades.push_back(grade);
+        }
+    }
+};
+
+} // namespace
+
+SettingsFile parseSettingsToml(const QByteArray& utf8, const QString& path) {
+    SettingsFile result;
+    Reader reader;
+    const std::string_view doc(utf8.constData(), std::size_t(utf8.size()));
+    toml::table root;
+#if TOML_EXCEPTIONS
+    try {
+        root = toml::parse(doc, path.toStdString());
+    } catch (const toml::parse_error& e) {
+        reader.error(e.source(), fromStd(e.description()));
+        result.errors = std::move(reader.errors);
+        return result;
+    }
+#else
+    toml::parse_result parsed = toml::parse(doc, path.toStdString());
+    if (!parsed) {
+        reader.error(parsed.error().source(), fromStd(parsed.error().description()));
+        result.errors = std::move(reader.errors);
+        return result;
+    }
+    root = std::move(parsed).table();
+#endif
+    ConfigSettings settings;
+    reader.readRoot(root, settings);
+    result.errors = std::move(reader.errors);
+    // Tables iterate in key order; report in file order.
+    std::stable_sort(result.errors.begin(), result.errors.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.line, a.column) < std::pair(b.line, b.column);
+    });
+    if (result.errors.empty()) result.settings = std::move(settings);
+    return result;
+}
+
+} // namespace izpit

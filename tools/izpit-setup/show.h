@@ -1,0 +1,13 @@
+#pragma once
+// The report of `izpit-setup show`.
+
+#include "config/config_file.h"
+
+#include <QString>
+
+namespace izpit {
+
+// expectedCode: the test code the file's name stands for (CODE.CFG).
+QString formatShow(const ConfigData& data, const QString& expectedCode);
+
+} // namespace izpit

@@ -3,6 +3,7 @@
 #include "config/scramble_constants.h"
 #include "lang/basic.h"
 
+#include <QStringList>
 #include <QtEndian>
 #include <bit>
 #include <cmath>
@@ -14,7 +15,7 @@ namespace {
 constexpr int kValueOffset = 0;
 constexpr int kTextOffset = 12;
 constexpr int kGradeLimitChars = 2;
-constexpr int kShortestGrade = 8;  // an entry must be longer than this to count
+constexpr int kShortestGrade = 8; // an entry must be longer than this to count
 
 static_assert(kTextOffset + scramble::kTextFieldSize == kRecordSize);
 
@@ -29,7 +30,8 @@ QByteArray textField(const char* record) {
 // Same leading-number rule as numericValue: blanks, a sign, then a digit or a point and a digit.
 bool hasLeadingNumber(const QString& text) {
     qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ') ++i;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
     if (i < text.size() && text[i] == u'.') ++i;
     return i < text.size() && text[i] >= u'0' && text[i] <= u'9';
@@ -42,9 +44,9 @@ bool hasControlCharacter(const QString& text) {
 }
 
 std::optional<QString> storedTextProblem(const QString& text, int longest) {
-    if (text.size() > longest)
-        return QStringLiteral("longer than %1 characters").arg(longest);
-    if (!fits1251(text)) return QStringLiteral("has a character outside the Windows-1251 code page");
+    if (text.size() > longest) return QStringLiteral("longer than %1 characters").arg(longest);
+    if (!fits1251(text))
+        return QStringLiteral("has a character outside the Windows-1251 code page");
     if (hasControlCharacter(text)) return QStringLiteral("has a control character");
     return std::nullopt;
 }
@@ -123,10 +125,10 @@ ConfigData readConfig(const QByteArray& bytes, const QString& testCode) {
 }
 
 QString describeDamage(const std::vector<ConfigDamage>& damaged) {
-    QString text = QStringLiteral(u"Конфигурационният файл е повреден.");
+    QStringList lines;
     for (const ConfigDamage& x : damaged)
-        text += QStringLiteral(u"\nЗапис %1: %2.").arg(x.record).arg(damagePhrase(x.kind));
-    return text;
+        lines += QStringLiteral(u"Запис %1: %2.").arg(x.record).arg(damagePhrase(x.kind));
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 std::uint8_t Set_Mandatory_Count(std::int16_t value31, int questionCount) {
@@ -142,7 +144,8 @@ void raiseStartQuestion(std::array<std::int16_t, kValueCount>& values) {
 
 std::optional<QString> testCodeProblem(const QString& code) {
     if (code.isEmpty()) return QStringLiteral("the test code is empty");
-    if (auto p = storedTextProblem(code, kMaxRecordText)) return QStringLiteral("the test code ") + *p;
+    if (auto p = storedTextProblem(code, kMaxRecordText))
+        return QStringLiteral("the test code ") + *p;
     // The code names the file CODE.CFG on a Windows drive.
     if (code.front() == u' ' || code.back() == u' ' || code.back() == u'.')
         return QStringLiteral("the test code begins or ends with a blank or ends with a point");
@@ -154,7 +157,8 @@ std::optional<QString> testCodeProblem(const QString& code) {
 }
 
 std::optional<QString> versionProblem(const QString& version) {
-    if (auto p = storedTextProblem(version, kMaxRecordText)) return QStringLiteral("the version ") + *p;
+    if (auto p = storedTextProblem(version, kMaxRecordText))
+        return QStringLiteral("the version ") + *p;
     return std::nullopt;
 }
 
@@ -170,7 +174,8 @@ std::optional<QString> gradeNameProblem(const QString& name) {
     if (name.size() < kShortestGrade - kGradeNameStart + 1)
         return QStringLiteral("the grade name has fewer than 3 characters");
     if (name.back() == u' ') return QStringLiteral("the grade name ends with a blank");
-    if (auto p = storedTextProblem(name, kMaxGradeName)) return QStringLiteral("the grade name ") + *p;
+    if (auto p = storedTextProblem(name, kMaxGradeName))
+        return QStringLiteral("the grade name ") + *p;
     return std::nullopt;
 }
 

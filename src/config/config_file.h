@@ -15,14 +15,14 @@
 namespace izpit {
 
 inline constexpr int kRecordSize = 48;
-inline constexpr int kValueCount = 71;      // Cfg_Values indexes 0..70
-inline constexpr int kValueRecords = 70;    // records 1..70 carry Cfg_Values[0..69]
+inline constexpr int kValueCount = 71;   // Cfg_Values indexes 0..70
+inline constexpr int kValueRecords = 70; // records 1..70 carry Cfg_Values[0..69]
 inline constexpr int kCodeRecord = 54;
 inline constexpr int kVersionRecord = 58;
 inline constexpr int kFirstGradeRecord = 71;
 inline constexpr int kLastGradeRecord = 83;
 inline constexpr int kMaxGrades = kLastGradeRecord - kFirstGradeRecord + 1;
-inline constexpr int kGradeSlots = 16;      // Grade_Limits / Grade_Names indexes 0..15
+inline constexpr int kGradeSlots = 16; // Grade_Limits / Grade_Names indexes 0..15
 inline constexpr int kWrittenRecords = kLastGradeRecord;
 inline constexpr int kGradeNameStart = 6; // grade entry characters 7..end, counted from 1
 inline constexpr int kMaxGradeName = kMaxGradeEntry - kGradeNameStart;
@@ -52,7 +52,8 @@ struct ConfigData {
     std::optional<QString> storedCode;    // record 54's text, when the record is there
     std::optional<QString> storedVersion; // record 58's text, when the record is there
     std::vector<ConfigDamage> damaged;
-    // Bulgarian text naming the damaged records, for the start-up message; nothing when sound.
+    // Bulgarian lines (CR LF between them), one per damaged record, for the start-up message;
+    // nothing when the file is sound.
     std::optional<QString> damage;
 };
 

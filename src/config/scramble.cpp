@@ -11,7 +11,9 @@ using namespace scramble;
 
 namespace {
 
-constexpr int positionTerm(int p) { return kPositionFactor * p + kPositionOffset; }
+constexpr int positionTerm(int p) {
+    return kPositionFactor * p + kPositionOffset;
+}
 
 unsigned char at(const QByteArray& bytes, qsizetype i) {
     return static_cast<unsigned char>(bytes[i]);
@@ -44,12 +46,14 @@ QString Fn_Decrypt(const QByteArray& Tekst_za_dekodirane) {
     QByteArray r = Tekst_za_dekodirane;
     std::reverse(r.begin(), r.end());
     qsizetype n = r.size();
-    while (n > 0 && r[n - 1] == ' ') --n;
+    while (n > 0 && r[n - 1] == ' ')
+        --n;
     // An all-blank field has no filler left to drop: it reads as empty text, which is how
     // the writer stores an empty slot, so it is not damage.
     if (n > 0) --n;
     r.truncate(n);
-    for (char& b : r) b = static_cast<char>(static_cast<unsigned char>(b) ^ kGradeKey);
+    for (char& b : r)
+        b = static_cast<char>(static_cast<unsigned char>(b) ^ kGradeKey);
     return decode1251(r);
 }
 
@@ -76,7 +80,8 @@ std::optional<QByteArray> scrambleText(const QString& text) {
 std::optional<QByteArray> scrambleGrade(const QString& text) {
     if (text.size() > kMaxGradeEntry || !fits1251(text)) return std::nullopt;
     QByteArray plain = encode1251(text);
-    for (char& b : plain) b = static_cast<char>(static_cast<unsigned char>(b) ^ kGradeKey);
+    for (char& b : plain)
+        b = static_cast<char>(static_cast<unsigned char>(b) ^ kGradeKey);
     std::reverse(plain.begin(), plain.end());
     QByteArray field(kTextFieldSize - 1 - plain.size(), ' ');
     field.append(static_cast<char>(kGradeFiller));

@@ -20,7 +20,8 @@ inline constexpr int kTextFieldSize = 36;
 static_assert(kLengthOffset >= 0x21 && kLengthOffset + kTextFieldSize <= 0x7E);
 // The largest position term stays below one wrap, so one wrap brings every code back into a byte.
 static_assert(kPositionOffset >= 0 && kPositionOffset <= 0xFF && kPositionFactor > 0);
-static_assert(kPositionFactor * kTextFieldSize + kPositionOffset < kWrapAmount && kWrapAmount == 256);
+static_assert(kPositionFactor * kTextFieldSize + kPositionOffset < kWrapAmount &&
+              kWrapAmount == 256);
 static_assert(kGradeFiller != ' ');
 
 } // namespace izpit::scramble

@@ -1,4 +1,4 @@
-// izpit-setup: writes and inspects the configuration file of a test.
+// izpit-setup: writes a test's configuration file and shows what one holds.
 
 #include "config/config_file.h"
 #include "config/settings_table.h"
@@ -34,52 +34,65 @@ QString usage() {
                           "       izpit-setup --help\n");
 }
 
+// Words of text on lines of at most width characters, each line after indent.
+QString wrapped(const QString& text, int indent, int width) {
+    QString result, line;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && indent + line.size() + 1 + word.size() > width) {
+            result += QString(indent, u' ') + line + u'\n';
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (!line.isEmpty()) result += QString(indent, u' ') + line + u'\n';
+    return result;
+}
+
 QString help() {
     QString h = usage();
     h += QStringLiteral(
-        "\n"
-        "The test program reads its settings from a configuration file that must be in the\n"
-        "folder TEST at the root of the drive it runs from, named after the test code with\n"
-        "\".CFG\" added: test code ABC needs \\TEST\\ABC.CFG. The file also holds the test code\n"
-        "and the program version (%1); the test refuses to start with a file made for\n"
-        "another test (message 54) or another version (message 58).\n"
-        "\n"
-        "write SETTINGS.toml OUT.CFG\n"
-        "  Makes the configuration file OUT.CFG from SETTINGS.toml, a text file such as:\n"
-        "\n"
-        "    code = \"ABC\"            # the test code (required)\n"
-        "    version = \"%1\"         # optional; leave it out\n"
-        "\n"
-        "    [settings]\n"
-        "    shuffle_questions = 1\n"
-        "    mandatory_count = 10\n"
-        "    minutes_per_test = 30\n"
-        "\n"
-        "    [[grade]]\n"
-        "    limit = 50\n"
-        "    name = \"Среден (3.00)\"\n"
-        "\n"
-        "    [[grade]]\n"
-        "    limit = 65\n"
-        "    name = \"Добър (4.00)\"\n"
-        "\n"
-        "  A setting left out is 0. Every value is a whole number from -32768 to 32767.\n"
-        "  Nothing is written when the file has a mistake: each mistake is reported as\n"
-        "  FILE:LINE:COLUMN: what is wrong. An existing OUT.CFG is replaced only when the\n"
-        "  new one is complete.\n"
-        "\n"
-        "show FILE.CFG\n"
-        "  Prints every setting, the test code, the version and the grade scale of a\n"
-        "  configuration file, and lists records that cannot be read. It ends with exit\n"
-        "  code 1 when the file is damaged or cannot be read.\n"
-        "\n"
-        "Settings (name, number, meaning):\n")
+             "\n"
+             "The test program reads its settings from a configuration file that must be in the\n"
+             "folder TEST at the root of the drive it runs from, named after the test code with\n"
+             "\".CFG\" added: test code ABC needs \\TEST\\ABC.CFG. The file also holds the test "
+             "code\n"
+             "and the program version (%1); the test refuses to start with a file made for\n"
+             "another test (message 54) or another version (message 58).\n"
+             "\n"
+             "write SETTINGS.toml OUT.CFG\n"
+             "  Makes the configuration file OUT.CFG from SETTINGS.toml, a text file such as:\n"
+             "\n"
+             "    code = \"ABC\"        # the test code (required)\n"
+             "    version = \"%1\"     # optional; best left out\n"
+             "\n"
+             "    [settings]\n"
+             "    shuffle_questions = 1\n"
+             "    mandatory_count = 10\n"
+             "    minutes_per_test = 30\n"
+             "\n"
+             "    [[grade]]\n"
+             "    limit = 50\n"
+             "    name = \"Среден (3.00)\"\n"
+             "\n"
+             "    [[grade]]\n"
+             "    limit = 65\n"
+             "    name = \"Добър (4.00)\"\n"
+             "\n"
+             "  A setting left out is 0. Every value is a whole number from -32768 to 32767.\n"
+             "  Nothing is written when the file has a mistake: each mistake is reported as\n"
+             "  FILE:LINE:COLUMN: what is wrong. An existing OUT.CFG is replaced only when the\n"
+             "  new one is complete.\n"
+             "\n"
+             "show FILE.CFG\n"
+             "  Prints every setting, the test code, the version and the grade scale of a\n"
+             "  configuration file, and lists records that cannot be read. It ends with exit\n"
+             "  code 1 when the file is damaged or cannot be read.\n"
+             "\n"
+             "Settings (name, number, meaning):\n")
              .arg(QStringView(kProgramVersion));
     for (const SettingInfo& s : settingsTable())
-        h += QStringLiteral("  %1 %2  %3\n")
-                 .arg(QStringView(s.name), -22)
-                 .arg(s.index, 2)
-                 .arg(QStringView(s.description));
+        h += QStringLiteral("  %1 (%2)\n").arg(QStringView(s.name)).arg(s.index) +
+             wrapped(QStringView(s.description).toString(), 6, 80);
     h += QStringLiteral(
              "\n"
              "Grade scale:\n"

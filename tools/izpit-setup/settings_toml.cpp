@@ -4,22 +4,24 @@
 
 #include <algorithm>
 #include <limits>
-#include <utility>
 #include <toml++/toml.h>
+#include <utility>
 
 namespace izpit {
 
 namespace {
 
-QString fromStd(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString fromStd(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
 class Reader {
-public:
+  public:
     std::vector<SettingsDiagnostic> errors;
 
     void error(const toml::source_region& at, const QString& message) {
-        errors.push_back({std::max(1, int(at.begin.line)), std::max(1, int(at.begin.column)),
-                          message});
+        errors.push_back(
+            {std::max(1, int(at.begin.line)), std::max(1, int(at.begin.column)), message});
     }
 
     void readRoot(const toml::table& root, ConfigSettings& out) {
@@ -38,7 +40,8 @@ public:
                 if (const toml::array* a = node.as_array())
                     readGrades(*a, out);
                 else
-                    error(node.source(), QStringLiteral("'grade' must be written as [[grade]] tables"));
+                    error(node.source(),
+                          QStringLiteral("'grade' must be written as [[grade]] tables"));
             } else {
                 error(key.source(), QStringLiteral("unknown key '%1' (expected code, version, "
                                                    "[settings] or [[grade]])")
@@ -49,13 +52,14 @@ public:
             error(root.source(), QStringLiteral("missing the test code: add code = \"...\""));
     }
 
-private:
+  private:
     using Check = std::optional<QString> (*)(const QString&);
 
     bool readText(const toml::node& node, std::u16string_view what, QString& out, Check check) {
         const toml::value<std::string>* s = node.as_string();
         if (!s) {
-            error(node.source(), QStringLiteral("'%1' must be a text in quotes").arg(QStringView(what)));
+            error(node.source(),
+                  QStringLiteral("'%1' must be a text in quotes").arg(QStringView(what)));
             return false;
         }
         out = fromStd(s->get());
@@ -76,15 +80,16 @@ private:
             }
             const toml::value<std::int64_t>* v = node.as_integer();
             if (!v) {
-                error(node.source(), QStringLiteral("setting '%1' must be a whole number").arg(name));
+                error(node.source(),
+                      QStringLiteral("setting '%1' must be a whole number").arg(name));
                 continue;
             }
             const std::int64_t n = v->get();
             if (n < std::numeric_limits<std::int16_t>::min() ||
                 n > std::numeric_limits<std::int16_t>::max()) {
-                error(node.source(), QStringLiteral("setting '%1' = %2 is outside -32768..32767")
-                                         .arg(name)
-                                         .arg(n));
+                error(
+                    node.source(),
+                    QStringLiteral("setting '%1' = %2 is outside -32768..32767").arg(name).arg(n));
                 continue;
             }
             out.values[std::size_t(*index)] = static_cast<std::int16_t>(n);

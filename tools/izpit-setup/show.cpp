@@ -22,8 +22,15 @@ QString damageText(DamageKind kind) {
     return {};
 }
 
+// Texts of a damaged file may hold control characters that would upset the terminal.
+QString printable(QString text) {
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = u'?';
+    return text;
+}
+
 QString orMissing(const std::optional<QString>& text, int record) {
-    return text ? QStringLiteral("\"%1\"").arg(*text)
+    return text ? QStringLiteral("\"%1\"").arg(printable(*text))
                 : QStringLiteral("(none: the file has no record %1)").arg(record);
 }
 
@@ -45,13 +52,16 @@ QString formatShow(const ConfigData& d, const QString& expectedCode) {
     for (int i = 0; i < kValueCount; ++i)
         if (!settingAt(i) && d.values[std::size_t(i)] != 0)
             unnamed += QStringLiteral(" [%1]=%2").arg(i).arg(int(d.values[std::size_t(i)]));
-    if (!unnamed.isEmpty()) out += QStringLiteral("  unused indexes holding a value:") + unnamed + u'\n';
+    if (!unnamed.isEmpty())
+        out += QStringLiteral("  unused indexes holding a value:") + unnamed + u'\n';
 
     out += QStringLiteral("\nGrade scale (lowest percentage that earns each grade):\n");
     out += QStringLiteral(u"  %1 %  Слаб (2.00)   (built in)\n").arg(0, 3);
     bool ascending = true;
     for (int g = 1; g <= d.gradeCount; ++g) {
-        out += QStringLiteral("  %1 %  %2\n").arg(int(d.gradeLimits[g]), 3).arg(d.gradeNames[g]);
+        out += QStringLiteral("  %1 %  %2\n")
+                   .arg(int(d.gradeLimits[g]), 3)
+                   .arg(printable(d.gradeNames[g]));
         if (g > 1 && d.gradeLimits[g] <= d.gradeLimits[g - 1]) ascending = false;
     }
     if (!ascending) out += QStringLiteral("  note: the limits are not in ascending order\n");
@@ -61,8 +71,9 @@ QString formatShow(const ConfigData& d, const QString& expectedCode) {
                               "stop with message 54.\n")
                    .arg(expectedCode);
     if (d.storedVersion && *d.storedVersion != QStringView(kProgramVersion))
-        out += QStringLiteral("\nNote: this program version is %1; it would stop with message 58.\n")
-                   .arg(QStringView(kProgramVersion));
+        out +=
+            QStringLiteral("\nNote: this program version is %1; it would stop with message 58.\n")
+                .arg(QStringView(kProgramVersion));
 
     if (!d.damaged.empty()) {
         out += QStringLiteral("\nDamaged records (the file cannot be trusted):\n");

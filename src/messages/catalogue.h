@@ -1,0 +1,51 @@
+#pragma once
+// The numbered messages of the program: prompt, buttons, icon and preselected button.
+
+#include "platform/platform.h"
+
+#include <QString>
+#include <optional>
+
+namespace izpit {
+
+inline const QString kMessageTitle = QStringLiteral("Мирадел");
+
+// The values a message needs from the run.
+struct MessageContext {
+    QString cfgPath;
+    QString testCode;
+    int mandatoryCount = 0;
+};
+
+struct CatalogueEntry {
+    int buttonValue = 0; // 16, 256, 260 or 272
+    bool fatal = false;
+};
+
+// The catalogue entry of a code; nothing for a code the program never raises.
+std::optional<CatalogueEntry> catalogueEntry(int code);
+
+// The prompt of a code with the run's values filled in.
+QString messagePrompt(int code, const MessageContext& context);
+
+// The box for a code: title, prompt, buttons, icon and preselection from the button value.
+MessageRequest messageRequest(int code, const MessageContext& context);
+
+} // namespace izpit
+
+namespace izpit {
+
+// Boxes outside the catalogue, with codes of their own so that callers and tests tell them apart.
+enum ExtraMessage : int {
+    kDriveWarning = 0,     // the program does not run from a fixed drive
+    kConfigUnreadable = 101, // the configuration file exists but cannot be opened
+    kConfigDamaged = 102,  // the configuration file holds records that cannot be interpreted
+    kLockUnavailable = 103 // the lock file cannot be created on a fixed drive
+};
+
+} // namespace izpit
+
+namespace izpit {
+// An OK box outside the catalogue.
+MessageRequest plainMessage(int code, const QString& title, const QString& text, MessageIcon icon);
+} // namespace izpit

@@ -1,0 +1,21 @@
+#include "run/test_nach.h"
+
+#include "messages/catalogue.h"
+
+#include <QMenu>
+
+namespace izpit {
+
+QString Test_Nach::Greska_Otgowor1(std::uint8_t Ot_kyde) {
+    if (Ot_kyde == 27) mnu_help->setEnabled(false);
+    const MessageContext context{st.Cfg_Path, st.Test_Code, st.Mandatory_Count};
+    const MessageAnswer answer = platform.messageBox(messageRequest(Ot_kyde, context));
+    return answer == MessageAnswer::Yes ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
+void Test_Nach::Fatal_Message(std::uint8_t Ot_kyde) {
+    Greska_Otgowor1(Ot_kyde);
+    platform.endProgram();
+}
+
+} // namespace izpit

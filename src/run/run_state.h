@@ -1,0 +1,83 @@
+#pragma once
+// The whole state of one test run, in one place. The main window owns one of these; every
+// routine reads and changes it there.
+
+#include "config/config_file.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace izpit {
+
+constexpr int kMaxQuestions = 70;
+constexpr int kLayoutRows = 71;
+
+struct RunState {
+    // The run itself.
+    std::uint8_t Question_Count = 0;
+    std::uint8_t Option_Count = 0;
+    QString Test_Code;
+    QString Cfg_Path;
+    QString Lock_Path;
+    std::array<std::uint8_t, 16> Consts{}; // 1..9 control-array bounds, 15 the drive type
+    std::uint8_t Mandatory_Count = 0;
+
+    // Settings and grade scale from the configuration file.
+    std::array<std::int16_t, kValueCount> Cfg_Values{};
+    std::array<std::uint8_t, kGradeSlots> Grade_Limits{};
+    std::array<QString, kGradeSlots> Grade_Names;
+    std::uint8_t Grade_Count = 0;
+    std::uint8_t Cfg_Error = 0;
+
+    // Navigation: 0 question-bar refresh counter, 1 start of the running penalty hold,
+    // 3 running position, 4 highest position reached, 5 question on screen, 9 percentage.
+    std::array<std::int16_t, 16> Nav{};
+
+    // Per-question records, indexed by the stored question number (0 belongs to no question).
+    std::array<QString, kMaxQuestions + 1> Answer_Given;
+    std::array<QString, kMaxQuestions + 1> Answer_Key;
+    std::array<std::uint8_t, kMaxQuestions + 1> Hints_Used{};
+    std::array<std::uint8_t, kMaxQuestions + 1> Attempts{};
+    std::array<QString, kMaxQuestions + 1> Help_Usage;
+    // The question on screen: 1 needs a written argument, 2 option buttons (1) or check boxes.
+    std::array<std::uint8_t, 3> Question_Flags{};
+
+    // Order of questions and options.
+    QString Option_Order;
+    QString Option_Pool;
+    std::uint8_t Order_Offset = 0;
+    std::uint8_t Order_Step = 1;
+
+    // Results and time.
+    QString Result_Path;
+    std::array<std::int16_t, kMaxQuestions> Question_Seconds{}; // element k-1 for question k
+    std::int32_t Limit_Clock = 0;
+    std::int32_t Test_Clock = 0;
+    std::int16_t Time_Limit = 0;
+    std::array<float, 32> Bar_Metrics{};
+
+    // Pictures, reveal and layout.
+    std::uint8_t Picture_Mode = 0;
+    std::uint8_t Effect_Count = 0;
+    std::int16_t Reveal_Effect = 0;
+    std::int32_t Reveal_Step = 0;
+    std::array<std::array<float, 4>, kLayoutRows> Layout_Ratios{};
+    std::uint8_t Bar_Ratio_Row = 0;
+};
+
+// Indexes of Consts.
+enum ConstIndex : int {
+    CTextOtg = 1,
+    CCmdTest = 2,
+    COtgoworE = 3,
+    CLabel1 = 4,
+    CTextDru = 5,
+    CKlas = 6,
+    CShapeLenta = 7,
+    COtgoworM = 8,
+    CFrame = 9,
+    CDriveType = 15
+};
+
+} // namespace izpit

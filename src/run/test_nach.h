@@ -1,0 +1,111 @@
+#pragma once
+// The main window: the whole program. It owns the controls (arrays named as in the design),
+// the run state and the routines; the routines' bodies live in the folders of their subsystems.
+
+#include "content/store.h"
+#include "platform/platform.h"
+#include "run/run_state.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <array>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTimer;
+
+namespace izpit {
+
+class Shape;
+
+class Test_Nach : public QMainWindow {
+    Q_OBJECT
+public:
+    Test_Nach(Platform& platform, ContentStore& content, QWidget* parent = nullptr);
+    ~Test_Nach() override;
+
+    // The Load event: the start-up sequence. False when the program ended during it.
+    bool Form_Load();
+
+    RunState& state() { return st; }
+    const RunState& state() const { return st; }
+    ContentStore& content() { return store; }
+
+    // --- controls (src/run/design.cpp) ---
+    std::array<QPlainTextEdit*, 8> Text_otg{};
+    std::array<QPushButton*, 6> cmdTest{};
+    std::array<QRadioButton*, 7> Otgowor_E{}; // 1..6
+    std::array<QCheckBox*, 7> Otgowor_M{};    // 1..6
+    std::array<QFrame*, 3> Frame{};           // 1..2
+    std::array<QLabel*, 4> Label1{};
+    std::array<QLineEdit*, 5> Text_Dru{};
+    std::array<QComboBox*, 2> klas{};
+    std::array<Shape*, 7> Shape_Lenta{};
+    QFrame* Picture_T = nullptr;
+    QScrollBar* HScroll_T = nullptr;
+    QScrollBar* VScroll_T = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    QStringList List_font; // the appearance list, rows 0..18 and the font rows
+    QAction* mnuKrajtest = nullptr;
+    QAction* mnu_cwiat_fint = nullptr;
+    QMenu* mnu_help = nullptr;
+    QAction* mnu_help_Za_Test = nullptr;
+    QAction* mnu_Revim_na_Test = nullptr;
+    QAction* mnu_Test_Dis_Otgowori0 = nullptr;
+    QAction* mnu_help_Ochakw_rez = nullptr;
+    QAction* mnu_help_dopuln_pomosh = nullptr;
+    QAction* mnu_help_dopuln_wypros = nullptr;
+    QAction* mnu_Test_Dis_OtgoworiN = nullptr;
+    QAction* mnu_help_dopuln_pomoshN = nullptr;
+
+    // --- messages (src/messages/greska.cpp) ---
+    QString Greska_Otgowor1(std::uint8_t Ot_kyde);
+    void Fatal_Message(std::uint8_t Ot_kyde);
+
+    // --- start-up and exit (src/run/startup.cpp) ---
+    void Read_Drive_Type();
+    void Check_Lock_File();
+    void Create_Lock_File();
+    void mnuKrajtest_Click();
+    void Confirm_Exit();
+    void End_Test();
+    bool ended() const { return platform.ended(); }
+    bool holdsLock() const { return static_cast<bool>(lockFile); }
+    // The application title of the boxes outside the catalogue.
+    static QString applicationTitle();
+
+    // --- result files (src/results) ---
+    int ReportFileStatus(const QString& filespec);
+
+    // --- configuration (src/config/config_routines.cpp) ---
+    void Check_Config_File(const QString& path);
+    void Read_Config(const QString& path);
+
+    void Fill_Font_List();
+    bool onFixedDrive() const;
+    // The TEST folder of the drive (the real path).
+    QString testFolder() const { return testDir; }
+
+private:
+    void buildDesign();
+    void buildMenus();
+
+    Platform& platform;
+    ContentStore& store;
+    RunState st;
+    std::unique_ptr<LockFile> lockFile;
+    QString testDir;
+};
+
+} // namespace izpit

@@ -1,0 +1,43 @@
+#pragma once
+// Small wrappers that let the window speak its designer's terms: geometry in twips, colour
+// numbers, shapes.
+
+#include <QColor>
+#include <QRectF>
+#include <QWidget>
+#include <cstdint>
+
+namespace izpit {
+
+// Geometry in twips, at the widget's logical resolution.
+void setTwipsGeometry(QWidget* w, double left, double top, double width, double height);
+QRectF twipsGeometry(const QWidget* w);
+double twipsPerPixelX(const QWidget* w);
+double twipsPerPixelY(const QWidget* w);
+
+// Colours as colour numbers (red + 256 * green + 65536 * blue).
+void setBackColour(QWidget* w, std::uint32_t colour);
+void setForeColour(QWidget* w, std::uint32_t colour);
+std::uint32_t backColour(const QWidget* w);
+std::uint32_t foreColour(const QWidget* w);
+
+// A filled shape: rectangle, oval or circle, with a solid, stippled or no border.
+class Shape : public QWidget {
+    Q_OBJECT
+public:
+    enum class Form { Rectangle, Oval, Circle };
+    enum class Border { None, Solid, Dotted };
+    Shape(Form form, std::uint32_t fill, Border border, QWidget* parent);
+    void setFillColour(std::uint32_t colour);
+    std::uint32_t fillColour() const { return fill_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Form form_;
+    std::uint32_t fill_;
+    Border border_;
+};
+
+} // namespace izpit

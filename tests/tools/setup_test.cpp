@@ -1,0 +1,230 @@
+#include "config/config_file.h"
+#include "config/settings_table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace izpit;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString out, err;
+};
+
+Outcome setup(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(IZPIT_SETUP_EXE), args);
+    Outcome r;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return r;
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString writeText(const QTemporaryDir& dir, const QString& name, const QString& text) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(text.toUtf8());
+    return path;
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString sample() {
+    return QStringLiteral(IZPIT_FIXTURES "/config/sample.toml");
+}
+
+} // namespace
+
+TEST(SetupTool, WrittenFileReadsBackThroughTheProgramsReader) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString code = QStringLiteral(u"Тест-9");
+    std::array<std::int16_t, kValueCount> values{};
+    QString toml = QStringLiteral("code = \"%1\"\n[settings]\n").arg(code);
+    for (const SettingInfo& s : settingsTable()) {
+        const int v = s.index == 0 ? -32768 : s.index == 41 ? 32767 : s.index * 997 - 20000;
+        values[std::size_t(s.index)] = static_cast<std::int16_t>(v);
+        toml += QStringLiteral("%1 = %2\n").arg(QStringView(s.name)).arg(v);
+    }
+    std::vector<GradeEntry> grades;
+    for (int k = 0; k < kMaxGrades; ++k) {
+        grades.push_back({k * 8, QStringLiteral(u"Оценка %1 (№%2)").arg(QChar(u'А' + k)).arg(k)});
+        toml += QStringLiteral("[[grade]]\nlimit = %1\nname = \"%2\"\n")
+                    .arg(grades.back().limit)
+                    .arg(grades.back().name);
+    }
+    const QString out = dir.filePath(code + QStringLiteral(".CFG"));
+    const Outcome w =
+        setup({QStringLiteral("write"), writeText(dir, QStringLiteral("s.toml"), toml), out});
+    ASSERT_EQ(w.exitCode, 0) << w.err.toStdString();
+    EXPECT_TRUE(w.err.isEmpty()) << w.err.toStdString();
+
+    const ConfigData d = readConfig(readBytes(out), code.toLower());
+    EXPECT_EQ(d.values, values);
+    EXPECT_EQ(d.cfgError, 0);
+    EXPECT_TRUE(d.damaged.empty());
+    ASSERT_EQ(d.gradeCount, grades.size());
+    for (std::size_t k = 0; k < grades.size(); ++k) {
+        EXPECT_EQ(d.gradeLimits[k + 1], grades[k].limit);
+        EXPECT_EQ(d.gradeNames[k + 1], grades[k].name);
+    }
+
+    const Outcome s = setup({QStringLiteral("show"), out});
+    ASSERT_EQ(s.exitCode, 0) << s.err.toStdString();
+    for (const SettingInfo& info : settingsTable()) {
+        const QRegularExpression line(QStringLiteral("^ *%1 +%2 +%3$")
+                                          .arg(info.index)
+                                          .arg(QStringView(info.name))
+                                          .arg(values[std::size_t(info.index)]),
+                                      QRegularExpression::MultilineOption);
+        EXPECT_TRUE(line.match(s.out).hasMatch()) << line.pattern().toStdString();
+    }
+    for (const GradeEntry& g : grades)
+        EXPECT_TRUE(s.out.contains(g.name));
+    EXPECT_TRUE(s.out.contains(code));
+}
+
+TEST(SetupTool, OmittedSettingsAreZeroAndTheVersionIsTheProgramsOwn) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("PROBA.CFG"));
+    ASSERT_EQ(setup({QStringLiteral("write"), sample(), out}).exitCode, 0);
+    const ConfigData d = readConfig(readBytes(out), QStringLiteral("PROBA"));
+    EXPECT_EQ(d.storedVersion, QStringLiteral("1.36"));
+    EXPECT_EQ(d.cfgError, 0);
+    EXPECT_EQ(d.values[settingIndex(u"shuffle_questions").value()], 1);
+    EXPECT_EQ(d.values[settingIndex(u"hint_penalty").value()], 50);
+    EXPECT_EQ(d.values[settingIndex(u"allow_skip").value()], 0);
+    EXPECT_EQ(d.gradeCount, 4);
+    EXPECT_EQ(d.gradeNames[4], QStringLiteral(u"Отличен (6.00)"));
+}
+
+TEST(SetupTool, MistakesAreReportedWithTheirPlaceAndNothingIsWritten) {
+    QString fourteen = QStringLiteral("code = \"ABC\"\n");
+    for (int k = 0; k < 14; ++k)
+        fourteen += QStringLiteral("[[grade]]\nlimit = %1\nname = \"Grade %1\"\n").arg(k);
+    const struct {
+        QString toml;
+        const char* place;
+        const char* says;
+    } cases[] = {
+        {QStringLiteral("code = \"ABC\"\n[settings\n"), "2:10", ""},
+        {QStringLiteral("[settings]\nallow_back = 1\n"), "1:1", "missing the test code"},
+        {QStringLiteral("code = 5\n"), "1:8", "text in quotes"},
+        {QStringLiteral("code = \"%1\"\n").arg(QString(36, u'A')), "1:8", "longer than 35"},
+        {QStringLiteral("code = \"A:B\"\n"), "1:8", "not allowed in file names"},
+        {QStringLiteral(u"code = \"ABC\"\nversion = \"1.36★\"\n"), "2:11", "Windows-1251"},
+        {QStringLiteral("code = \"ABC\"\nfoo = 1\n"), "2:1", "unknown key 'foo'"},
+        {QStringLiteral("code = \"ABC\"\nsettings = 5\n"), "2:12", "must be a table"},
+        {QStringLiteral("code = \"ABC\"\n[settings]\nshufle_questions = 1\n"), "3:1",
+         "unknown setting 'shufle_questions'"},
+        {QStringLiteral("code = \"ABC\"\n[settings]\nallow_back = 1.5\n"), "3:14", "whole number"},
+        {QStringLiteral("code = \"ABC\"\n[settings]\nallow_back = true\n"), "3:14", "whole number"},
+        {QStringLiteral("code = \"ABC\"\n[settings]\npenalty_seconds = 40000\n"), "3:19",
+         "outside -32768..32767"},
+        {QStringLiteral("code = \"ABC\"\n[settings]\npenalty_seconds = -32769\n"), "3:19",
+         "outside -32768..32767"},
+        {QStringLiteral(u"code = \"ABC\"\n[[grade]]\nlimit = 100\nname = \"Отличен\"\n"), "3:9",
+         "outside 0..99"},
+        {QStringLiteral(u"code = \"ABC\"\n[[grade]]\nlimit = \"50\"\nname = \"Отличен\"\n"), "3:9",
+         "whole number"},
+        {QStringLiteral(u"code = \"ABC\"\n[[grade]]\nlimit = 60\nname = \"Добър\"\n"
+                        u"[[grade]]\nlimit = 50\nname = \"Среден\"\n"),
+         "6:9", "not above the previous"},
+        {QStringLiteral(u"code = \"ABC\"\n[[grade]]\nlimit = 50\nname = \"Добър ★\"\n"), "4:8",
+         "Windows-1251"},
+        {QStringLiteral(u"code = \"ABC\"\n[[grade]]\nlimit = 50\nname = \"%1\"\n")
+             .arg(QString(kMaxGradeName + 1, u'я')),
+         "4:8", "longer than 28"},
+        {QStringLiteral("code = \"ABC\"\n\n[[grade]]\nlimit = 50\n"), "3:1", "no 'name'"},
+        {QStringLiteral("code = \"ABC\"\n[[grade]]\nlimit = 50\nname = \"Good\"\nmark = 2\n"),
+         "5:1", "unknown key 'mark'"},
+        {fourteen, "41:1", "more than 13 grades"},
+    };
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("ABC.CFG"));
+    for (const auto& c : cases) {
+        const QString in = writeText(dir, QStringLiteral("bad.toml"), c.toml);
+        const Outcome r = setup({QStringLiteral("write"), in, out});
+        EXPECT_EQ(r.exitCode, 1) << c.toml.toStdString();
+        const QString expected = in + u':' + QLatin1String(c.place) + QStringLiteral(": ");
+        EXPECT_TRUE(r.err.startsWith(expected)) << r.err.toStdString() << "wanted " << c.place;
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out)) << c.toml.toStdString();
+    }
+}
+
+TEST(SetupTool, FailedWriteLeavesAnExistingFileAlone) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("ABC.CFG"));
+    ASSERT_EQ(setup({QStringLiteral("write"), sample(), out}).exitCode, 0);
+    const QByteArray before = readBytes(out);
+    const QString bad = writeText(dir, QStringLiteral("bad.toml"), QStringLiteral("code = 1\n"));
+    EXPECT_EQ(setup({QStringLiteral("write"), bad, out}).exitCode, 1);
+    EXPECT_EQ(readBytes(out), before);
+    EXPECT_EQ(
+        setup({QStringLiteral("write"), dir.filePath(QStringLiteral("none.toml")), out}).exitCode,
+        1);
+    EXPECT_EQ(readBytes(out), before);
+}
+
+TEST(SetupTool, ShowFlagsDamagedAndUnreadableFiles) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("PROBA.CFG"));
+    ASSERT_EQ(setup({QStringLiteral("write"), sample(), out}).exitCode, 0);
+    QByteArray bytes = readBytes(out);
+    const QByteArray nan = QByteArray::fromHex("000000000000f87f");
+    bytes.replace(2 * kRecordSize, 8, nan); // record 3
+    bytes[58 * kRecordSize - 1] = 'z';      // record 58's length character
+    QFile damaged(out);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(bytes);
+    damaged.close();
+
+    const Outcome r = setup({QStringLiteral("show"), out});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("record 3: "))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("record 58: "))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral(u"Отличен (6.00)")));
+
+    const QString odd = writeText(dir, QStringLiteral("ODD.CFG"), QString(49, u'x'));
+    const Outcome o = setup({QStringLiteral("show"), odd});
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_TRUE(o.err.contains(QStringLiteral("multiple of 48"))) << o.err.toStdString();
+    EXPECT_EQ(setup({QStringLiteral("show"), dir.filePath(QStringLiteral("NONE.CFG"))}).exitCode,
+              1);
+
+    // A foreign code or version is worth a note, not a failure.
+    const QString renamed = dir.filePath(QStringLiteral("OTHER.CFG"));
+    ASSERT_EQ(setup({QStringLiteral("write"), sample(), renamed}).exitCode, 0);
+    const Outcome n = setup({QStringLiteral("show"), renamed});
+    EXPECT_EQ(n.exitCode, 0);
+    EXPECT_TRUE(n.out.contains(QStringLiteral("message 54"))) << n.out.toStdString();
+}
+
+TEST(SetupTool, HelpAndUsage) {
+    const Outcome h = setup({QStringLiteral("--help")});
+    EXPECT_EQ(h.exitCode, 0);
+    for (const SettingInfo& s : settingsTable())
+        EXPECT_TRUE(h.out.contains(QStringView(s.name)))
+            << QStringView(s.name).toString().toStdString();
+    for (const char16_t* phrase : {u"\\TEST\\", u".CFG", u"Слаб (2.00)", u"[[grade]]"})
+        EXPECT_TRUE(h.out.contains(QStringView(phrase)));
+    for (const QStringList& wrong : {QStringList{}, QStringList{QStringLiteral("write"), sample()},
+                                     QStringList{QStringLiteral("show")},
+                                     QStringList{QStringLiteral("frobnicate"), sample()}}) {
+        const Outcome r = setup(wrong);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("usage:")));
+    }
+}

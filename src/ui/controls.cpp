@@ -11,14 +11,22 @@ namespace izpit {
 double twipsPerPixelX(const QWidget* w) { return kTwipsPerInch / w->logicalDpiX(); }
 double twipsPerPixelY(const QWidget* w) { return kTwipsPerInch / w->logicalDpiY(); }
 
+// The twips a control was placed at are kept beside it, so that reading them back gives the
+// exact values rather than whole pixels converted back.
+constexpr char kTwips[] = "izpitTwips";
+constexpr char kTwipsPixels[] = "izpitTwipsPixels";
+
 void setTwipsGeometry(QWidget* w, double left, double top, double width, double height) {
     const double dx = w->logicalDpiX(), dy = w->logicalDpiY();
     w->setGeometry(twipsToPixels(left, dx), twipsToPixels(top, dy), twipsToPixels(width, dx),
                    twipsToPixels(height, dy));
+    w->setProperty(kTwips, QRectF(left, top, width, height));
+    w->setProperty(kTwipsPixels, w->geometry());
 }
 
 QRectF twipsGeometry(const QWidget* w) {
     const QRect g = w->geometry();
+    if (w->property(kTwipsPixels).toRect() == g) return w->property(kTwips).toRectF();
     const double tx = twipsPerPixelX(w), ty = twipsPerPixelY(w);
     return QRectF(g.x() * tx, g.y() * ty, g.width() * tx, g.height() * ty);
 }

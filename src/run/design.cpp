@@ -4,6 +4,7 @@
 #include "run/test_nach.h"
 
 #include "lang/basic.h"
+#include "run/marks.h"
 #include "ui/controls.h"
 
 #include <QAction>
@@ -104,7 +105,7 @@ void Test_Nach::buildDesign() {
     for (int i = 0; i <= 7; ++i) {
         auto* t = new QPlainTextEdit(area);
         t->setObjectName(indexed("Text_otg", i));
-        t->setPlainText(i < 7 ? answerPlaceholder[i] + QStringLiteral("\r\n") : QString());
+        setBoxText(t, i < 7 ? answerPlaceholder[i] + QStringLiteral("\r\n") : QString());
         t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         t->setReadOnly(i <= 5);
         t->setFont(sized(windowFont, 12, i == 0, i == 7));
@@ -196,8 +197,18 @@ void Test_Nach::buildDesign() {
         k->setEditable(true);
         k->setToolTip(klasTips[i]);
         place(k, kKlas[i]);
+        k->setInsertPolicy(QComboBox::NoInsert); // a typed value is kept as typed, not added
         k->resize(k->width(), k->sizeHint().height()); // a combo box's height follows its font
         klas[i] = k;
+    }
+
+    // The number in class " 1" .. "30" and the classes " 9а" .. "12е".
+    for (int n = 1; n <= 30; ++n) klas[0]->addItem(QStringLiteral("%1").arg(n, 2));
+    for (const char* grade : {" 9", "10", "11", "12"})
+        for (const QChar letter : QStringLiteral("абвгде")) klas[1]->addItem(QString::fromLatin1(grade) + letter);
+    for (QComboBox* k : klas) {
+        k->setCurrentIndex(-1);
+        k->clearEditText();
     }
 
     Picture_T = new QFrame(area);
@@ -261,6 +272,7 @@ void Test_Nach::buildDesign() {
                  QStringLiteral("13486794"), QStringLiteral("202"), QStringLiteral("202"), QStringLiteral("202")};
 
     buildMenus();
+    connectEvents();
     resize(twipsToPixels(11880, logicalDpiX()), twipsToPixels(8310, logicalDpiY()));
 }
 
@@ -294,6 +306,28 @@ void Test_Nach::buildMenus() {
     mnu_help_dopuln_pomoshN = item("mnu_help_dopuln_pomoshN", QStringLiteral("Друга допълнителна информация"));
     // Offered per question only.
     for (QAction* a : {mnu_help_dopuln_wypros, mnu_Test_Dis_OtgoworiN, mnu_help_dopuln_pomoshN}) a->setVisible(false);
+}
+
+} // namespace izpit
+
+namespace izpit {
+
+void Test_Nach::connectEvents() {
+    for (int i = 0; i <= 5; ++i)
+        connect(cmdTest[i], &QPushButton::clicked, this, [this, i] { cmdTest_Click(i); });
+    for (int i = 1; i <= 6; ++i) {
+        // clicked comes from the student only; setting a control from the program is silent.
+        connect(Otgowor_E[i], &QRadioButton::clicked, this, [this, i] { Otgowor_E_Click(i); });
+        connect(Otgowor_M[i], &QCheckBox::clicked, this, [this, i] { Otgowor_M_Click(i); });
+    }
+    connect(mnu_help_Za_Test, &QAction::triggered, this, [this] { Show_General_Remarks(); });
+    connect(mnu_Revim_na_Test, &QAction::triggered, this, [this] { Describe_Test_Mode(); });
+    connect(mnu_Test_Dis_Otgowori0, &QAction::triggered, this, [this] { Show_Help_Rows(ListName::Distrak, 0); });
+    connect(mnu_help_Ochakw_rez, &QAction::triggered, this, [this] { Show_Help_Rows(ListName::Text_wyp, 0); });
+    connect(mnu_help_dopuln_pomosh, &QAction::triggered, this, [this] { Show_Help_Rows(ListName::Text_Opis, 0); });
+    connect(mnu_help_dopuln_wypros, &QAction::triggered, this, [this] { Use_Question_Help(ListName::Text_wyp, 2); });
+    connect(mnu_Test_Dis_OtgoworiN, &QAction::triggered, this, [this] { Use_Question_Help(ListName::Distrak, 3); });
+    connect(mnu_help_dopuln_pomoshN, &QAction::triggered, this, [this] { Use_Question_Help(ListName::Text_Opis, 4); });
 }
 
 } // namespace izpit

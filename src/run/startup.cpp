@@ -50,6 +50,7 @@ bool Test_Nach::Form_Load() {
     Read_Config(st.Cfg_Path);
     if (ended()) return false;
 
+    Show_General_Remarks();
     st.Time_Limit = timeLimitFor(st.Cfg_Values[33], st.Cfg_Values[34]);
 
     Check_Lock_File();

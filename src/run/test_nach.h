@@ -85,6 +85,45 @@ public:
     // The application title of the boxes outside the catalogue.
     static QString applicationTitle();
 
+    // --- candidate details and test start (src/run/candidate.cpp) ---
+    void Start_Test();
+    std::uint8_t Find_Empty_Entry();
+    void Poema_Nastrojki();
+    void Preset_Grade_Scale();
+
+    // --- question presentation (src/run/presentation.cpp) ---
+    void Show_Question();
+    void Set_Current_Question();
+    void Set_Argument_Flag(std::uint8_t q);
+    void Show_Question_Texts();
+    void Restore_Marks();
+    void Highlight_Options(std::uint8_t mode);
+
+    // --- answers, hint and evaluation (src/run/answers.cpp) ---
+    void cmdTest_Click(int Index);
+    void Otgowor_E_Click(int Index);
+    void Otgowor_M_Click(int Index);
+    void Count_Attempt();
+    void Lock_Marks();
+    void Unlock_Marks();
+    void Use_Hint();
+    void Evaluate_Answers(std::uint8_t silent);
+    void Show_Grade();
+    void Clear_Score_Boxes();
+
+    // --- navigation and explanations (src/run/navigation.cpp) ---
+    void Next_Question();
+    void Previous_Question();
+    void Show_Explanation();
+
+    // --- help menu and text panel (src/help/help_menu.cpp) ---
+    void Show_General_Remarks();
+    void Show_Help_Rows(ListName family, int k);
+    void Describe_Test_Mode();
+    void Offer_Question_Help();
+    // A per-question help item: shows row 0 of the question's list and records the use.
+    void Use_Question_Help(ListName family, int character);
+
     // --- result files (src/results) ---
     int ReportFileStatus(const QString& filespec);
 
@@ -100,6 +139,11 @@ public:
 private:
     void buildDesign();
     void buildMenus();
+    void connectEvents();
+    // The marking control of display row i in the frame in use.
+    QWidget* markingControl(int i) const;
+    // Copies the argument panel into the justification slot of the question on screen.
+    void keepArgument();
 
     Platform& platform;
     ContentStore& store;

@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 
 namespace izpit {
 
@@ -57,6 +58,25 @@ void setForeColour(QWidget* w, std::uint32_t colour) {
 
 std::uint32_t backColour(const QWidget* w) { return colourNumber(w->palette().color(backRole(w))); }
 std::uint32_t foreColour(const QWidget* w) { return colourNumber(w->palette().color(foreRole(w))); }
+
+void setBoxText(QPlainTextEdit* box, const QString& text) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    box->setPlainText(shown);
+}
+
+QString boxText(const QPlainTextEdit* box) {
+    QString text = box->toPlainText();
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    return text;
+}
+
+void setBoxStyle(QWidget* box, bool bold, bool underline) {
+    QFont f = box->font();
+    f.setBold(bold);
+    f.setUnderline(underline);
+    box->setFont(f);
+}
 
 Shape::Shape(Form form, std::uint32_t fill, Border border, QWidget* parent)
     : QWidget(parent), form_(form), fill_(fill), border_(border) {

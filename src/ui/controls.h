@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <cstdint>
 
+class QPlainTextEdit;
+
 namespace izpit {
 
 // Geometry in twips, at the widget's logical resolution.
@@ -20,6 +22,12 @@ void setBackColour(QWidget* w, std::uint32_t colour);
 void setForeColour(QWidget* w, std::uint32_t colour);
 std::uint32_t backColour(const QWidget* w);
 std::uint32_t foreColour(const QWidget* w);
+
+// Texts of the multi-line boxes keep CR LF line ends, as the content and the files have them.
+void setBoxText(QPlainTextEdit* box, const QString& text);
+QString boxText(const QPlainTextEdit* box);
+// Bold and underline of a whole box.
+void setBoxStyle(QWidget* box, bool bold, bool underline);
 
 // A filled shape: rectangle, oval or circle, with a solid, stippled or no border.
 class Shape : public QWidget {

@@ -218,7 +218,7 @@ TEST(SetupTool, HelpAndUsage) {
     for (const SettingInfo& s : settingsTable())
         EXPECT_TRUE(h.out.contains(QStringView(s.name)))
             << QStringView(s.name).toString().toStdString();
-    for (const char16_t* phrase : {u"\\TEST\\", u".CFG", u"Слаб (2.00)", u"[[grade]]"})
+    for (const char16_t* phrase : {u"TEST/", u".CFG", u"Слаб (2.00)", u"[[grade]]"})
         EXPECT_TRUE(h.out.contains(QStringView(phrase)));
     for (const QStringList& wrong : {QStringList{}, QStringList{QStringLiteral("write"), sample()},
                                      QStringList{QStringLiteral("show")},

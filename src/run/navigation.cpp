@@ -1,0 +1,102 @@
+// Moving through the test and the explanations.
+
+#include "run/test_nach.h"
+
+#include "lang/basic.h"
+#include "run/marks.h"
+#include "ui/controls.h"
+
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace izpit {
+
+void Test_Nach::keepArgument() { store.setJustification(st.Nav[5], boxText(Text_otg[7])); }
+
+void Test_Nach::Next_Question() {
+    const int q = st.Nav[5];
+    const int p = st.Nav[3];
+    mnu_help->setEnabled(true);
+    if (st.Question_Flags[1] != 0) {
+        keepArgument();
+        Text_otg[7]->setReadOnly(true);
+    }
+    if (st.Help_Usage[q].mid(4, 1) == u"1" && st.Cfg_Values[5] > 0) {
+        if (Greska_Otgowor1(26) == u"No") {
+            Show_Explanation();
+            return;
+        }
+    }
+    if (p == st.Mandatory_Count && st.Cfg_Values[8] > 0 && st.Cfg_Values[2] <= 0) {
+        End_Test();
+        return;
+    }
+    if (p == st.Question_Count) {
+        Greska_Otgowor1(23);
+        return;
+    }
+    if (st.Answer_Given[q] == kUnanswered && st.Cfg_Values[2] <= 0) {
+        if (Greska_Otgowor1(18) == u"No") return;
+    }
+    if ((st.Answer_Given[q] != kUnanswered || st.Cfg_Values[6] > 0) && p < st.Question_Count) ++st.Nav[3];
+    if (st.Nav[4] < st.Nav[3]) st.Nav[4] = st.Nav[3];
+    Show_Question();
+    Restore_Marks();
+    Clear_Score_Boxes();
+    Offer_Question_Help();
+    const int shown = st.Nav[5];
+    const bool feedback = st.Cfg_Values[5] > 0 || st.Cfg_Values[4] > 0 || st.Cfg_Values[3] > 0;
+    if (st.Answer_Given[shown] != kUnanswered && feedback && st.Nav[4] > st.Nav[3])
+        Lock_Marks();
+    else
+        Unlock_Marks();
+    if (st.Cfg_Values[33] > 0) st.Limit_Clock = 0;
+    cmdTest[5]->setEnabled(true);
+}
+
+void Test_Nach::Previous_Question() {
+    if (st.Nav[4] < 2) return;
+    if (st.Question_Flags[1] != 0) {
+        keepArgument();
+        Text_otg[7]->setReadOnly(false);
+    }
+    if (st.Cfg_Values[2] > 0) {
+        Clear_Score_Boxes();
+        if (st.Nav[3] > 1) --st.Nav[3];
+        if (st.Nav[3] > 0) Show_Question();
+        Restore_Marks();
+    }
+    const int q = st.Nav[5];
+    const bool feedback = st.Cfg_Values[5] > 0 || st.Cfg_Values[4] > 0 || st.Cfg_Values[3] > 0;
+    if (st.Answer_Given[q] != kUnanswered && feedback && st.Nav[4] >= st.Nav[3])
+        Lock_Marks();
+    else
+        Unlock_Marks();
+    Offer_Question_Help();
+    if (st.Cfg_Values[33] > 0) st.Limit_Clock = 0;
+}
+
+void Test_Nach::Show_Explanation() {
+    const int q = st.Nav[5];
+    if (st.Answer_Given[q] == kUnanswered) {
+        Greska_Otgowor1(24);
+        return;
+    }
+    if (st.Cfg_Values[5] > 0) {
+        st.Help_Usage[q] = fixedLength(st.Help_Usage[q], 5);
+        st.Help_Usage[q][4] = u'2';
+    }
+    QString panel = boxText(Text_otg[7]);
+    if (st.Question_Flags[1] != 0) {
+        store.setJustification(q, panel);
+        panel += QStringLiteral("\r\n==========\r\n");
+    }
+    const QStringList rows = store.rows(ListName::Text_Opis, q);
+    for (int i = 1; i < rows.size(); ++i) panel += QStringLiteral("\r\n") + rows[i];
+    setBoxText(Text_otg[7], panel);
+    Lock_Marks();
+    if (st.Cfg_Values[4] > 0) Highlight_Options(1);
+}
+
+} // namespace izpit

@@ -13,7 +13,11 @@
 
 namespace izpit::testing {
 
-inline QString fixturePath(const QString& name) { return QStringLiteral(IZPIT_FIXTURES "/") + name; }
+inline QString fixturePath(const QString& name) {
+    if (name.startsWith(u'/')) return name;
+    return QStringLiteral(IZPIT_FIXTURES "/") + name;
+}
+inline QString shippedTest() { return QStringLiteral(IZPIT_SOURCE_DIR "/content/mnozhestva"); }
 
 struct Harness {
     explicit Harness(DriveType type = DriveType::Fixed, const QString& fixture = QStringLiteral("small"))

@@ -1,0 +1,42 @@
+#include "results/repeat_check.h"
+
+#include "results/result_file.h"
+
+namespace izpit {
+
+std::int32_t repeatIntervalSeconds(std::int16_t setting) {
+    constexpr std::int32_t minute = 60;
+    constexpr std::int32_t day = 24 * 60 * minute;
+    switch (setting) {
+    case 1:
+        return 40 * minute; // one lesson
+    case 2:
+        return 90 * minute; // a double lesson
+    case 3:
+        return day; // not again the same day
+    case 4:
+        return 7 * day; // once a week, at the weekly lesson
+    case 5:
+        return 30 * day; // once a month
+    case 6:
+        return 365 * day; // once a school year
+    default:
+        return 0;
+    }
+}
+
+bool repeatedTooSoon(const std::optional<QDateTime>& lastWrite, const QDateTime& now,
+                     std::int16_t setting) {
+    const std::int32_t interval = repeatIntervalSeconds(setting);
+    if (interval == 0 || !lastWrite || !lastWrite->isValid() || !now.isValid()) return false;
+    return lastWrite->secsTo(now) < interval;
+}
+
+StartupResult startupResultStep(const RunState& st, bool exists,
+                                const std::optional<QDateTime>& lastWrite, const QDateTime& now) {
+    if (!keepsResultFile(st) || !exists) return StartupResult::Nothing;
+    if (repeatedTooSoon(lastWrite, now, st.Cfg_Values[38])) return StartupResult::TooSoon;
+    return StartupResult::DeleteOld;
+}
+
+} // namespace izpit

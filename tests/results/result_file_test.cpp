@@ -1,0 +1,264 @@
+#include "results/result_file.h"
+
+#include "content/loader.h"
+#include "platform/platform.h"
+#include "run/marks.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace izpit;
+
+namespace {
+
+QString s(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QByteArray expectedFile(const QString& name) {
+    QFile f(QStringLiteral(IZPIT_FIXTURES "/results/") + name);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    return f.readAll();
+}
+
+// One question's records; marks and keys in display order.
+struct Record {
+    const char* given;
+    const char* key;
+    int hint, seconds, attempts;
+    const char* help;
+};
+
+// The small fixture test (6 questions, 4 options) after Poema_Nastrojki, with a grade scale.
+RunState smallRun(std::int16_t kind, std::int16_t number, const char* order) {
+    RunState st;
+    st.Question_Count = 6;
+    st.Option_Count = 4;
+    st.Test_Code = QStringLiteral("proba");
+    st.Consts[CDriveType] = static_cast<std::uint8_t>(DriveType::Fixed);
+    st.Cfg_Values[36] = kind;
+    st.Cfg_Values[32] = number;
+    st.Cfg_Values[41] = 50;
+    st.Mandatory_Count = 5;
+    st.Option_Order = QString::fromLatin1(order);
+    st.Grade_Count = 4;
+    const char* names[] = {"Слаб (2.00)", "Среден (3.00)", "Добър (4.00)", "Много добър (5.00)",
+                           "Отличен (6.00)"};
+    const std::uint8_t limits[] = {0, 30, 50, 70, 90};
+    for (int g = 0; g <= 4; ++g) {
+        st.Grade_Names[g] = s(names[g]);
+        st.Grade_Limits[g] = limits[g];
+    }
+    for (int q = 0; q <= kMaxQuestions; ++q) {
+        st.Answer_Given[q] = st.Answer_Key[q] = kUnanswered;
+        st.Help_Usage[q] = QStringLiteral("00000");
+    }
+    return st;
+}
+
+void setRecords(RunState& st, const std::array<Record, 6>& records) {
+    for (int q = 1; q <= 6; ++q) {
+        const Record& r = records[q - 1];
+        st.Answer_Given[q] = QString::fromLatin1(r.given);
+        st.Answer_Key[q] = QString::fromLatin1(r.key);
+        st.Hints_Used[q] = static_cast<std::uint8_t>(r.hint);
+        st.Question_Seconds[q - 1] = static_cast<std::int16_t>(r.seconds);
+        st.Attempts[q] = static_cast<std::uint8_t>(r.attempts);
+        st.Help_Usage[q] = QString::fromLatin1(r.help);
+    }
+}
+
+class ResultFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        loaded = loadTestSource(QStringLiteral(IZPIT_FIXTURES "/small"));
+        ASSERT_TRUE(loaded.ok());
+    }
+    LoadedContent loaded;
+};
+
+} // namespace
+
+TEST(ResultName, NumberAndExtensionByKind) {
+    const QString folder = QStringLiteral("/home/lab/TEST");
+    const struct {
+        int number, kind;
+        const char* path;
+    } cases[] = {
+        {7, 3, "/home/lab/TEST/ABC07.TXT"},
+        {7, 1, "/home/lab/TEST/ABC07.CSV"},
+        {12, 2, "/home/lab/TEST/ABC012.CSV"},
+        {0, 4, "/home/lab/TEST/ABC00.TXT"},
+        {-3, 1, "/home/lab/TEST/ABC-3.CSV"},
+        {7, 5, "/home/lab/TEST/ABC07.TXT"},
+        {-32768, 9, "/home/lab/TEST/ABC-32768.TXT"},
+        {32767, 1, "/home/lab/TEST/ABC032767.CSV"},
+        {7, 0, ""},
+        {7, -2, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(resultPathFor(folder, QStringLiteral("ABC"), static_cast<std::int16_t>(c.number),
+                                static_cast<std::int16_t>(c.kind)),
+                  QString::fromLatin1(c.path))
+            << c.number << " " << c.kind;
+    EXPECT_EQ(resultPathFor(QStringLiteral("/home/lab/TEST/"), QStringLiteral("ABC"), 7, 3),
+              QStringLiteral("/home/lab/TEST/ABC07.TXT"));
+}
+
+TEST(ResultName, SeparatorByKind) {
+    const struct {
+        int kind;
+        const char* separator;
+    } cases[] = {{-1, ""},  {0, ""},   {1, ","},  {2, ","},
+                 {3, "\t"}, {4, "\t"}, {5, "\t"}, {300, "\t"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(resultSeparator(static_cast<std::int16_t>(c.kind)),
+                  QString::fromLatin1(c.separator))
+            << c.kind;
+}
+
+TEST(ResultName, CommasBecomeBlanksInCandidateTexts) {
+    EXPECT_EQ(Commas_To_Blanks(s("Иван,Петров")), s("Иван Петров"));
+    EXPECT_EQ(Commas_To_Blanks(s(",a,,\tb")), s(" a  \tb"));
+    const Candidate c = candidateForResults({s("Иван,Петров\tИванов\r\n"), s("1,2"), s("10,\nб")});
+    EXPECT_EQ(c.name, s("Иван Петров Иванов  "));
+    EXPECT_EQ(c.number, s("1 2"));
+    EXPECT_EQ(c.className, s("10  б"));
+}
+
+TEST(ResultGuard, AnyQuestionShownWritesTheResults) {
+    const struct {
+        int kind;
+        DriveType drive;
+        int reached, onScreen;
+        bool write;
+    } cases[] = {
+        {1, DriveType::Fixed, 0, 0, false},     // exit before the start
+        {1, DriveType::Fixed, 1, 1, true},      // content question 1 on screen
+        {3, DriveType::Fixed, 4, 1, true},      // shuffled: question 1 at a later position
+        {3, DriveType::Fixed, 6, 5, true},      //
+        {0, DriveType::Fixed, 6, 5, false},     // no result file
+        {1, DriveType::Removable, 6, 5, false}, // files only on a fixed drive
+        {1, DriveType::Network, 6, 5, false},
+    };
+    for (const auto& c : cases) {
+        RunState st;
+        st.Cfg_Values[36] = static_cast<std::int16_t>(c.kind);
+        st.Consts[CDriveType] = static_cast<std::uint8_t>(c.drive);
+        st.Nav[4] = static_cast<std::int16_t>(c.reached);
+        st.Nav[5] = static_cast<std::int16_t>(c.onScreen);
+        EXPECT_EQ(shouldWriteResults(st), c.write)
+            << c.kind << " " << c.reached << " " << c.onScreen;
+        EXPECT_EQ(Write_Results(st, ContentStore(), {}, {}).has_value(), c.write);
+    }
+}
+
+TEST(ResultGuard, NoHeaderWithoutAResultFile) {
+    RunState st;
+    st.Consts[CDriveType] = static_cast<std::uint8_t>(DriveType::Fixed);
+    const QDateTime when(QDate(2026, 3, 7), QTime(14, 5, 9));
+    EXPECT_FALSE(Write_Result_Header(st, when));
+    st.Cfg_Values[36] = 1;
+    EXPECT_TRUE(Write_Result_Header(st, when));
+    st.Consts[CDriveType] = static_cast<std::uint8_t>(DriveType::CdRom);
+    EXPECT_FALSE(Write_Result_Header(st, when));
+}
+
+// Content order of options, an unanswered question, a partly right one, a hint, an argument
+// over two lines, and a comma in the name.
+TEST_F(ResultFile, CommaSeparatedRun) {
+    RunState st = smallRun(1, 7, "1234");
+    st.Nav[3] = st.Nav[4] = st.Nav[5] = 6;
+    setRecords(st, {{{"001000", "001000", 0, 12, 1, "10000"},
+                     {"100000", "101000", 0, 40, 3, "12000"},
+                     {"100000", "100000", 1, 65, 2, "20010"},
+                     {"000000", "010000", 0, 8, 0, "10000"},
+                     {"001000", "001000", 0, 20, 1, "10002"},
+                     {"010000", "001000", 0, 33, 5, "10000"}}});
+    loaded.store.setJustification(3, s("Да, защото няма елементи,\nкоито да липсват."));
+    const Candidate who{s("Иван,Петров Иванов"), s("12"), s("11в")};
+
+    const QString path = resultPathFor(QStringLiteral("/x/TEST"), st.Test_Code, st.Cfg_Values[32],
+                                       st.Cfg_Values[36]);
+    const std::optional<QString> header =
+        Write_Result_Header(st, QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9)));
+    ASSERT_TRUE(header);
+    const std::optional<FinalResults> out = Write_Results(st, loaded.store, who, {*header});
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->percent, 35);
+    EXPECT_EQ(out->percentText, QStringLiteral(" 35%"));
+    EXPECT_EQ(out->grade, s("Среден (3.00)"));
+    const QString name = QFileInfo(path).fileName();
+    EXPECT_EQ(name, QStringLiteral("proba07.CSV"));
+    EXPECT_EQ(encodeResultLines(out->lines), expectedFile(name));
+}
+
+// Shuffled options (3142) and questions (position 5 shows question 1), a question never
+// reached, TAB separators, characters outside Windows-1251 in the name and the argument.
+TEST_F(ResultFile, TabSeparatedShuffledRun) {
+    RunState st = smallRun(3, 12, "3142");
+    st.Order_Offset = 2;
+    st.Order_Step = 1;
+    st.Nav[3] = st.Nav[4] = 5;
+    st.Nav[5] = 1;
+    setRecords(st, {{{"100000", "100000", 1, 95, 2, "21000"},
+                     {"000000", "000000", 0, 0, 0, "00000"},
+                     {"010000", "010000", 0, 30, 1, "10100"},
+                     {"001000", "000100", 0, 7, 4, "10000"},
+                     {"000000", "100000", 0, 3, 0, "10000"},
+                     {"100000", "100000", 0, 110, 1, "10002"}}});
+    loaded.store.setJustification(3, s("Да, защото ∅ ⊆ A винаги."));
+    const Candidate who{s("Jürgen,Мюлер 🙂"), s("3"), s("12а")};
+
+    const QString path = resultPathFor(QStringLiteral("/x/TEST"), st.Test_Code, st.Cfg_Values[32],
+                                       st.Cfg_Values[36]);
+    const std::optional<QString> header =
+        Write_Result_Header(st, QDateTime(QDate(2026, 12, 16), QTime(9, 30, 0)));
+    ASSERT_TRUE(header);
+    const std::optional<FinalResults> out = Write_Results(st, loaded.store, who, {*header});
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->percentText, QStringLiteral(" 50%"));
+    EXPECT_EQ(out->grade, s("Добър (4.00)"));
+    const QString name = QFileInfo(path).fileName();
+    EXPECT_EQ(name, QStringLiteral("proba012.TXT"));
+    EXPECT_EQ(encodeResultLines(out->lines), expectedFile(name));
+}
+
+TEST_F(ResultFile, EveryQuestionNeedsAnArgumentWhenTheTestAsks) {
+    RunState st = smallRun(1, 7, "1234");
+    st.Cfg_Values[20] = 1;
+    st.Nav[3] = st.Nav[4] = st.Nav[5] = 6;
+    for (int q = 1; q <= 6; ++q)
+        loaded.store.setJustification(q, QStringLiteral("arg %1").arg(q));
+    loaded.store.setJustification(2, QStringLiteral("two\r\nlines"));
+    const std::optional<FinalResults> out = Write_Results(st, loaded.store, {}, {});
+    ASSERT_TRUE(out);
+    const QStringList& l = out->lines;
+    ASSERT_EQ(l.size(), 1 + 6 + 7);
+    const QStringList after = {l[2], l[4], l[5], l[7], l[9], l[11], l[13]};
+    EXPECT_EQ(after,
+              (QStringList{QStringLiteral("arg 1"), QStringLiteral("two"), QStringLiteral("lines"),
+                           QStringLiteral("arg 3"), QStringLiteral("arg 4"),
+                           QStringLiteral("arg 5"), QStringLiteral("arg 6")}));
+    for (int i : {1, 3, 6, 8, 10, 12})
+        EXPECT_TRUE(l[i].startsWith(u"proba,")) << i;
+}
+
+// A run larger than its content (70 questions, 40 content slots) and a damaged option order.
+TEST_F(ResultFile, OversizedRunStillWritesEveryRow) {
+    RunState st = smallRun(3, 7, "9x");
+    st.Question_Count = 70;
+    st.Option_Count = 6;
+    st.Nav[3] = st.Nav[4] = st.Nav[5] = 70;
+    st.Question_Seconds[69] = 32767;
+    st.Attempts[70] = 255;
+    const std::optional<FinalResults> out = Write_Results(st, loaded.store, {}, {});
+    ASSERT_TRUE(out);
+    const QStringList last = out->lines.filter(QStringLiteral("\t 70\t")).value(0).split(u'\t');
+    ASSERT_EQ(last.size(), 11);
+    EXPECT_EQ(last[5], QStringLiteral("000000"));
+    EXPECT_EQ(last[6], QStringLiteral(" 0_      "));
+    EXPECT_EQ(last[8], QStringLiteral(" 32767"));
+    EXPECT_EQ(last[9], QStringLiteral(" 255"));
+}

@@ -1,0 +1,377 @@
+// Whole runs through the window: start, marking, hint, evaluation, navigation, explanations.
+#include "support/window_harness.h"
+#include "run/marks.h"
+#include "run/order.h"
+#include "ui/controls.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+using namespace izpit;
+using namespace izpit::testing;
+
+namespace {
+
+template <typename T> T* control(Test_Nach& w, const QString& name) {
+    T* c = w.findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name.toStdString();
+    return c;
+}
+
+// Types text key by key, as a keyboard with a Bulgarian layout would (QTest's own typing knows ASCII only).
+void typeText(QWidget* target, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+void click(Test_Nach& w, const QString& name) { QTest::mouseClick(control<QAbstractButton>(w, name), Qt::LeftButton); }
+
+// Types the candidate's details the way a student does and presses "Въведи".
+void enterDetails(Test_Nach& w, const QString& name, const QString& number, const QString& klass) {
+    typeText(control<QLineEdit>(w, QStringLiteral("Text_Dru(0)")), name);
+    auto* n = control<QComboBox>(w, QStringLiteral("klas(0)"));
+    if (!number.isEmpty()) n->setCurrentIndex(n->findText(number));
+    auto* k = control<QComboBox>(w, QStringLiteral("klas(1)"));
+    if (!klass.isEmpty()) typeText(k->lineEdit(), klass);
+    click(w, QStringLiteral("cmdTest(0)"));
+}
+
+QString text(Test_Nach& w, int i) { return boxText(w.Text_otg[i]); }
+
+// A started run on the small fixture (6 questions, 4 options, content order unless told).
+struct Started : Harness {
+    explicit Started(std::function<void(ConfigSettings&)> configure = {}) {
+        settings.values[21] = 1; // option buttons for single answers
+        if (configure) configure(settings);
+        EXPECT_TRUE(start());
+        enterDetails(window(), QStringLiteral("Ана Иванова"), QStringLiteral(" 7"), QStringLiteral("10б"));
+    }
+    RunState& st() { return window().state(); }
+};
+
+} // namespace
+
+TEST(TestStart, QuestionOneOnScreenInTheRunsOptionOrder) {
+    Harness h(DriveType::Fixed, shippedTest());
+    h.settings.values[0] = 1;
+    h.settings.values[1] = 1;
+    h.settings.values[21] = 1;
+    h.settings.values[18] = 1;
+    h.settings.values[40] = 7;
+    ASSERT_TRUE(h.start());
+    Test_Nach& w = h.window();
+    // The start instructions wait in the panel; the window carries subject and version.
+    EXPECT_TRUE(text(w, 7).startsWith(QStringLiteral(" \r\n")));
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("Версия 1.36")));
+
+    // Details missing: message 4 and nothing changes.
+    h.platform.expectMessage(4);
+    enterDetails(w, QStringLiteral("Ана Иванова"), QString(), QStringLiteral("10б"));
+    EXPECT_EQ(w.state().Nav[5], 0);
+    EXPECT_TRUE(w.Text_Dru[0]->isEnabled());
+
+    control<QComboBox>(w, QStringLiteral("klas(0)"))->setCurrentIndex(6); // " 7"
+    const int before = static_cast<int>(h.platform.shown.size());
+    click(w, QStringLiteral("cmdTest(0)"));
+    const RunState& st = w.state();
+    ASSERT_EQ(st.Nav[3], 1);
+    const int q = Question_At(st, 1);
+    EXPECT_EQ(st.Nav[5], q);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Множества"));
+    EXPECT_EQ(text(w, 0), QStringLiteral(" 1. ") + h.content.store.row(ListName::Text_wyp, q, 1));
+    const char16_t letters[] = u"АБВГ";
+    for (int i = 1; i <= 4; ++i) {
+        const int e = st.Option_Order[i - 1].digitValue();
+        EXPECT_EQ(text(w, i), QStringLiteral(" %1.  ").arg(QChar(letters[i - 1])) + h.content.store.row(ListName::Distrak, q, e));
+    }
+    EXPECT_EQ(w.Text_Dru[1]->text(), QStringLiteral("№1/1/21"));
+    EXPECT_TRUE(w.Frame[1]->isVisible() || !w.Frame[1]->isHidden());
+    EXPECT_TRUE(w.Frame[2]->isHidden());
+    EXPECT_TRUE(w.Otgowor_E[1]->isEnabled());
+    EXPECT_EQ(w.Text_Dru[0]->text(), QStringLiteral("Ана Иванова"));
+    EXPECT_FALSE(w.Text_Dru[0]->isEnabled());
+    EXPECT_EQ(w.klas[0]->itemText(0), QStringLiteral(" 7"));
+    EXPECT_EQ(w.klas[1]->itemText(0), QStringLiteral("10б"));
+    EXPECT_TRUE(w.Text_Dru[4]->isHidden());
+    EXPECT_EQ(static_cast<int>(h.platform.shown.size()), before + (argumentFlag(h.content.store.row(ListName::Otgowori, 0, q), 0) ? 1 : 0));
+}
+
+TEST(TestStart, AnArgumentIsAskedForWithMessage27) {
+    Harness h(DriveType::Fixed, shippedTest());
+    h.settings.values[30] = 12; // the run starts at question 12, which asks for an argument
+    ASSERT_TRUE(h.start());
+    h.platform.expectMessage(27);
+    enterDetails(h.window(), QString(), QString(), QString());
+    Test_Nach& w = h.window();
+    EXPECT_EQ(w.state().Nav[5], 12);
+    EXPECT_EQ(w.Text_Dru[0]->text(), QStringLiteral("Анонимен"));
+    EXPECT_EQ(w.klas[0]->itemText(0), QString());
+    EXPECT_FALSE(w.Text_otg[7]->isReadOnly());
+    EXPECT_EQ(text(w, 7), QStringLiteral("?"));
+    EXPECT_FALSE(w.mnu_help->isEnabled());
+    EXPECT_FALSE(w.Frame[2]->isHidden()); // setting 21 is 0: check boxes
+}
+
+TEST(TestStart, ButtonsFollowTheSettings) {
+    Started off;
+    EXPECT_TRUE(off.window().cmdTest[0]->isHidden());
+    EXPECT_FALSE(off.window().cmdTest[1]->isEnabled());
+    EXPECT_FALSE(off.window().cmdTest[2]->isEnabled());
+    EXPECT_FALSE(off.window().cmdTest[3]->isEnabled());
+    EXPECT_TRUE(off.window().cmdTest[4]->isEnabled());
+    EXPECT_TRUE(off.window().cmdTest[5]->isHidden());
+    EXPECT_TRUE(off.window().Label1[0]->isHidden());
+
+    Started on([](ConfigSettings& s) {
+        for (int i : {2, 3, 5, 9, 11, 19}) s.values[i] = 1;
+    });
+    Test_Nach& w = on.window();
+    EXPECT_TRUE(w.cmdTest[1]->isEnabled());
+    EXPECT_TRUE(w.cmdTest[2]->isEnabled());
+    EXPECT_TRUE(w.cmdTest[3]->isEnabled());
+    EXPECT_FALSE(w.cmdTest[5]->isHidden());
+    EXPECT_FALSE(w.Label1[0]->isHidden());
+    EXPECT_EQ(w.cmdTest[0]->text(), QStringLiteral("Помощ"));
+}
+
+TEST(Answers, ClicksHintAndEvaluation) {
+    Started r([](ConfigSettings& s) {
+        s.values[3] = 1;  // evaluation
+        s.values[6] = 1;  // skipping
+        s.values[19] = 1; // hint
+        s.values[41] = 50;
+        s.grades = {{50, QStringLiteral("Среден (3.00)")}, {63, QStringLiteral("Добър (4.00)")},
+                    {75, QStringLiteral("Много добър (5.00)")}, {88, QStringLiteral("Отличен (6.00)")}};
+    });
+    Test_Nach& w = r.window();
+    // Question 1: one correct option (row 3), option buttons. Row 2, then row 3.
+    ASSERT_FALSE(w.Frame[1]->isHidden());
+    click(w, QStringLiteral("Otgowor_E(2)"));
+    click(w, QStringLiteral("Otgowor_E(3)"));
+    EXPECT_EQ(r.st().Answer_Given[1], QStringLiteral("001000"));
+    EXPECT_EQ(r.st().Attempts[1], 2);
+    // "Оцени" while only position 1 has been reached: nothing happens.
+    click(w, QStringLiteral("cmdTest(1)"));
+    EXPECT_TRUE(w.Text_Dru[2]->text().isEmpty());
+    click(w, QStringLiteral("cmdTest(4)"));
+
+    // Question 2 (weight 2): rows 1 and 3 correct, check boxes. Tick 1 and 3, clear 1, tick it again.
+    ASSERT_FALSE(w.Frame[2]->isHidden());
+    ASSERT_TRUE(w.Frame[1]->isHidden());
+    for (const char* box : {"Otgowor_M(1)", "Otgowor_M(3)", "Otgowor_M(1)", "Otgowor_M(1)"})
+        click(w, QString::fromLatin1(box));
+    EXPECT_EQ(r.st().Answer_Given[2], QStringLiteral("101000"));
+    EXPECT_EQ(r.st().Attempts[2], 4);
+    r.platform.expectMessage(27); // question 3 asks for an argument
+    click(w, QStringLiteral("cmdTest(4)"));
+
+    // Question 3: the hint removes row 3 (3 mod 4), a wrong one; then the right answer, row 1.
+    r.platform.expectMessage(22, MessageAnswer::Yes);
+    click(w, QStringLiteral("cmdTest(5)"));
+    EXPECT_FALSE(w.Otgowor_E[3]->isEnabled());
+    EXPECT_TRUE(w.Text_otg[3]->font().underline());
+    EXPECT_EQ(r.st().Hints_Used[3], 1);
+    EXPECT_EQ(r.st().Help_Usage[3][0], u'2');
+    EXPECT_FALSE(w.cmdTest[5]->isEnabled());
+    click(w, QStringLiteral("Otgowor_E(1)"));
+    click(w, QStringLiteral("cmdTest(4)"));
+    click(w, QStringLiteral("Otgowor_E(1)")); // question 4: wrong
+    click(w, QStringLiteral("cmdTest(4)"));
+    EXPECT_TRUE(w.cmdTest[5]->isEnabled()); // a forward move offers the hint again
+    click(w, QStringLiteral("Otgowor_E(3)")); // question 5: right
+
+    // Evaluate at position 5: 1 + 2 + 0.5 + 0 + 1 of 6 -> 75 %, "Много добър (5.00)"; locked.
+    click(w, QStringLiteral("cmdTest(1)"));
+    EXPECT_EQ(w.Text_Dru[2]->text(), QStringLiteral(" 75%"));
+    EXPECT_EQ(w.Text_Dru[3]->text(), QStringLiteral("Много добър (5.00)"));
+    EXPECT_FALSE(w.Otgowor_E[3]->isEnabled());
+    EXPECT_FALSE(w.cmdTest[5]->isEnabled());
+}
+
+TEST(Answers, EvaluationBeforeTheMandatoryCountAndUnanswered) {
+    Started r([](ConfigSettings& s) {
+        s.values[2] = 1;
+        s.values[3] = 1;
+        s.values[6] = 1;
+        s.values[31] = 5;
+    });
+    Test_Nach& w = r.window();
+    click(w, QStringLiteral("Otgowor_E(3)"));
+    click(w, QStringLiteral("cmdTest(4)"));
+    r.platform.expectMessage(24); // nothing marked on question 2
+    click(w, QStringLiteral("cmdTest(1)"));
+    click(w, QStringLiteral("Otgowor_M(2)"));
+    r.platform.expectMessage(25);
+    click(w, QStringLiteral("cmdTest(1)"));
+    EXPECT_TRUE(r.platform.shown.back().text.endsWith(QStringLiteral("В случая те са 5")));
+    EXPECT_TRUE(w.Text_Dru[2]->text().isEmpty());
+    EXPECT_EQ(r.st().Nav[9], 16); // question 1 right: weight 1 of the 6 of five questions
+    EXPECT_FALSE(w.Otgowor_M[2]->isEnabled());
+}
+
+TEST(Answers, AttemptsStopAt255) {
+    Started r;
+    for (int i = 0; i < 256; ++i) r.window().Otgowor_E_Click(1 + i % 2);
+    EXPECT_EQ(r.st().Attempts[1], 255);
+}
+
+TEST(Answers, HintStepsPastCorrectRows) {
+    const struct { int q; const char* key; int removed; } cases[] = {
+        {5, "100000", 2},  // 5 mod 4 = 1 is correct: the next row
+        {4, "000100", 1},  // 4 is correct: wraps to row 1
+        {5, "110100", 3},  // rows 1 and 2 correct: steps on to 3
+        {8, "100100", 2},  // 8 mod 4 = 0 -> 4 correct -> 1 correct -> 2
+        {5, "111100", 0},  // every row correct: nothing removed, no cost
+    };
+    for (const auto& c : cases) {
+        Started r([](ConfigSettings& s) { s.values[19] = 1; });
+        RunState& st = r.st();
+        st.Nav[5] = static_cast<std::int16_t>(c.q);
+        st.Answer_Key[c.q] = QString::fromLatin1(c.key);
+        r.platform.expectMessage(22, MessageAnswer::Yes);
+        r.window().Use_Hint();
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_EQ(r.window().Otgowor_E[i]->isEnabled(), i != c.removed) << c.key << " row " << i;
+        EXPECT_EQ(st.Hints_Used[c.q], c.removed ? 1 : 0) << c.key;
+    }
+    Started no([](ConfigSettings& s) { s.values[19] = 1; });
+    no.platform.expectMessage(22, MessageAnswer::No);
+    no.window().Use_Hint();
+    EXPECT_EQ(no.st().Hints_Used[1], 0);
+    EXPECT_TRUE(no.window().cmdTest[5]->isEnabled());
+}
+
+TEST(Navigation, ForwardOnlyWithAndWithoutSkipping) {
+    for (const int skip : {1, 0}) {
+        Started r([skip](ConfigSettings& s) { s.values[6] = static_cast<std::int16_t>(skip); });
+        r.platform.expectMessage(18, MessageAnswer::Yes);
+        r.window().Next_Question();
+        EXPECT_EQ(r.st().Nav[3], skip ? 2 : 1);
+        r.platform.expectMessage(18, MessageAnswer::No);
+        r.window().Next_Question();
+        EXPECT_EQ(r.st().Nav[3], skip ? 2 : 1);
+    }
+    // Going back allowed, no skipping: no message, the same question again.
+    Started back([](ConfigSettings& s) { s.values[2] = 1; });
+    back.window().Next_Question();
+    EXPECT_EQ(back.st().Nav[3], 1);
+}
+
+TEST(Navigation, AutomaticEndAtTheMandatoryCount) {
+    Started r([](ConfigSettings& s) {
+        s.values[8] = 1;
+        s.values[6] = 1;
+        s.values[31] = 5;
+    });
+    for (int p = 1; p < 5; ++p) {
+        r.platform.expectMessage(18, MessageAnswer::Yes);
+        if (p == 2) r.platform.expectMessage(27); // question 3 asks for an argument
+        r.window().Next_Question();
+    }
+    ASSERT_EQ(r.st().Nav[3], 5);
+    r.window().Next_Question(); // unanswered, and still the end
+    EXPECT_EQ(r.platform.endCount, 1);
+    EXPECT_EQ(Harness::readBytes(r.lockPath()), QByteArray(" \r\n"));
+}
+
+TEST(Navigation, LastQuestionAndGoingBack) {
+    Started r([](ConfigSettings& s) {
+        s.values[2] = 1;
+        s.values[6] = 1;
+    });
+    Test_Nach& w = r.window();
+    r.window().Previous_Question(); // only position 1 reached: nothing
+    EXPECT_EQ(r.st().Nav[3], 1);
+    r.platform.expectMessage(27); // question 3 asks for an argument
+    for (int p = 1; p < 6; ++p) w.Next_Question();
+    EXPECT_EQ(w.Text_Dru[1]->text(), QStringLiteral("№6/6/6"));
+    r.platform.expectMessage(23);
+    w.Next_Question();
+    EXPECT_EQ(r.st().Nav[3], 6);
+    r.platform.expectMessage(27);
+    for (int p = 0; p < 7; ++p) w.Previous_Question();
+    EXPECT_EQ(r.st().Nav[3], 1);
+    EXPECT_EQ(r.st().Nav[5], 1);
+    EXPECT_EQ(w.Text_Dru[1]->text(), QStringLiteral("№1/6/6"));
+}
+
+TEST(Navigation, RevisitedAnswersAreReadOnlyOnlyWithFeedback) {
+    for (const int feedback : {1, 0}) {
+        Started r([feedback](ConfigSettings& s) {
+            s.values[2] = 1;
+            s.values[3] = static_cast<std::int16_t>(feedback);
+        });
+        Test_Nach& w = r.window();
+        click(w, QStringLiteral("Otgowor_E(2)"));
+        w.Next_Question();
+        w.Previous_Question();
+        EXPECT_TRUE(w.Otgowor_E[2]->isChecked());
+        EXPECT_EQ(w.Otgowor_E[1]->isEnabled(), feedback == 0);
+        // Forward again to question 2, reached before but unanswered: open.
+        w.Next_Question();
+        EXPECT_TRUE(w.Otgowor_M[1]->isEnabled());
+    }
+}
+
+TEST(Navigation, TrainingModeAsksToReadTheExplanation) {
+    Started r([](ConfigSettings& s) {
+        s.values[5] = 1;
+        s.values[4] = 1;
+    });
+    Test_Nach& w = r.window();
+    click(w, QStringLiteral("Otgowor_E(1)")); // wrong: the right one is row 3
+    r.platform.expectMessage(26, MessageAnswer::No);
+    w.Next_Question();
+    EXPECT_EQ(r.st().Nav[3], 1);
+    EXPECT_TRUE(text(w, 7).endsWith(QStringLiteral("\r\nВерен отговор: 3\r\nЕлементите са 1, 2 и 3.")));
+    EXPECT_TRUE(w.Text_otg[3]->font().bold());
+    EXPECT_TRUE(w.Text_otg[1]->font().underline());
+    EXPECT_FALSE(w.Otgowor_E[1]->isEnabled());
+    EXPECT_EQ(r.st().Help_Usage[1][4], u'2');
+    w.Next_Question(); // read: no second reminder
+    EXPECT_EQ(r.st().Nav[3], 2);
+    EXPECT_FALSE(w.Text_otg[3]->font().bold());
+}
+
+TEST(Navigation, ArgumentIsKeptAcrossMoves) {
+    Started r([](ConfigSettings& s) {
+        s.values[2] = 1;
+        s.values[5] = 1;
+    });
+    Test_Nach& w = r.window();
+    click(w, QStringLiteral("Otgowor_E(3)"));
+    r.platform.expectMessage(26, MessageAnswer::Yes);
+    w.Next_Question();
+    click(w, QStringLiteral("Otgowor_M(1)"));
+    r.platform.expectMessage(26, MessageAnswer::Yes);
+    r.platform.expectMessage(27);
+    w.Next_Question();
+    ASSERT_EQ(r.st().Nav[5], 3);
+    w.Text_otg[7]->selectAll();
+    typeText(w.Text_otg[7], QStringLiteral("Защото е подмножество"));
+    click(w, QStringLiteral("Otgowor_E(1)"));
+    w.Show_Explanation();
+    EXPECT_EQ(r.content.store.justification(3), QStringLiteral("Защото е подмножество"));
+    w.Next_Question();
+    // The move copies the whole panel: argument, separator and explanation.
+    EXPECT_EQ(r.content.store.justification(3),
+              QStringLiteral("Защото е подмножество\r\n==========\r\n\r\nВерен отговор: Да"));
+    r.platform.expectMessage(27);
+    w.Previous_Question();
+    EXPECT_TRUE(text(w, 7).startsWith(QStringLiteral("Защото е подмножество")));
+}

@@ -45,6 +45,7 @@ void Test_Nach::Read_Config(const QString& path) {
     raiseStartQuestion(st.Cfg_Values);
     if (st.Cfg_Values[16] < 1) mnu_cwiat_fint->setEnabled(false);
     if (!onFixedDrive()) st.Cfg_Values[36] = 0;
+    if (st.Cfg_Values[36] > 0) Start_Result_File();
 }
 
 } // namespace izpit

@@ -101,8 +101,7 @@ std::optional<QString> Write_Result_Header(const RunState& st, const QDateTime& 
 }
 
 std::optional<FinalResults> Write_Results(const RunState& st, const ContentStore& content,
-                                          const Candidate& candidate,
-                                          const QStringList& headerLines) {
+                                          const Candidate& candidate) {
     if (!shouldWriteResults(st)) return std::nullopt;
     const QString sep = resultSeparator(st.Cfg_Values[36]);
     const Candidate who = candidateForResults(candidate);
@@ -114,7 +113,6 @@ std::optional<FinalResults> Write_Results(const RunState& st, const ContentStore
     out.percentText = numberForm(out.percent) + u'%';
     out.grade = gradeFor(st, out.percent);
 
-    out.lines = headerLines;
     out.lines << QStringList{QStringLiteral("% успеваемост: "),  out.percentText,
                              QStringLiteral("Словесна оценка "), out.grade,
                              QStringLiteral(" Въпрос "),         QStringLiteral(" Отговор "),

@@ -53,13 +53,12 @@ struct FinalResults {
     QString grade;       // for Text_Dru(3)
 };
 
-// The whole final file: headerLines (the file's lines so far, normally the one header line of
-// the start), the summary line, one row per question in content order and the argument lines.
+// The whole final file, which replaces the header-only file of the start: the summary line, one
+// row per question in content order and the argument lines.
 // Nothing when the final write is not due. The run state is only read: the marks are mapped
 // and the argument flags taken on copies.
 std::optional<FinalResults> Write_Results(const RunState& st, const ContentStore& content,
-                                          const Candidate& candidate,
-                                          const QStringList& headerLines);
+                                          const Candidate& candidate);
 
 // Lines in Windows-1251, each ending in CR LF, ready for Platform::replaceFile.
 QByteArray encodeResultLines(const QStringList& lines);

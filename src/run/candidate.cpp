@@ -76,6 +76,7 @@ void Test_Nach::Start_Test() {
     Label1[0]->setVisible(st.Cfg_Values[9] >= 1);
     cmdTest[5]->setVisible(st.Cfg_Values[19] >= 1);
     Text_Dru[0]->setText(name);
+    Write_Result_Header();
     Next_Question();
 }
 

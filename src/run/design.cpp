@@ -313,6 +313,7 @@ void Test_Nach::buildMenus() {
 namespace izpit {
 
 void Test_Nach::connectEvents() {
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
     for (int i = 0; i <= 5; ++i)
         connect(cmdTest[i], &QPushButton::clicked, this, [this, i] { cmdTest_Click(i); });
     for (int i = 1; i <= 6; ++i) {

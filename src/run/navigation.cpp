@@ -24,7 +24,7 @@ void Test_Nach::Next_Question() {
     }
     if (st.Help_Usage[q].mid(4, 1) == u"1" && st.Cfg_Values[5] > 0) {
         if (Greska_Otgowor1(26) == u"No") {
-            Show_Explanation();
+            if (!ended()) Show_Explanation();
             return;
         }
     }

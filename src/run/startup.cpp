@@ -120,8 +120,10 @@ void Test_Nach::Confirm_Exit() {
 }
 
 void Test_Nach::End_Test() {
+    if (ended()) return;
     Timer1->stop();
     Timer2->stop();
+    if (st.Cfg_Values[36] > 0) Write_Results();
     if (lockFile) {
         lockFile->close(); // writes its one line and leaves the file for the next start
         lockFile.reset();

@@ -124,8 +124,19 @@ public:
     // A per-question help item: shows row 0 of the question's list and records the use.
     void Use_Question_Help(ListName family, int character);
 
-    // --- result files (src/results) ---
+    // --- result files (src/results/result_routines.cpp) ---
     int ReportFileStatus(const QString& filespec);
+    void Build_Result_Path();
+    // The start-up step: the age check, then the removal of an old file.
+    void Start_Result_File();
+    void Write_Result_Header();
+    void Write_Results();
+
+    // --- time keeping (src/timing/timer_tick.cpp) ---
+    void Timer1_Timer();
+    // The screen flash at the start of a penalty hold.
+    void Flash_Screen();
+    bool messageOpen() const { return openMessages > 0; }
 
     // --- configuration (src/config/config_routines.cpp) ---
     void Check_Config_File(const QString& path);
@@ -150,6 +161,9 @@ private:
     RunState st;
     std::unique_ptr<LockFile> lockFile;
     QString testDir;
+    int openMessages = 0;
+    bool resultsWritten = false;
+    QWidget* flash = nullptr;
 };
 
 } // namespace izpit

@@ -150,7 +150,7 @@ TEST(ResultGuard, AnyQuestionShownWritesTheResults) {
         st.Nav[5] = static_cast<std::int16_t>(c.onScreen);
         EXPECT_EQ(shouldWriteResults(st), c.write)
             << c.kind << " " << c.reached << " " << c.onScreen;
-        EXPECT_EQ(Write_Results(st, ContentStore(), {}, {}).has_value(), c.write);
+        EXPECT_EQ(Write_Results(st, ContentStore(), {}).has_value(), c.write);
     }
 }
 
@@ -184,7 +184,9 @@ TEST_F(ResultFile, CommaSeparatedRun) {
     const std::optional<QString> header =
         Write_Result_Header(st, QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9)));
     ASSERT_TRUE(header);
-    const std::optional<FinalResults> out = Write_Results(st, loaded.store, who, {*header});
+    EXPECT_EQ(*header, s("Име на теста,клас,№ в клас,Име презиме фамилия,, Дата ,03-07-2026, Час ,"
+                         "14:05:09, Вид пермутация ,1234, Допълнителни "));
+    const std::optional<FinalResults> out = Write_Results(st, loaded.store, who);
     ASSERT_TRUE(out);
     EXPECT_EQ(out->percent, 35);
     EXPECT_EQ(out->percentText, QStringLiteral(" 35%"));
@@ -216,7 +218,9 @@ TEST_F(ResultFile, TabSeparatedShuffledRun) {
     const std::optional<QString> header =
         Write_Result_Header(st, QDateTime(QDate(2026, 12, 16), QTime(9, 30, 0)));
     ASSERT_TRUE(header);
-    const std::optional<FinalResults> out = Write_Results(st, loaded.store, who, {*header});
+    EXPECT_EQ(*header, s("Име на теста\tклас\t№ в клас\tИме презиме фамилия\t\t Дата \t12-16-2026\t Час \t"
+                         "09:30:00\t Вид пермутация \t3142\t Допълнителни "));
+    const std::optional<FinalResults> out = Write_Results(st, loaded.store, who);
     ASSERT_TRUE(out);
     EXPECT_EQ(out->percentText, QStringLiteral(" 50%"));
     EXPECT_EQ(out->grade, s("Добър (4.00)"));
@@ -232,7 +236,7 @@ TEST_F(ResultFile, EveryQuestionNeedsAnArgumentWhenTheTestAsks) {
     for (int q = 1; q <= 6; ++q)
         loaded.store.setJustification(q, QStringLiteral("arg %1").arg(q));
     loaded.store.setJustification(2, QStringLiteral("two\r\nlines"));
-    const std::optional<FinalResults> out = Write_Results(st, loaded.store, {}, {});
+    const std::optional<FinalResults> out = Write_Results(st, loaded.store, {});
     ASSERT_TRUE(out);
     const QStringList& l = out->lines;
     ASSERT_EQ(l.size(), 1 + 6 + 7);
@@ -253,7 +257,7 @@ TEST_F(ResultFile, OversizedRunStillWritesEveryRow) {
     st.Nav[3] = st.Nav[4] = st.Nav[5] = 70;
     st.Question_Seconds[69] = 32767;
     st.Attempts[70] = 255;
-    const std::optional<FinalResults> out = Write_Results(st, loaded.store, {}, {});
+    const std::optional<FinalResults> out = Write_Results(st, loaded.store, {});
     ASSERT_TRUE(out);
     const QStringList last = out->lines.filter(QStringLiteral("\t 70\t")).value(0).split(u'\t');
     ASSERT_EQ(last.size(), 11);

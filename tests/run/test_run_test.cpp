@@ -1,4 +1,5 @@
 // Whole runs through the window: start, marking, hint, evaluation, navigation, explanations.
+#include "support/gui_driver.h"
 #include "support/window_harness.h"
 #include "run/marks.h"
 #include "run/order.h"
@@ -22,34 +23,6 @@ using namespace izpit;
 using namespace izpit::testing;
 
 namespace {
-
-template <typename T> T* control(Test_Nach& w, const QString& name) {
-    T* c = w.findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name.toStdString();
-    return c;
-}
-
-// Types text key by key, as a keyboard with a Bulgarian layout would (QTest's own typing knows ASCII only).
-void typeText(QWidget* target, const QString& text) {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &release);
-    }
-}
-
-void click(Test_Nach& w, const QString& name) { QTest::mouseClick(control<QAbstractButton>(w, name), Qt::LeftButton); }
-
-// Types the candidate's details the way a student does and presses "Въведи".
-void enterDetails(Test_Nach& w, const QString& name, const QString& number, const QString& klass) {
-    typeText(control<QLineEdit>(w, QStringLiteral("Text_Dru(0)")), name);
-    auto* n = control<QComboBox>(w, QStringLiteral("klas(0)"));
-    if (!number.isEmpty()) n->setCurrentIndex(n->findText(number));
-    auto* k = control<QComboBox>(w, QStringLiteral("klas(1)"));
-    if (!klass.isEmpty()) typeText(k->lineEdit(), klass);
-    click(w, QStringLiteral("cmdTest(0)"));
-}
 
 QString text(Test_Nach& w, int i) { return boxText(w.Text_otg[i]); }
 

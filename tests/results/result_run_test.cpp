@@ -1,0 +1,251 @@
+// Whole runs through the window, ended in each of the three ways, and the result files they leave.
+#include "lang/cp1251.h"
+#include "messages/catalogue.h"
+#include "support/gui_driver.h"
+#include "support/window_harness.h"
+#include "ui/controls.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace izpit;
+using namespace izpit::testing;
+
+namespace {
+
+QByteArray expected(const QString& name) {
+    return Harness::readBytes(fixturePath(QStringLiteral("results/window/") + name));
+}
+
+QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+
+void tick(Test_Nach& w, int seconds) {
+    for (int i = 0; i < seconds; ++i) w.Timer1_Timer();
+}
+
+// A run ready to start: results in a CSV file numbered 7, going back and skipping allowed.
+struct ResultRun : Harness {
+    ResultRun() {
+        settings.values[21] = 1;
+        settings.values[36] = 1;
+        settings.values[32] = 7;
+        settings.values[2] = 1;
+        settings.values[6] = 1;
+        settings.values[19] = 1;
+        settings.values[41] = 50;
+        settings.grades = {{50, s("Среден (3.00)")}, {63, s("Добър (4.00)")}};
+    }
+    QString resultPath(const char* name) const { return platform.testFile(QString::fromLatin1(name)); }
+    void begin(const QString& name, const QString& number, const QString& klass) {
+        ASSERT_TRUE(start());
+        enterDetails(window(), name, number, klass);
+        window().Timer1->stop(); // the seconds come from tick(), not from the wall clock
+    }
+};
+
+} // namespace
+
+TEST(ResultRuns, ExitMenuWritesTheWholeRunAsCsv) {
+    ResultRun r;
+    r.begin(s("Иван,Петров Ünal"), QStringLiteral(" 7"), s("10б"));
+    Test_Nach& w = r.window();
+    // Right after the start the file holds the header line only.
+    EXPECT_EQ(Harness::readBytes(r.resultPath("PROBA07.CSV")),
+              encode1251(s("Име на теста,клас,№ в клас,Име презиме фамилия,, Дата ,12-16-2026, Час ,"
+                           "09:30:00, Вид пермутация ,1234, Допълнителни \r\n")));
+    EXPECT_EQ(w.Text_Dru[0]->text(), s("Иван Петров Ünal")); // the comma is gone from the box too
+
+    click(w, QStringLiteral("Otgowor_E(3)"));
+    tick(w, 3);
+    click(w, QStringLiteral("cmdTest(4)"));
+    click(w, QStringLiteral("Otgowor_M(1)"));
+    click(w, QStringLiteral("Otgowor_M(3)"));
+    tick(w, 2);
+    r.platform.expectMessage(27);
+    click(w, QStringLiteral("cmdTest(4)"));
+    w.Text_otg[7]->selectAll();
+    typeText(w.Text_otg[7], s("Защото ∅ е навсякъде"));
+    click(w, QStringLiteral("Otgowor_E(2)"));
+    tick(w, 4);
+    click(w, QStringLiteral("cmdTest(4)"));
+    tick(w, 1);
+    click(w, QStringLiteral("cmdTest(4)")); // question 4 left unanswered
+    r.platform.expectMessage(22, MessageAnswer::Yes);
+    click(w, QStringLiteral("cmdTest(5)"));
+    click(w, QStringLiteral("Otgowor_E(3)"));
+
+    r.platform.expectMessage(2, MessageAnswer::Yes);
+    w.mnuKrajtest->trigger();
+    EXPECT_EQ(r.platform.endCount, 1);
+    EXPECT_EQ(Harness::readBytes(r.resultPath("PROBA07.CSV")), expected(QStringLiteral("PROBA07.CSV")));
+    EXPECT_FALSE(QFile::exists(r.lockPath()));
+    EXPECT_EQ(QDir(r.platform.testDir()).entryList(QDir::Files).size(), 2); // the configuration and the results
+}
+
+TEST(ResultRuns, MandatoryCountEndsAForwardOnlyRunIntoATabFile) {
+    ResultRun r;
+    r.settings.values[36] = 3;
+    r.settings.values[32] = 12;
+    r.settings.values[1] = 1; // shuffled options
+    r.settings.values[2] = 0;
+    r.settings.values[6] = 0;
+    r.settings.values[8] = 1; // end at the mandatory count
+    r.settings.values[19] = 0;
+    r.platform.random(); // two values spent: this seeded source then gives the option order 3241
+    r.platform.random();
+    r.begin(s("Мария Георгиева"), QStringLiteral("12"), s("11в"));
+    Test_Nach& w = r.window();
+    const RunState& st = w.state();
+    ASSERT_EQ(st.Option_Order, QStringLiteral("3241")); // display rows show content options 3, 2, 4, 1
+
+    click(w, QStringLiteral("Otgowor_E(1)")); // content option 3: right
+    tick(w, 5);
+    click(w, QStringLiteral("cmdTest(4)"));
+    click(w, QStringLiteral("Otgowor_M(1)")); // content options 3 and 1: right
+    click(w, QStringLiteral("Otgowor_M(4)"));
+    tick(w, 6);
+    r.platform.expectMessage(27);
+    click(w, QStringLiteral("cmdTest(4)"));
+    click(w, QStringLiteral("Otgowor_E(2)")); // content option 2: wrong; the argument stays "?"
+    tick(w, 7);
+    click(w, QStringLiteral("cmdTest(4)"));
+    click(w, QStringLiteral("Otgowor_E(3)")); // content option 4: wrong
+    tick(w, 8);
+    click(w, QStringLiteral("cmdTest(4)"));
+    click(w, QStringLiteral("Otgowor_E(1)")); // content option 3: right
+    tick(w, 9);
+    click(w, QStringLiteral("cmdTest(4)")); // position 5 is the mandatory count: the end
+    EXPECT_EQ(r.platform.endCount, 1);
+    EXPECT_EQ(Harness::readBytes(r.resultPath("PROBA012.TXT")), expected(QStringLiteral("PROBA012.TXT")));
+    EXPECT_EQ(Harness::readBytes(r.lockPath()), QByteArray(" \r\n"));
+}
+
+TEST(ResultRuns, WholeTestTimeEndsTheRunOnceEvenWithABoxOpen) {
+    ResultRun r;
+    r.settings.values[34] = 1; // one minute for the whole test
+    r.settings.values[9] = 1;
+    r.settings.values[14] = 1; // count down
+    r.settings.values[19] = 0;
+    r.begin(s("Ана"), QStringLiteral(" 1"), s("9а"));
+    Test_Nach& w = r.window();
+    EXPECT_EQ(w.state().Time_Limit, 60);
+    click(w, QStringLiteral("Otgowor_E(3)"));
+    tick(w, 1);
+    EXPECT_EQ(w.Label1[0]->text(), QStringLiteral(" T: 59 s "));
+    tick(w, 58);
+    // The student opens the exit question and the time runs out while it is open.
+    r.platform.whileShown = [&](const MessageRequest& m) {
+        if (m.code == 2) tick(w, 5);
+    };
+    r.platform.expectMessage(2, MessageAnswer::Yes);
+    w.mnuKrajtest->trigger();
+    EXPECT_EQ(r.platform.endCount, 1);
+    EXPECT_EQ(w.state().Limit_Clock, 61); // the end came on the tick on which the clock passed 60
+    const QList<QByteArray> lines = Harness::readBytes(r.resultPath("PROBA07.CSV")).split('\n');
+    ASSERT_EQ(lines.size(), 9); // summary, six rows, the argument line, and the end
+    // One of the mandatory five questions' six weights; all 61 seconds on question 1.
+    EXPECT_TRUE(lines[0].startsWith(encode1251(s("% успеваемост: , 16%,Словесна оценка ,Слаб (2.00),"))));
+    EXPECT_TRUE(lines[1].endsWith(encode1251(QStringLiteral(", 1_0010  , 1, 61, 1,_00000\r"))));
+    EXPECT_EQ(Harness::readBytes(r.lockPath()), QByteArray(" \r\n")); // closed by the end, not deleted
+}
+
+TEST(ResultRuns, AResultFileThatCannotBeWrittenIsReported) {
+    ResultRun r;
+    r.settings.values[19] = 0;
+    ASSERT_TRUE(r.start());
+    QDir().mkpath(r.resultPath("PROBA07.CSV")); // a folder where the file should be
+    r.platform.expectMessage(kResultsNotSaved);
+    enterDetails(r.window(), s("Ана"), QStringLiteral(" 1"), s("9а"));
+    EXPECT_TRUE(r.platform.shown.back().text.contains(r.resultPath("PROBA07.CSV")));
+    EXPECT_EQ(r.window().state().Nav[3], 1); // the test goes on
+    click(r.window(), QStringLiteral("Otgowor_E(3)"));
+
+    r.platform.expectMessage(2, MessageAnswer::Yes);
+    r.platform.expectMessage(kResultsNotSaved);
+    r.window().mnuKrajtest->trigger();
+    EXPECT_TRUE(r.platform.shown.back().text.startsWith(s("ВНИМАНИЕ: резултатите НЕ са записани!")));
+    EXPECT_TRUE(r.platform.shown.back().text.contains(s("Слаб (2.00)")));
+    EXPECT_EQ(r.platform.endCount, 1);
+    EXPECT_FALSE(QFile::exists(r.lockPath())); // the exit path still removes the lock
+}
+
+TEST(ResultRuns, ExitBeforeTheStartLeavesNoFile) {
+    ResultRun r;
+    ASSERT_TRUE(r.start());
+    r.platform.expectMessage(2, MessageAnswer::Yes);
+    r.window().mnuKrajtest->trigger();
+    EXPECT_FALSE(QFile::exists(r.resultPath("PROBA07.CSV")));
+}
+
+TEST(ResultRuns, RepeatingTooSoonIsRefusedBeforeTheOldFileGoes) {
+    for (const int minutesAgo : {10, 50}) {
+        ResultRun r;
+        r.settings.values[38] = 1; // 40 minutes
+        Harness::writeBytes(r.resultPath("PROBA07.CSV"), "old results\r\n");
+        QFile f(r.resultPath("PROBA07.CSV"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(r.platform.clock.addSecs(-60 * minutesAgo), QFileDevice::FileModificationTime));
+        f.close();
+        if (minutesAgo < 40) r.platform.expectMessage(20);
+        EXPECT_EQ(r.start(), minutesAgo >= 40);
+        EXPECT_EQ(QFile::exists(r.resultPath("PROBA07.CSV")), minutesAgo < 40);
+        EXPECT_FALSE(QFile::exists(r.lockPath()) && minutesAgo < 40);
+    }
+}
+
+TEST(TimeKeeping, PerQuestionLimitOffersToMoveOnWithoutStacking) {
+    ResultRun r;
+    r.settings.values[36] = 0;
+    r.settings.values[33] = 2; // two minutes a question
+    r.settings.values[9] = 1;
+    r.begin(s("Ана"), QStringLiteral(" 1"), s("9а"));
+    Test_Nach& w = r.window();
+    tick(w, 119);
+    EXPECT_EQ(w.Label1[0]->text(), QStringLiteral(" t: 119/120 s "));
+    // At 120 s message 8; while it stays open another 120 s pass without a second one.
+    r.platform.whileShown = [&](const MessageRequest& m) {
+        if (m.code == 8) tick(w, 120);
+    };
+    r.platform.expectMessage(8, MessageAnswer::No);
+    tick(w, 1);
+    EXPECT_EQ(w.state().Nav[3], 1);
+    r.platform.whileShown = {};
+    r.platform.expectMessage(8, MessageAnswer::Yes);
+    tick(w, 120); // the next offer, answered "Yes": question 2, the count starts again
+    EXPECT_EQ(w.state().Nav[3], 2);
+    EXPECT_EQ(w.state().Limit_Clock, 0);
+}
+
+TEST(TimeKeeping, PenaltyHoldStopsARacingStudent) {
+    ResultRun r;
+    r.settings.values[36] = 0;
+    r.settings.values[7] = 1;
+    r.settings.values[35] = 30;
+    r.begin(s("Ана"), QStringLiteral(" 1"), s("9а"));
+    Test_Nach& w = r.window();
+    for (int p = 1; p < 5; ++p) {
+        if (p == 2) r.platform.expectMessage(27);
+        click(w, QStringLiteral("Otgowor_E(1)"));
+        click(w, QStringLiteral("Otgowor_M(1)"));
+        tick(w, 25);
+        click(w, QStringLiteral("cmdTest(4)"));
+    }
+    ASSERT_EQ(w.state().Nav[4], 5); // position 5 at second 100
+    tick(w, 1);
+    EXPECT_EQ(w.state().Nav[1], 101);
+    EXPECT_FALSE(w.Text_Dru[4]->isHidden());
+    EXPECT_EQ(w.Text_Dru[4]->text(), s("Наказателно задържане от: 0/49 [s]"));
+    EXPECT_FALSE(w.cmdTest[4]->isEnabled());
+    tick(w, 48);
+    EXPECT_FALSE(w.cmdTest[4]->isEnabled());
+    tick(w, 1); // second 150
+    EXPECT_TRUE(w.cmdTest[4]->isEnabled());
+    EXPECT_TRUE(w.Text_Dru[4]->isHidden());
+    EXPECT_EQ(w.state().Nav[1], 0);
+}

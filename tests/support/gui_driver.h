@@ -1,0 +1,46 @@
+#pragma once
+// Drives the main window the way a student does: by control names, with keys and clicks.
+
+#include "run/test_nach.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace izpit::testing {
+
+template <typename T> T* control(QWidget& w, const QString& name) {
+    T* c = w.findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name.toStdString();
+    return c;
+}
+
+// Types text key by key, as a keyboard with a Bulgarian layout would (QTest's own typing knows ASCII only).
+inline void typeText(QWidget* target, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+inline void click(QWidget& w, const QString& name) {
+    QTest::mouseClick(control<QAbstractButton>(w, name), Qt::LeftButton);
+}
+
+// Types the candidate's details and presses "Въведи".
+inline void enterDetails(Test_Nach& w, const QString& name, const QString& number, const QString& klass) {
+    typeText(control<QLineEdit>(w, QStringLiteral("Text_Dru(0)")), name);
+    auto* n = control<QComboBox>(w, QStringLiteral("klas(0)"));
+    if (!number.isEmpty()) n->setCurrentIndex(n->findText(number));
+    auto* k = control<QComboBox>(w, QStringLiteral("klas(1)"));
+    if (!klass.isEmpty()) typeText(k->lineEdit(), klass);
+    click(w, QStringLiteral("cmdTest(0)"));
+}
+
+} // namespace izpit::testing

@@ -63,13 +63,14 @@ constexpr std::array<SettingInfo, 32> kSettings{{
     {u"penalty_seconds", 35,
      u"least number of seconds per question before penalty_hold makes the student wait"},
     {u"result_kind", 36,
-     u"result file: 0 none, 1 or 2 .CSV with commas, 3 or 4 .TXT with tabs; none off a fixed "
-     u"drive"},
+     u"result file: 0 none, 1 or 2 .CSV with commas, 3 or more .TXT with tabs; none off a "
+     u"fixed drive. Named after the test code and result_number (ABC07.CSV for 7)"},
     {u"repeat_interval", 38,
-     u"how soon the test may be repeated: 0 no check, 1 40 minutes, 2 90 minutes"},
+     u"with a result file: a start sooner than this after the last result refuses to run: 0 no "
+     u"check, 1 40 minutes, 2 90 minutes, 3 one day, 4 one week, 5 30 days, 6 a year"},
     {u"numbering_style", 40,
      u"how option rows are numbered: 0 none, 1 -, 2 *, 3 1., 4 1), 5 A., 6 a), 7 А., 8 а), 9 I., "
-     u"10 i)"},
+     u"10 i); another value numbers like 3"},
     {u"hint_penalty", 41, u"percentage of a question's weight lost for each hint used"},
 }};
 

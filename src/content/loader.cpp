@@ -22,24 +22,29 @@ namespace {
 
 constexpr int kFlagRows = 25;
 
-QString fromToml(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString fromToml(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 class Loader {
-public:
+  public:
     Loader(QString dir, LoadedContent& out) : dir_(std::move(dir)), out_(out) {
         file_ = dir_ + QStringLiteral("/test.toml");
     }
 
     void run() {
         QFile f(file_);
-        if (!f.open(QIODevice::ReadOnly)) return fault(0, 0, QStringLiteral("файлът не може да бъде отворен"));
+        if (!f.open(QIODevice::ReadOnly))
+            return fault(0, 0, QStringLiteral("файлът не може да бъде отворен"));
         if (f.size() > kMaxSourceBytes)
-            return fault(0, 0, QStringLiteral("файлът е по-голям от %1 MiB").arg(kMaxSourceBytes >> 20));
+            return fault(0, 0,
+                         QStringLiteral("файлът е по-голям от %1 MiB").arg(kMaxSourceBytes >> 20));
         const QByteArray bytes = f.readAll();
         toml::table root;
         try {
-            root = toml::parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
-                               std::string_view("test.toml"));
+            root =
+                toml::parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                            std::string_view("test.toml"));
         } catch (const toml::parse_error& e) {
             const auto& b = e.source().begin;
             return fault(static_cast<int>(b.line), static_cast<int>(b.column),
@@ -48,7 +53,7 @@ public:
         loadTest(root);
     }
 
-private:
+  private:
     void fault(int line, int column, const QString& message) {
         out_.faults.append({file_, line, column, message});
     }
@@ -68,11 +73,14 @@ private:
     std::optional<QString> text(const toml::table& t, const char* key, bool required) {
         const toml::node* n = t.get(key);
         if (!n) {
-            if (required) fault(t, QStringLiteral("липсва ключът \"%1\"").arg(QString::fromLatin1(key)));
+            if (required)
+                fault(t, QStringLiteral("липсва ключът \"%1\"").arg(QString::fromLatin1(key)));
             return std::nullopt;
         }
         if (!n->is_string()) {
-            fault(*n, QStringLiteral("\"%1\" трябва да е текст в кавички").arg(QString::fromLatin1(key)));
+            fault(
+                *n,
+                QStringLiteral("\"%1\" трябва да е текст в кавички").arg(QString::fromLatin1(key)));
             return std::nullopt;
         }
         return fromToml(n->as_string()->get());
@@ -82,17 +90,20 @@ private:
         const toml::node* n = t.get(key);
         QStringList out;
         if (!n) {
-            if (required) fault(t, QStringLiteral("липсва ключът \"%1\"").arg(QString::fromLatin1(key)));
+            if (required)
+                fault(t, QStringLiteral("липсва ключът \"%1\"").arg(QString::fromLatin1(key)));
             return out;
         }
         const toml::array* a = n->as_array();
         if (!a) {
-            fault(*n, QStringLiteral("\"%1\" трябва да е списък от текстове [\"...\", ...]").arg(QString::fromLatin1(key)));
+            fault(*n, QStringLiteral("\"%1\" трябва да е списък от текстове [\"...\", ...]")
+                          .arg(QString::fromLatin1(key)));
             return out;
         }
         for (const toml::node& e : *a) {
             if (!e.is_string()) {
-                fault(e, QStringLiteral("елементите на \"%1\" трябва да са текстове").arg(QString::fromLatin1(key)));
+                fault(e, QStringLiteral("елементите на \"%1\" трябва да са текстове")
+                             .arg(QString::fromLatin1(key)));
                 out.append(QString());
             } else {
                 out.append(fromToml(e.as_string()->get()));
@@ -106,14 +117,18 @@ private:
     // A strictly numeric text (weight, picture flag).
     std::optional<double> number(const toml::table& t, const char* key, const QString& value) {
         const auto v = strictNumber(value);
-        if (!v) fault(*nodeOf(t, key), QStringLiteral("\"%1\" трябва да е число, а е \"%2\"").arg(QString::fromLatin1(key), value));
+        if (!v)
+            fault(*nodeOf(t, key), QStringLiteral("\"%1\" трябва да е число, а е \"%2\"")
+                                       .arg(QString::fromLatin1(key), value));
         return v;
     }
 
     QImage picture(const toml::table& t, const char* key, const QString& name) {
         const toml::node& n = *nodeOf(t, key);
-        if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.startsWith(u'.')) {
-            fault(n, QStringLiteral("името на картинката трябва да е име на файл в папката на теста"));
+        if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') ||
+            name.startsWith(u'.')) {
+            fault(n,
+                  QStringLiteral("името на картинката трябва да е име на файл в папката на теста"));
             return {};
         }
         QImageReader reader(dir_ + u'/' + name);
@@ -128,7 +143,8 @@ private:
         }
         QImage image = reader.read();
         if (image.isNull())
-            fault(n, QStringLiteral("картинката \"%1\" не може да бъде прочетена: %2").arg(name, reader.errorString()));
+            fault(n, QStringLiteral("картинката \"%1\" не може да бъде прочетена: %2")
+                         .arg(name, reader.errorString()));
         return image;
     }
 
@@ -136,12 +152,13 @@ private:
         checkKeys(root, {QStringLiteral("test"), QStringLiteral("question")});
         const toml::table* test = root["test"].as_table();
         if (!test) return fault(1, 1, QStringLiteral("липсва таблицата [test]"));
-        checkKeys(*test, {QStringLiteral("subject"), QStringLiteral("theme"), QStringLiteral("credit"),
-                          QStringLiteral("code"), QStringLiteral("questions"), QStringLiteral("options"),
-                          QStringLiteral("remarks"), QStringLiteral("introduction"),
-                          QStringLiteral("literature"), QStringLiteral("material"),
-                          QStringLiteral("masks_caption"), QStringLiteral("weights_caption"),
-                          QStringLiteral("start_picture")});
+        checkKeys(*test,
+                  {QStringLiteral("subject"), QStringLiteral("theme"), QStringLiteral("credit"),
+                   QStringLiteral("code"), QStringLiteral("questions"), QStringLiteral("options"),
+                   QStringLiteral("remarks"), QStringLiteral("introduction"),
+                   QStringLiteral("literature"), QStringLiteral("material"),
+                   QStringLiteral("masks_caption"), QStringLiteral("weights_caption"),
+                   QStringLiteral("start_picture")});
 
         QStringList identity;
         for (const char* key : {"subject", "theme", "credit", "code", "questions", "options"})
@@ -155,7 +172,8 @@ private:
         if (const toml::node* n = test->get("questions"); n && n->is_string()) {
             const double v = numericValue(identity[QuestionsRow]);
             if (v < 5 || v > kQuestionSlots || roundHalfEven(v) != v)
-                fault(*n, QStringLiteral("броят въпроси трябва да е цяло число от 5 до %1").arg(kQuestionSlots));
+                fault(*n, QStringLiteral("броят въпроси трябва да е цяло число от 5 до %1")
+                              .arg(kQuestionSlots));
             else
                 questions = static_cast<int>(v);
         }
@@ -177,13 +195,18 @@ private:
         if (root.get("question") && (!list || !list->is_array_of_tables()))
             fault(*root.get("question"), QStringLiteral("въпросите се записват като [[question]]"));
         if (given > kQuestionSlots)
-            fault(*list->get(kQuestionSlots), QStringLiteral("тестът може да има най-много %1 въпроса").arg(kQuestionSlots));
+            fault(*list->get(kQuestionSlots),
+                  QStringLiteral("тестът може да има най-много %1 въпроса").arg(kQuestionSlots));
         else if (questions > 0 && given != questions)
-            fault(*test->get("questions"), QStringLiteral("обявени са %1 въпроса, а са записани %2").arg(questions).arg(given));
+            fault(*test->get("questions"), QStringLiteral("обявени са %1 въпроса, а са записани %2")
+                                               .arg(questions)
+                                               .arg(given));
 
         const int rows = std::max(kFlagRows, std::min(given, kQuestionSlots) + 1);
-        QStringList masks(1, text(*test, "masks_caption", false).value_or(QStringLiteral("Верни отговори")));
-        QStringList weights(1, text(*test, "weights_caption", false).value_or(QStringLiteral("Тежест")));
+        QStringList masks(
+            1, text(*test, "masks_caption", false).value_or(QStringLiteral("Верни отговори")));
+        QStringList weights(
+            1, text(*test, "weights_caption", false).value_or(QStringLiteral("Тежест")));
         QStringList flagsW(rows, QStringLiteral("0")), flagsO(rows, QStringLiteral("0"));
         flagsO[0] = QStringLiteral("Картини към обясненията");
         if (auto start = text(*test, "start_picture", false); start && !start->isEmpty()) {
@@ -206,19 +229,22 @@ private:
         // The code names the test's files: keep it a plain file-name stem.
         bool plain = !code.isEmpty() && code.size() <= 20;
         for (QChar c : code)
-            if (!(c.isLetterOrNumber() || c == u'_' || c == u'-') || (c.unicode() >= 128 && byte1251(c) == '?'))
+            if (!(c.isLetterOrNumber() || c == u'_' || c == u'-') ||
+                (c.unicode() >= 128 && byte1251(c) == '?'))
                 plain = false;
         if (!plain)
-            fault(n, QStringLiteral("кодът на теста трябва да е от 1 до 20 букви, цифри, \"_\" или \"-\""));
+            fault(n, QStringLiteral(
+                         "кодът на теста трябва да е от 1 до 20 букви, цифри, \"_\" или \"-\""));
     }
 
-    void loadQuestion(const toml::table& q, int k, int options, QStringList& masks, QStringList& weights,
-                      QStringList& flagsW, QStringList& flagsO) {
+    void loadQuestion(const toml::table& q, int k, int options, QStringList& masks,
+                      QStringList& weights, QStringList& flagsW, QStringList& flagsO) {
         checkKeys(q, {QStringLiteral("help"), QStringLiteral("text"), QStringLiteral("answer_help"),
-                      QStringLiteral("options"), QStringLiteral("justification"), QStringLiteral("info"),
-                      QStringLiteral("explanation"), QStringLiteral("mask"), QStringLiteral("weight"),
-                      QStringLiteral("picture"), QStringLiteral("explanation_picture"),
-                      QStringLiteral("picture_flag"), QStringLiteral("explanation_picture_flag")});
+                      QStringLiteral("options"), QStringLiteral("justification"),
+                      QStringLiteral("info"), QStringLiteral("explanation"), QStringLiteral("mask"),
+                      QStringLiteral("weight"), QStringLiteral("picture"),
+                      QStringLiteral("explanation_picture"), QStringLiteral("picture_flag"),
+                      QStringLiteral("explanation_picture_flag")});
         const QString help = text(q, "help", false).value_or(QString());
         const QString body = text(q, "text", true).value_or(QString());
         store().setRows(ListName::Text_wyp, k, {help, body});
@@ -226,11 +252,15 @@ private:
         QStringList distrak(1, text(q, "answer_help", false).value_or(QString()));
         const QStringList opts = lines(q, "options", true);
         if (options > 0 && q.get("options") && opts.size() != options)
-            fault(*q.get("options"), QStringLiteral("въпрос %1 има %2 отговора, а тестът обявява %3")
-                                         .arg(k).arg(opts.size()).arg(options));
+            fault(*q.get("options"),
+                  QStringLiteral("въпрос %1 има %2 отговора, а тестът обявява %3")
+                      .arg(k)
+                      .arg(opts.size())
+                      .arg(options));
         distrak += opts;
         if (auto j = text(q, "justification", false)) {
-            while (distrak.size() < kJustificationRow) distrak.append(QString::number(distrak.size()));
+            while (distrak.size() < kJustificationRow)
+                distrak.append(QString::number(distrak.size()));
             distrak.append(*j);
         }
         store().setRows(ListName::Distrak, k, distrak);
@@ -240,7 +270,8 @@ private:
         store().setRows(ListName::Text_Opis, k, opis);
 
         const QString mask = text(q, "mask", true).value_or(QString());
-        if (q.get("mask") && q.get("mask")->is_string()) checkMask(*q.get("mask"), mask, k, options);
+        if (q.get("mask") && q.get("mask")->is_string())
+            checkMask(*q.get("mask"), mask, k, options);
         masks.append(mask);
 
         const QString weight = text(q, "weight", true).value_or(QString());
@@ -248,26 +279,33 @@ private:
         weights.append(weight);
 
         loadPicture(q, k, "picture", "picture_flag", PictureStore::Test_GraW, flagsW);
-        loadPicture(q, k, "explanation_picture", "explanation_picture_flag", PictureStore::Test_GraO, flagsO);
+        loadPicture(q, k, "explanation_picture", "explanation_picture_flag",
+                    PictureStore::Test_GraO, flagsO);
     }
 
     void checkMask(const toml::node& n, const QString& mask, int k, int options) {
         if (mask.size() != 6 && mask.size() != 7)
-            return fault(n, QStringLiteral("маската на въпрос %1 трябва да има 7 знака (например \"0010000\")").arg(k));
+            return fault(n, QStringLiteral(
+                                "маската на въпрос %1 трябва да има 7 знака (например \"0010000\")")
+                                .arg(k));
         int correct = 0;
         for (int p = 1; p <= 6; ++p) {
             const QChar c = mask[p - 1];
             if (c != u'0' && c != u'1')
-                return fault(n, QStringLiteral("знак %1 на маската трябва да е \"0\" или \"1\"").arg(p));
+                return fault(
+                    n, QStringLiteral("знак %1 на маската трябва да е \"0\" или \"1\"").arg(p));
             if (c == u'1' && options > 0 && p > options)
-                return fault(n, QStringLiteral("маската отбелязва отговор %1, а отговорите са %2").arg(p).arg(options));
+                return fault(n, QStringLiteral("маската отбелязва отговор %1, а отговорите са %2")
+                                    .arg(p)
+                                    .arg(options));
             if (c == u'1') ++correct;
         }
-        if (correct == 0) fault(n, QStringLiteral("маската на въпрос %1 не отбелязва верен отговор").arg(k));
+        if (correct == 0)
+            fault(n, QStringLiteral("маската на въпрос %1 не отбелязва верен отговор").arg(k));
     }
 
-    void loadPicture(const toml::table& q, int k, const char* key, const char* flagKey, PictureStore where,
-                     QStringList& flags) {
+    void loadPicture(const toml::table& q, int k, const char* key, const char* flagKey,
+                     PictureStore where, QStringList& flags) {
         const auto name = text(q, key, false);
         const bool has = name && !name->isEmpty();
         QString flag = has ? QStringLiteral("1") : QStringLiteral("0");
@@ -275,8 +313,10 @@ private:
             flag = *f;
             const auto v = number(q, flagKey, flag);
             if (v && *v > 0 && !has)
-                fault(*q.get(flagKey), QStringLiteral("въпрос %1 има знак за картинка, но няма картинка (\"%2\")")
-                                           .arg(k).arg(QString::fromLatin1(key)));
+                fault(*q.get(flagKey),
+                      QStringLiteral("въпрос %1 има знак за картинка, но няма картинка (\"%2\")")
+                          .arg(k)
+                          .arg(QString::fromLatin1(key)));
         }
         flags[k] = flag;
         if (has) store().setPicture(where, k, picture(q, key, *name));

@@ -5,7 +5,9 @@ namespace izpit {
 namespace {
 const QStringList kNoRows;
 const QImage kNoPicture;
-bool isSlot(int k) { return k >= 0 && k <= kQuestionSlots; }
+bool isSlot(int k) {
+    return k >= 0 && k <= kQuestionSlots;
+}
 } // namespace
 
 int ContentStore::rowCount(ListName list, int index) const {

@@ -15,11 +15,11 @@ namespace izpit {
 enum class ListName {
     List_awtori, // Text_wyp.List_awtori(0): identity; (1): start instructions
     Text_wyp,    // Text_wyp.Text_wyp(0): introduction; (k): row 0 help, row 1 question text
-    Distrak,     // Test_Dis.Distrak(0): literature; (k): row 0 help, rows 1.. options, row 7 argument
-    Text_Opis,   // text_dop.Text_Opis(0): material; (k): row 0 information, rows 1.. explanation
-    Otgowori,    // Test_Dis.Otgowori(0): masks, (1): weights; row k for question k
-    GraW_Flags,  // Test_GraW.Grafika_Spi(0): question picture flags
-    GraO_Flags,  // Test_GraO.Grafika_Spi(0): explanation picture flags
+    Distrak,   // Test_Dis.Distrak(0): literature; (k): row 0 help, rows 1.. options, row 7 argument
+    Text_Opis, // text_dop.Text_Opis(0): material; (k): row 0 information, rows 1.. explanation
+    Otgowori,  // Test_Dis.Otgowori(0): masks, (1): weights; row k for question k
+    GraW_Flags, // Test_GraW.Grafika_Spi(0): question picture flags
+    GraO_Flags, // Test_GraO.Grafika_Spi(0): explanation picture flags
 };
 
 enum class PictureStore { Test_GraW, Test_GraO };
@@ -28,10 +28,17 @@ constexpr int kQuestionSlots = 40;
 constexpr int kJustificationRow = 7;
 
 // Identity rows of List_awtori(0).
-enum IdentityRow { SubjectRow = 0, ThemeRow = 1, CreditRow = 2, CodeRow = 3, QuestionsRow = 4, OptionsRow = 5 };
+enum IdentityRow {
+    SubjectRow = 0,
+    ThemeRow = 1,
+    CreditRow = 2,
+    CodeRow = 3,
+    QuestionsRow = 4,
+    OptionsRow = 5
+};
 
 class ContentStore {
-public:
+  public:
     int rowCount(ListName list, int index) const;
     // Empty text at or beyond the row count.
     QString row(ListName list, int index, int row) const;
@@ -46,7 +53,7 @@ public:
     void setRows(ListName list, int index, QStringList rows);
     void setPicture(PictureStore store, int k, QImage image);
 
-private:
+  private:
     static quint32 key(ListName list, int index) {
         return (static_cast<quint32>(list) << 16) | static_cast<quint16>(index);
     }

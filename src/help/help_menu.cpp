@@ -22,14 +22,16 @@ void setUsage(QString& usage, int character, QChar value) {
 
 void Test_Nach::Show_General_Remarks() {
     QString text = QStringLiteral(" ");
-    for (const QString& row : store.rows(ListName::List_awtori, 1)) text += CRLF + row;
+    for (const QString& row : store.rows(ListName::List_awtori, 1))
+        text += CRLF + row;
     setBoxText(Text_otg[7], text);
 }
 
 void Test_Nach::Show_Help_Rows(ListName family, int k) {
     QString text = QStringLiteral(" ");
     if (k == 0) {
-        for (const QString& row : store.rows(family, 0)) text += row + CRLF;
+        for (const QString& row : store.rows(family, 0))
+            text += row + CRLF;
     } else {
         text += store.row(family, st.Nav[5], 0) + CRLF;
     }
@@ -48,17 +50,22 @@ void Test_Nach::Describe_Test_Mode() {
     const QStringList lines = {
         QStringLiteral(" "),
         QStringLiteral("Режимът на теста в момента е:"),
-        (c[1] == 1 || c[0] == 1 ? QStringLiteral("   - динамичен  - с") : QStringLiteral("   - статичен - без")) +
+        (c[1] == 1 || c[0] == 1 ? QStringLiteral("   - динамичен  - с")
+                                : QStringLiteral("   - статичен - без")) +
             QStringLiteral(" промяна поредността на въпроси/отговори"),
-        (c[21] == 1 ? QStringLiteral("   - едновариантен") : QStringLiteral("   - многовариантен")) +
+        (c[21] == 1 ? QStringLiteral("   - едновариантен")
+                    : QStringLiteral("   - многовариантен")) +
             QStringLiteral(" отговор"),
         (c[2] == 1 ? QStringLiteral("   - с") : QStringLiteral("   - без")) +
             QStringLiteral(" възможност за връщане към предходен въпрос"),
-        c[20] == 1 ? QStringLiteral("   - полуотворен тест - задължително се въвежда текст за аргументиране на отговора")
+        c[20] == 1 ? QStringLiteral("   - полуотворен тест - задължително се въвежда текст за "
+                                    "аргументиране на отговора")
                    : QStringLiteral("   - затворен тест"),
         c[5] == 1 ? QStringLiteral("   - обучаващ и оценяващ") : QStringLiteral("   - оценяващ"),
-        QStringLiteral("     Броят въпроси в теста е ") + store.row(ListName::List_awtori, 0, QuestionsRow),
-        QStringLiteral("     Минималният брой въпроси, на който задължително трябва да отговорите е ") +
+        QStringLiteral("     Броят въпроси в теста е ") +
+            store.row(ListName::List_awtori, 0, QuestionsRow),
+        QStringLiteral(
+            "     Минималният брой въпроси, на който задължително трябва да отговорите е ") +
             numberForm(st.Mandatory_Count)};
     setBoxText(Text_otg[7], lines.join(CRLF));
 }

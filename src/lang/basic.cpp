@@ -21,14 +21,17 @@ std::int64_t roundClamped(double v, std::int64_t lo, std::int64_t hi) {
 std::optional<std::int16_t> toInt16(double v) {
     if (!std::isfinite(v)) return std::nullopt;
     const double r = roundHalfEven(v);
-    if (r < std::numeric_limits<std::int16_t>::min() || r > std::numeric_limits<std::int16_t>::max())
+    if (r < std::numeric_limits<std::int16_t>::min() ||
+        r > std::numeric_limits<std::int16_t>::max())
         return std::nullopt;
     return static_cast<std::int16_t>(r);
 }
 
 namespace {
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
 
 // Length of the leading number of text from position i, 0 when there is none.
 int leadingNumberLength(const QString& text, int i) {
@@ -36,17 +39,20 @@ int leadingNumberLength(const QString& text, int i) {
     const int n = text.size();
     if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;
     int digits = 0;
-    while (i < n && text[i].isDigit() && text[i].unicode() < 128) ++i, ++digits;
+    while (i < n && text[i].isDigit() && text[i].unicode() < 128)
+        ++i, ++digits;
     if (i < n && text[i] == u'.') {
         ++i;
-        while (i < n && text[i].isDigit() && text[i].unicode() < 128) ++i, ++digits;
+        while (i < n && text[i].isDigit() && text[i].unicode() < 128)
+            ++i, ++digits;
     }
     if (digits == 0) return 0;
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
         int j = i + 1;
         if (j < n && (text[j] == u'+' || text[j] == u'-')) ++j;
         int expDigits = 0;
-        while (j < n && text[j].isDigit() && text[j].unicode() < 128) ++j, ++expDigits;
+        while (j < n && text[j].isDigit() && text[j].unicode() < 128)
+            ++j, ++expDigits;
         if (expDigits > 0) i = j;
     }
     return i - start;
@@ -56,7 +62,8 @@ int leadingNumberLength(const QString& text, int i) {
 
 double numericValue(const QString& text) {
     int i = 0;
-    while (i < text.size() && isBlank(text[i])) ++i;
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
     const int len = leadingNumberLength(text, i);
     if (len == 0) return 0.0;
     bool ok = false;
@@ -77,7 +84,8 @@ std::optional<double> strictNumber(const QString& text) {
 QString numberForm(double v) {
     if (std::isnan(v)) return QStringLiteral(" NaN");
     QString digits = QString::number(std::fabs(v), 'g', 15);
-    if (digits.startsWith(u"0.")) digits.remove(0, 1); // " .5", as the classic number form writes it
+    if (digits.startsWith(u"0."))
+        digits.remove(0, 1); // " .5", as the classic number form writes it
     return (v < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + digits;
 }
 
@@ -88,7 +96,8 @@ QString fixedLength(const QString& text, int length) {
 
 QString stripTrailingBlanks(const QString& text) {
     qsizetype n = text.size();
-    while (n > 0 && text[n - 1] == u' ') --n;
+    while (n > 0 && text[n - 1] == u' ')
+        --n;
     return text.left(n);
 }
 
@@ -106,6 +115,8 @@ int twipsToPixels(double twips, double dpi) {
     return static_cast<int>(roundClamped(twips * dpi / kTwipsPerInch, -(1 << 24), 1 << 24));
 }
 
-double pixelsToTwips(int pixels, double dpi) { return pixels * kTwipsPerInch / dpi; }
+double pixelsToTwips(int pixels, double dpi) {
+    return pixels * kTwipsPerInch / dpi;
+}
 
 } // namespace izpit

@@ -2,8 +2,8 @@
 // Language-level rules every part of the program leans on: rounding, the numeric value of a
 // text, the number form, fixed-length texts, colour numbers and twips.
 
-#include <QString>
 #include <QColor>
+#include <QString>
 #include <cstdint>
 #include <optional>
 

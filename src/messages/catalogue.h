@@ -37,11 +37,11 @@ namespace izpit {
 
 // Boxes outside the catalogue, with codes of their own so that callers and tests tell them apart.
 enum ExtraMessage : int {
-    kDriveWarning = 0,     // the program does not run from a fixed drive
+    kDriveWarning = 0,       // the program does not run from a fixed drive
     kConfigUnreadable = 101, // the configuration file exists but cannot be opened
-    kConfigDamaged = 102,  // the configuration file holds records that cannot be interpreted
-    kLockUnavailable = 103, // the lock file cannot be created on a fixed drive
-    kResultsNotSaved = 104  // the result file cannot be written
+    kConfigDamaged = 102,    // the configuration file holds records that cannot be interpreted
+    kLockUnavailable = 103,  // the lock file cannot be created on a fixed drive
+    kResultsNotSaved = 104   // the result file cannot be written
 };
 
 } // namespace izpit

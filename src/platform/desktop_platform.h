@@ -6,7 +6,7 @@
 namespace izpit {
 
 class DesktopPlatform : public SystemPlatform {
-public:
+  public:
     MessageAnswer messageBox(const MessageRequest& request) override;
 };
 

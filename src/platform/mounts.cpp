@@ -46,13 +46,24 @@ std::optional<MountEntry> mountOf(const QString& mountInfo, const QString& path)
 }
 
 DriveType driveTypeOf(const MountEntry& mount, const RemovableQuery& removable) {
-    static const QSet<QString> network = {
-        QStringLiteral("nfs"),        QStringLiteral("nfs4"),          QStringLiteral("cifs"),
-        QStringLiteral("smb3"),       QStringLiteral("smbfs"),         QStringLiteral("ncpfs"),
-        QStringLiteral("sshfs"),      QStringLiteral("fuse.sshfs"),    QStringLiteral("9p"),
-        QStringLiteral("afs"),        QStringLiteral("ceph"),          QStringLiteral("glusterfs"),
-        QStringLiteral("fuse.glusterfs"), QStringLiteral("davfs"),     QStringLiteral("fuse.davfs2"),
-        QStringLiteral("fuse.rclone"), QStringLiteral("lustre"),       QStringLiteral("gfs2")};
+    static const QSet<QString> network = {QStringLiteral("nfs"),
+                                          QStringLiteral("nfs4"),
+                                          QStringLiteral("cifs"),
+                                          QStringLiteral("smb3"),
+                                          QStringLiteral("smbfs"),
+                                          QStringLiteral("ncpfs"),
+                                          QStringLiteral("sshfs"),
+                                          QStringLiteral("fuse.sshfs"),
+                                          QStringLiteral("9p"),
+                                          QStringLiteral("afs"),
+                                          QStringLiteral("ceph"),
+                                          QStringLiteral("glusterfs"),
+                                          QStringLiteral("fuse.glusterfs"),
+                                          QStringLiteral("davfs"),
+                                          QStringLiteral("fuse.davfs2"),
+                                          QStringLiteral("fuse.rclone"),
+                                          QStringLiteral("lustre"),
+                                          QStringLiteral("gfs2")};
     const QString& t = mount.fsType;
     if (network.contains(t)) return DriveType::Network;
     if (t == u"iso9660" || t == u"udf") return DriveType::CdRom;

@@ -46,7 +46,7 @@ enum class MessageAnswer { Yes, No, Ok };
 
 // A lock file held open for the whole run; zero bytes on disk until it is closed.
 class LockFile {
-public:
+  public:
     virtual ~LockFile() = default;
     // Writes the closing line and closes the file, leaving it on disk.
     virtual bool close() = 0;
@@ -55,7 +55,7 @@ public:
 };
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // The drive of the current directory, its type and TEST folder.

@@ -30,7 +30,8 @@ QString readWholeText(const QString& path) {
 bool blockDeviceRemovable(unsigned major, unsigned minor) {
     const QString dev = QStringLiteral("/sys/dev/block/%1:%2").arg(major).arg(minor);
     // A partition carries no flag of its own: its parent device does.
-    for (const QString& p : {QString(dev + QStringLiteral("/removable")), QString(dev + QStringLiteral("/../removable"))}) {
+    for (const QString& p : {QString(dev + QStringLiteral("/removable")),
+                             QString(dev + QStringLiteral("/../removable"))}) {
         QFile f(p);
         if (f.open(QIODevice::ReadOnly)) return f.readAll().trimmed() == "1";
     }
@@ -38,7 +39,7 @@ bool blockDeviceRemovable(unsigned major, unsigned minor) {
 }
 
 class PosixLockFile : public LockFile {
-public:
+  public:
     PosixLockFile(int fd, QString path) : fd_(fd), path_(std::move(path)) {}
     ~PosixLockFile() override { close(); }
 
@@ -56,7 +57,7 @@ public:
         return QFile::remove(path_);
     }
 
-private:
+  private:
     int fd_;
     QString path_;
 };
@@ -88,13 +89,14 @@ DriveInfo SystemPlatform::drive() {
         info.driveRoot = mount->mountPoint;
         info.type = driveTypeOf(*mount, blockDeviceRemovable);
     }
-    info.testDir = findTestFolder(canonical.isEmpty() ? info.currentDir : canonical,
-                                  info.driveRoot,
+    info.testDir = findTestFolder(canonical.isEmpty() ? info.currentDir : canonical, info.driveRoot,
                                   [](const QString& p) { return QFileInfo(p).isDir(); });
     return info;
 }
 
-bool SystemPlatform::fileExists(const QString& path) { return isRegularVisible(path); }
+bool SystemPlatform::fileExists(const QString& path) {
+    return isRegularVisible(path);
+}
 
 std::optional<qint64> SystemPlatform::fileLength(const QString& path) {
     const QFileInfo fi(path);
@@ -102,7 +104,9 @@ std::optional<qint64> SystemPlatform::fileLength(const QString& path) {
     return fi.size();
 }
 
-bool SystemPlatform::deleteFile(const QString& path) { return QFile::remove(path); }
+bool SystemPlatform::deleteFile(const QString& path) {
+    return QFile::remove(path);
+}
 
 bool SystemPlatform::isReadOnly(const QString& path) {
     const QFileInfo fi(path);
@@ -118,7 +122,8 @@ bool SystemPlatform::appendLines(const QString& path, const QStringList& lines) 
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
     QByteArray bytes;
-    for (const QString& line : lines) bytes += encode1251(line) + "\r\n";
+    for (const QString& line : lines)
+        bytes += encode1251(line) + "\r\n";
     return f.write(bytes) == bytes.size() && f.flush();
 }
 
@@ -155,8 +160,8 @@ std::optional<QByteArray> SystemPlatform::readFileExclusive(const QString& path)
 }
 
 std::unique_ptr<LockFile> SystemPlatform::createLockFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return nullptr;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
@@ -165,11 +170,17 @@ std::unique_ptr<LockFile> SystemPlatform::createLockFile(const QString& path) {
     return std::make_unique<PosixLockFile>(fd, path);
 }
 
-QDateTime SystemPlatform::now() { return QDateTime::currentDateTime(); }
+QDateTime SystemPlatform::now() {
+    return QDateTime::currentDateTime();
+}
 
-float SystemPlatform::random() { return unitFloat(random_()); }
+float SystemPlatform::random() {
+    return unitFloat(random_());
+}
 
-QStringList SystemPlatform::screenFonts() { return QFontDatabase::families(); }
+QStringList SystemPlatform::screenFonts() {
+    return QFontDatabase::families();
+}
 
 void SystemPlatform::clearClipboard() {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

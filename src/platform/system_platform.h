@@ -9,7 +9,7 @@
 namespace izpit {
 
 class SystemPlatform : public Platform {
-public:
+  public:
     SystemPlatform();
 
     DriveInfo drive() override;
@@ -30,7 +30,7 @@ public:
     void endProgram() override;
     bool ended() const override { return ended_; }
 
-private:
+  private:
     std::mt19937 random_;
     bool ended_ = false;
 };

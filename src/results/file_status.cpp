@@ -2,6 +2,8 @@
 
 namespace izpit {
 
-int Test_Nach::ReportFileStatus(const QString& filespec) { return platform.fileExists(filespec) ? 0 : 1; }
+int Test_Nach::ReportFileStatus(const QString& filespec) {
+    return platform.fileExists(filespec) ? 0 : 1;
+}
 
 } // namespace izpit

@@ -28,12 +28,14 @@ void Test_Nach::Start_Result_File() {
     const bool exists = ReportFileStatus(st.Result_Path) == 0;
     const auto lastWrite = exists ? platform.lastWriteTime(st.Result_Path) : std::nullopt;
     switch (startupResultStep(st, exists, lastWrite, platform.now())) {
-    case StartupResult::TooSoon: return Fatal_Message(20);
+    case StartupResult::TooSoon:
+        return Fatal_Message(20);
     case StartupResult::DeleteOld:
         if (platform.isReadOnly(st.Result_Path)) platform.resetAttributes(st.Result_Path);
         platform.deleteFile(st.Result_Path);
         break;
-    case StartupResult::Nothing: break;
+    case StartupResult::Nothing:
+        break;
     }
 }
 
@@ -47,13 +49,13 @@ void Test_Nach::Write_Result_Header() {
     klas[1]->setItemText(0, c.className);
     const std::optional<QString> line = izpit::Write_Result_Header(st, platform.now());
     if (!line || platform.replaceFile(st.Result_Path, encodeResultLines({*line}))) return;
-    platform.messageBox(plainMessage(
-        kResultsNotSaved, kMessageTitle,
-        QStringLiteral("Файлът с резултатите %1 не може да бъде записан.\r\n"
-                       "Тестът продължава; програмата ще опита отново в края му.\r\n"
-                       "Моля, кажете на учителя.")
-            .arg(st.Result_Path),
-        MessageIcon::Stop));
+    platform.messageBox(
+        plainMessage(kResultsNotSaved, kMessageTitle,
+                     QStringLiteral("Файлът с резултатите %1 не може да бъде записан.\r\n"
+                                    "Тестът продължава; програмата ще опита отново в края му.\r\n"
+                                    "Моля, кажете на учителя.")
+                         .arg(st.Result_Path),
+                     MessageIcon::Stop));
 }
 
 void Test_Nach::Write_Results() {
@@ -61,7 +63,8 @@ void Test_Nach::Write_Results() {
     resultsWritten = true;
     Build_Result_Path();
     // A finished file starts with its summary line: the header of the start is replaced.
-    const std::optional<FinalResults> out = izpit::Write_Results(st, store, candidateOf(Text_Dru, klas));
+    const std::optional<FinalResults> out =
+        izpit::Write_Results(st, store, candidateOf(Text_Dru, klas));
     if (!out) return;
     st.Nav[9] = static_cast<std::int16_t>(out->percent);
     Text_Dru[2]->setText(out->percentText);
@@ -69,9 +72,11 @@ void Test_Nach::Write_Results() {
     if (platform.replaceFile(st.Result_Path, encodeResultLines(out->lines))) return;
     platform.messageBox(plainMessage(
         kResultsNotSaved, kMessageTitle,
-        QStringLiteral("ВНИМАНИЕ: резултатите НЕ са записани!\r\n"
-                       "Файлът %1 не може да бъде записан (зает от друга програма, папка без право на запис или пълен диск).\r\n"
-                       "Резултат: %2, %3.\r\nМоля, кажете на учителя, преди да затворите този прозорец.")
+        QStringLiteral(
+            "ВНИМАНИЕ: резултатите НЕ са записани!\r\n"
+            "Файлът %1 не може да бъде записан (зает от друга програма, папка без право на запис "
+            "или пълен диск).\r\n"
+            "Резултат: %2, %3.\r\nМоля, кажете на учителя, преди да затворите този прозорец.")
             .arg(st.Result_Path, out->percentText.trimmed(), out->grade),
         MessageIcon::Stop));
 }

@@ -32,11 +32,20 @@ void Test_Nach::cmdTest_Click(int Index) {
         else if (st.Nav[4] > 1)
             Evaluate_Answers(0);
         break;
-    case 2: Show_Explanation(); break;
-    case 3: Previous_Question(); break;
-    case 4: Next_Question(); break;
-    case 5: Use_Hint(); break;
-    default: break;
+    case 2:
+        Show_Explanation();
+        break;
+    case 3:
+        Previous_Question();
+        break;
+    case 4:
+        Next_Question();
+        break;
+    case 5:
+        Use_Hint();
+        break;
+    default:
+        break;
     }
 }
 
@@ -60,18 +69,21 @@ void Test_Nach::Count_Attempt() {
 }
 
 QWidget* Test_Nach::markingControl(int i) const {
-    return st.Question_Flags[2] == 1 ? static_cast<QWidget*>(Otgowor_E[i]) : static_cast<QWidget*>(Otgowor_M[i]);
+    return st.Question_Flags[2] == 1 ? static_cast<QWidget*>(Otgowor_E[i])
+                                     : static_cast<QWidget*>(Otgowor_M[i]);
 }
 
 void Test_Nach::Lock_Marks() {
-    for (int i = 1; i <= st.Option_Count; ++i) markingControl(i)->setEnabled(false);
+    for (int i = 1; i <= st.Option_Count; ++i)
+        markingControl(i)->setEnabled(false);
     cmdTest[5]->setEnabled(false);
     Text_otg[7]->setReadOnly(true);
     mnu_help->setEnabled(true);
 }
 
 void Test_Nach::Unlock_Marks() {
-    for (int i = 1; i <= st.Option_Count; ++i) markingControl(i)->setEnabled(true);
+    for (int i = 1; i <= st.Option_Count; ++i)
+        markingControl(i)->setEnabled(true);
 }
 
 void Test_Nach::Use_Hint() {
@@ -116,7 +128,9 @@ void Test_Nach::Evaluate_Answers(std::uint8_t silent) {
     if (st.Answer_Given[st.Nav[5]] != kUnanswered) Lock_Marks();
 }
 
-void Test_Nach::Show_Grade() { Text_Dru[3]->setText(gradeFor(st, st.Nav[9])); }
+void Test_Nach::Show_Grade() {
+    Text_Dru[3]->setText(gradeFor(st, st.Nav[9]));
+}
 
 void Test_Nach::Clear_Score_Boxes() {
     Text_Dru[2]->clear();

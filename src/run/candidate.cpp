@@ -50,19 +50,23 @@ void Test_Nach::Start_Test() {
         cmdTest[0]->hide();
     } else {
         cmdTest[0]->setText(QStringLiteral("Помощ"));
-        cmdTest[0]->setToolTip(QStringLiteral(" Ще покаже допълнително обяснение (ако е въведено такова)"));
+        cmdTest[0]->setToolTip(
+            QStringLiteral(" Ще покаже допълнително обяснение (ако е въведено такова)"));
     }
     if (st.Cfg_Values[20] > 0)
-        Text_otg[7]->setToolTip(QStringLiteral(" Изложете аргументите за избрания от Вас отговор! "));
+        Text_otg[7]->setToolTip(
+            QStringLiteral(" Изложете аргументите за избрания от Вас отговор! "));
     Text_Dru[4]->hide();
     Text_Dru[4]->setEnabled(false);
 
     // The typed or chosen value becomes row 0, where the result file reads it.
-    for (QComboBox* k : klas) k->setItemText(0, k->currentText());
+    for (QComboBox* k : klas)
+        k->setItemText(0, k->currentText());
     Text_Dru[0]->setEnabled(false);
     klas[1]->setCurrentIndex(0);
     klas[0]->setCurrentIndex(0);
-    for (QComboBox* k : klas) k->setEnabled(false);
+    for (QComboBox* k : klas)
+        k->setEnabled(false);
 
     Poema_Nastrojki();
     Label1[0]->show();

@@ -5,7 +5,9 @@
 
 namespace izpit {
 
-QString mask7(const QString& mask) { return fixedLength(mask, 7); }
+QString mask7(const QString& mask) {
+    return fixedLength(mask, 7);
+}
 
 int correctCount(const QString& mask, int optionCount) {
     const QString m = mask7(mask);
@@ -20,7 +22,8 @@ std::uint8_t argumentFlag(const QString& mask, std::int16_t everyQuestionNeedsAr
     return 1;
 }
 
-QString Map_Marks(const QString& order, const QString& marks, const QString& direction, int optionCount) {
+QString Map_Marks(const QString& order, const QString& marks, const QString& direction,
+                  int optionCount) {
     QString result = kUnanswered;
     const QString m = fixedLength(marks, 7);
     for (int i = 1; i <= optionCount && i <= order.size(); ++i) {
@@ -38,20 +41,43 @@ QString Option_Prefix(std::int16_t style, int i) {
     static const char* const roman[] = {"I.  ", "II. ", "III.", "IV. ", "V.  ", "VI. ", "VII."};
     static const char* const small[] = {"i)  ", "ii) ", "iii)", "iv) ", "v)  ", "vi) ", "vii)"};
     const int row = std::clamp(i, 1, 7);
-    const auto letter = [row](int base) { return QString(char1251(static_cast<unsigned char>(row + base))); };
+    const auto letter = [row](int base) {
+        return QString(char1251(static_cast<unsigned char>(row + base)));
+    };
     QString p;
     switch (style) {
-    case 0: break;
-    case 1: p = QStringLiteral(" - "); break;
-    case 2: p = QStringLiteral(" * "); break;
-    case 4: p = u' ' + QString::number(row) + QStringLiteral(") "); break;
-    case 5: p = u' ' + letter(64) + QStringLiteral(". "); break;
-    case 6: p = u' ' + letter(96) + QStringLiteral(") "); break;
-    case 7: p = u' ' + letter(191) + QStringLiteral(". "); break;
-    case 8: p = u' ' + letter(223) + QStringLiteral(") "); break;
-    case 9: p = u' ' + QString::fromLatin1(roman[row - 1]); break;
-    case 10: p = u' ' + QString::fromLatin1(small[row - 1]); break;
-    default: p = u' ' + QString::number(row) + QStringLiteral(". "); break; // 3, and any unknown style
+    case 0:
+        break;
+    case 1:
+        p = QStringLiteral(" - ");
+        break;
+    case 2:
+        p = QStringLiteral(" * ");
+        break;
+    case 4:
+        p = u' ' + QString::number(row) + QStringLiteral(") ");
+        break;
+    case 5:
+        p = u' ' + letter(64) + QStringLiteral(". ");
+        break;
+    case 6:
+        p = u' ' + letter(96) + QStringLiteral(") ");
+        break;
+    case 7:
+        p = u' ' + letter(191) + QStringLiteral(". ");
+        break;
+    case 8:
+        p = u' ' + letter(223) + QStringLiteral(") ");
+        break;
+    case 9:
+        p = u' ' + QString::fromLatin1(roman[row - 1]);
+        break;
+    case 10:
+        p = u' ' + QString::fromLatin1(small[row - 1]);
+        break;
+    default:
+        p = u' ' + QString::number(row) + QStringLiteral(". ");
+        break; // 3, and any unknown style
     }
     return fixedLength(p, 5);
 }

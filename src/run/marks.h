@@ -17,7 +17,8 @@ int correctCount(const QString& mask, int optionCount);
 std::uint8_t argumentFlag(const QString& mask, std::int16_t everyQuestionNeedsArgument);
 
 // Marks between content order and display order. Direction "1": content -> display.
-QString Map_Marks(const QString& order, const QString& marks, const QString& direction, int optionCount);
+QString Map_Marks(const QString& order, const QString& marks, const QString& direction,
+                  int optionCount);
 
 // The five-character numbering prefix of display row i (1..6) in style 0..10. A style outside
 // that range numbers the rows like style 3 rather than showing unprintable characters.

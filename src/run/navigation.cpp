@@ -12,7 +12,9 @@
 
 namespace izpit {
 
-void Test_Nach::keepArgument() { store.setJustification(st.Nav[5], boxText(Text_otg[7])); }
+void Test_Nach::keepArgument() {
+    store.setJustification(st.Nav[5], boxText(Text_otg[7]));
+}
 
 void Test_Nach::Next_Question() {
     const int q = st.Nav[5];
@@ -39,7 +41,8 @@ void Test_Nach::Next_Question() {
     if (st.Answer_Given[q] == kUnanswered && st.Cfg_Values[2] <= 0) {
         if (Greska_Otgowor1(18) == u"No") return;
     }
-    if ((st.Answer_Given[q] != kUnanswered || st.Cfg_Values[6] > 0) && p < st.Question_Count) ++st.Nav[3];
+    if ((st.Answer_Given[q] != kUnanswered || st.Cfg_Values[6] > 0) && p < st.Question_Count)
+        ++st.Nav[3];
     if (st.Nav[4] < st.Nav[3]) st.Nav[4] = st.Nav[3];
     Show_Question();
     Restore_Marks();
@@ -93,7 +96,8 @@ void Test_Nach::Show_Explanation() {
         panel += QStringLiteral("\r\n==========\r\n");
     }
     const QStringList rows = store.rows(ListName::Text_Opis, q);
-    for (int i = 1; i < rows.size(); ++i) panel += QStringLiteral("\r\n") + rows[i];
+    for (int i = 1; i < rows.size(); ++i)
+        panel += QStringLiteral("\r\n") + rows[i];
     setBoxText(Text_otg[7], panel);
     Lock_Marks();
     if (st.Cfg_Values[4] > 0) Highlight_Options(1);

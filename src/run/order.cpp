@@ -47,12 +47,14 @@ std::uint8_t rotationOffset(int start, int questionCount) {
 
 void Generate_Order(RunState& st, const RandomSource& random) {
     const int warmUp = Draw(random, 10);
-    for (int i = 0; i < warmUp; ++i) Draw(random, 10);
+    for (int i = 0; i < warmUp; ++i)
+        Draw(random, 10);
     Generate_Option_Order(st, random);
     if (st.Cfg_Values[0] != 0) {
         st.Order_Offset = Order_Primes[Draw(random, 10) % 12];
         int step = st.Question_Count;
-        while (st.Question_Count % step == 0) step = Order_Primes[Draw(random, 10) % 12];
+        while (st.Question_Count % step == 0)
+            step = Order_Primes[Draw(random, 10) % 12];
         st.Order_Step = static_cast<std::uint8_t>(step);
     } else {
         st.Order_Offset = 0;

@@ -10,7 +10,8 @@
 
 namespace izpit {
 
-inline constexpr std::array<std::uint8_t, 12> Order_Primes = {1, 2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31};
+inline constexpr std::array<std::uint8_t, 12> Order_Primes = {1,  2,  3,  5,  7,  11,
+                                                              13, 17, 19, 23, 29, 31};
 
 // A source of uniform single-precision values, 0 <= r < 1.
 using RandomSource = std::function<float()>;

@@ -32,16 +32,19 @@ void Test_Nach::Show_Question() {
     } else {
         Text_otg[7]->setReadOnly(true);
         // The help line goes with per-question help, as the option tooltips do.
-        setBoxText(Text_otg[7], st.Cfg_Values[10] > 0
-                                    ? QStringLiteral("Можете да получите чрез менюто Помощ допълнителна информация по въпроса")
-                                    : QStringLiteral(" "));
+        setBoxText(
+            Text_otg[7],
+            st.Cfg_Values[10] > 0
+                ? QStringLiteral(
+                      "Можете да получите чрез менюто Помощ допълнителна информация по въпроса")
+                : QStringLiteral(" "));
     }
 }
 
 void Test_Nach::Set_Current_Question() {
     Highlight_Options(2);
-    st.Nav[5] = static_cast<std::int16_t>(st.Cfg_Values[30] >= 2 || st.Cfg_Values[0] != 0 ? Question_At(st, st.Nav[3])
-                                                                                          : st.Nav[3]);
+    st.Nav[5] = static_cast<std::int16_t>(
+        st.Cfg_Values[30] >= 2 || st.Cfg_Values[0] != 0 ? Question_At(st, st.Nav[3]) : st.Nav[3]);
 }
 
 void Test_Nach::Set_Argument_Flag(std::uint8_t q) {
@@ -51,17 +54,24 @@ void Test_Nach::Set_Argument_Flag(std::uint8_t q) {
 void Test_Nach::Show_Question_Texts() {
     const int q = st.Nav[5];
     const int p = st.Nav[3];
-    setBoxText(Text_otg[0], numberForm(p) + QStringLiteral(". ") + store.row(ListName::Text_wyp, q, 1));
+    setBoxText(Text_otg[0],
+               numberForm(p) + QStringLiteral(". ") + store.row(ListName::Text_wyp, q, 1));
     for (int i = 1; i <= st.Option_Count; ++i)
-        Text_otg[i]->setToolTip(st.Cfg_Values[10] > 0 ? QStringLiteral("Ползвайте допълнителната информация чрез менюто Помощ")
-                                                      : QString());
-    Text_otg[0]->setToolTip(st.Cfg_Values[11] <= 0 ? QString()
-                                                   : QStringLiteral("Относителната тежест на въпроса при оценяване е ") +
-                                                         store.row(ListName::Otgowori, 1, q));
-    st.Answer_Key[q] = Map_Marks(st.Option_Order, store.row(ListName::Otgowori, 0, q), QStringLiteral("1"), st.Option_Count);
+        Text_otg[i]->setToolTip(
+            st.Cfg_Values[10] > 0
+                ? QStringLiteral("Ползвайте допълнителната информация чрез менюто Помощ")
+                : QString());
+    Text_otg[0]->setToolTip(
+        st.Cfg_Values[11] <= 0
+            ? QString()
+            : QStringLiteral("Относителната тежест на въпроса при оценяване е ") +
+                  store.row(ListName::Otgowori, 1, q));
+    st.Answer_Key[q] = Map_Marks(st.Option_Order, store.row(ListName::Otgowori, 0, q),
+                                 QStringLiteral("1"), st.Option_Count);
     for (int i = 1; i <= st.Option_Count; ++i) {
         const int e = static_cast<int>(numericValue(st.Option_Order.mid(i - 1, 1)));
-        setBoxText(Text_otg[i], Option_Prefix(st.Cfg_Values[40], i) + store.row(ListName::Distrak, q, e));
+        setBoxText(Text_otg[i],
+                   Option_Prefix(st.Cfg_Values[40], i) + store.row(ListName::Distrak, q, e));
     }
     Text_Dru[1]->setText(QStringLiteral("№%1/%2/%3").arg(p).arg(st.Nav[4]).arg(st.Question_Count));
 }
@@ -90,10 +100,12 @@ void Test_Nach::Highlight_Options(std::uint8_t mode) {
         for (int j = 1; j <= st.Option_Count; ++j) {
             const bool bold = key[j - 1] == u'1';
             const bool wrong = given[j - 1] == u'1' && given[j - 1] != key[j - 1];
-            setBoxStyle(Text_otg[j], bold || Text_otg[j]->font().bold(), wrong || Text_otg[j]->font().underline());
+            setBoxStyle(Text_otg[j], bold || Text_otg[j]->font().bold(),
+                        wrong || Text_otg[j]->font().underline());
         }
     } else if (mode == 2) {
-        for (int j = 1; j <= st.Option_Count; ++j) setBoxStyle(Text_otg[j], false, false);
+        for (int j = 1; j <= st.Option_Count; ++j)
+            setBoxStyle(Text_otg[j], false, false);
     }
 }
 

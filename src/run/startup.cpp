@@ -18,7 +18,9 @@
 
 namespace izpit {
 
-QString Test_Nach::applicationTitle() { return QStringLiteral("Изпит"); }
+QString Test_Nach::applicationTitle() {
+    return QStringLiteral("Изпит");
+}
 
 bool Test_Nach::Form_Load() {
     Read_Drive_Type();
@@ -74,12 +76,15 @@ void Test_Nach::Read_Drive_Type() {
     testDir = drive.testDir;
     st.Consts[CDriveType] = static_cast<std::uint8_t>(drive.type);
     if (drive.type != DriveType::Fixed)
-        platform.messageBox(plainMessage(kDriveWarning, applicationTitle(),
-                                         QStringLiteral("Програмата работи коректно, само ако е инсталирана на твърд диск!"),
-                                         MessageIcon::None));
+        platform.messageBox(plainMessage(
+            kDriveWarning, applicationTitle(),
+            QStringLiteral("Програмата работи коректно, само ако е инсталирана на твърд диск!"),
+            MessageIcon::None));
 }
 
-bool Test_Nach::onFixedDrive() const { return st.Consts[CDriveType] == static_cast<std::uint8_t>(DriveType::Fixed); }
+bool Test_Nach::onFixedDrive() const {
+    return st.Consts[CDriveType] == static_cast<std::uint8_t>(DriveType::Fixed);
+}
 
 void Test_Nach::Check_Lock_File() {
     if (!platform.fileExists(st.Lock_Path)) return;
@@ -97,8 +102,11 @@ void Test_Nach::Create_Lock_File() {
     QString text = QStringLiteral("Файлът %1 не може да бъде създаден.\r\n"
                                   "Проверете дали папката %2 съществува и позволява запис.")
                        .arg(st.Lock_Path, testDir);
-    text += resultsDue ? QStringLiteral("\r\nРезултатите не биха могли да бъдат записани, затова тестът няма да започне.")
-                       : QStringLiteral("\r\nТестът ще работи без защита срещу повторно стартиране.");
+    text +=
+        resultsDue
+            ? QStringLiteral(
+                  "\r\nРезултатите не биха могли да бъдат записани, затова тестът няма да започне.")
+            : QStringLiteral("\r\nТестът ще работи без защита срещу повторно стартиране.");
     platform.messageBox(plainMessage(kLockUnavailable, applicationTitle(), text,
                                      resultsDue ? MessageIcon::Stop : MessageIcon::None));
     if (resultsDue) platform.endProgram();
@@ -133,7 +141,8 @@ void Test_Nach::End_Test() {
 
 void Test_Nach::Fill_Font_List() {
     const QStringList fonts = platform.screenFonts();
-    for (qsizetype i = 18; i < fonts.size(); ++i) List_font.append(fonts[i]);
+    for (qsizetype i = 18; i < fonts.size(); ++i)
+        List_font.append(fonts[i]);
 }
 
 } // namespace izpit

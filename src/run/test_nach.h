@@ -30,7 +30,7 @@ class Shape;
 
 class Test_Nach : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     Test_Nach(Platform& platform, ContentStore& content, QWidget* parent = nullptr);
     ~Test_Nach() override;
 
@@ -147,7 +147,7 @@ public:
     // The TEST folder of the drive (the real path).
     QString testFolder() const { return testDir; }
 
-private:
+  private:
     void buildDesign();
     void buildMenus();
     void connectEvents();

@@ -15,13 +15,14 @@ namespace izpit {
 namespace {
 
 // The 16 colours of the standard palette.
-const QColor kPalette16[16] = {Qt::black,    Qt::darkBlue, Qt::darkGreen, Qt::darkCyan, Qt::darkRed,  Qt::darkMagenta,
-                               Qt::darkYellow, Qt::lightGray, Qt::gray,    Qt::blue,     Qt::green,    Qt::cyan,
-                               Qt::red,      Qt::magenta,  Qt::yellow,    Qt::white};
+const QColor kPalette16[16] = {Qt::black,   Qt::darkBlue,    Qt::darkGreen,  Qt::darkCyan,
+                               Qt::darkRed, Qt::darkMagenta, Qt::darkYellow, Qt::lightGray,
+                               Qt::gray,    Qt::blue,        Qt::green,      Qt::cyan,
+                               Qt::red,     Qt::magenta,     Qt::yellow,     Qt::white};
 
 // Covers the window for a moment with random points; the controls underneath stay as they were.
 class FlashCover : public QWidget {
-public:
+  public:
     FlashCover(QWidget* parent, const std::function<float()>& random) : QWidget(parent) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         points.reserve(30000);
@@ -32,7 +33,7 @@ public:
         }
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         for (const auto& [where, colour] : points) {
@@ -41,7 +42,7 @@ protected:
         }
     }
 
-private:
+  private:
     std::vector<std::pair<QPointF, int>> points;
 };
 
@@ -63,7 +64,8 @@ void Test_Nach::Timer1_Timer() {
     if (ended()) return;
     const TickOutcome tick = Timer1_Tick(st);
     if (tick.label) {
-        Label1[0]->setFrameStyle(tick.label->countDown ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
+        Label1[0]->setFrameStyle(tick.label->countDown ? QFrame::Box | QFrame::Plain
+                                                       : QFrame::NoFrame);
         Label1[0]->setText(tick.label->caption);
         if (tick.label->countDown) Label1[0]->adjustSize();
     }

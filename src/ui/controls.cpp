@@ -9,8 +9,12 @@
 
 namespace izpit {
 
-double twipsPerPixelX(const QWidget* w) { return kTwipsPerInch / w->logicalDpiX(); }
-double twipsPerPixelY(const QWidget* w) { return kTwipsPerInch / w->logicalDpiY(); }
+double twipsPerPixelX(const QWidget* w) {
+    return kTwipsPerInch / w->logicalDpiX();
+}
+double twipsPerPixelY(const QWidget* w) {
+    return kTwipsPerInch / w->logicalDpiY();
+}
 
 // The twips a control was placed at are kept beside it, so that reading them back gives the
 // exact values rather than whole pixels converted back.
@@ -38,8 +42,12 @@ namespace {
 bool isTextBox(const QWidget* w) {
     return qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QLineEdit*>(w);
 }
-QPalette::ColorRole backRole(const QWidget* w) { return isTextBox(w) ? QPalette::Base : w->backgroundRole(); }
-QPalette::ColorRole foreRole(const QWidget* w) { return isTextBox(w) ? QPalette::Text : w->foregroundRole(); }
+QPalette::ColorRole backRole(const QWidget* w) {
+    return isTextBox(w) ? QPalette::Base : w->backgroundRole();
+}
+QPalette::ColorRole foreRole(const QWidget* w) {
+    return isTextBox(w) ? QPalette::Text : w->foregroundRole();
+}
 
 } // namespace
 
@@ -56,8 +64,12 @@ void setForeColour(QWidget* w, std::uint32_t colour) {
     w->setPalette(p);
 }
 
-std::uint32_t backColour(const QWidget* w) { return colourNumber(w->palette().color(backRole(w))); }
-std::uint32_t foreColour(const QWidget* w) { return colourNumber(w->palette().color(foreRole(w))); }
+std::uint32_t backColour(const QWidget* w) {
+    return colourNumber(w->palette().color(backRole(w)));
+}
+std::uint32_t foreColour(const QWidget* w) {
+    return colourNumber(w->palette().color(foreRole(w)));
+}
 
 void setBoxText(QPlainTextEdit* box, const QString& text) {
     QString shown = text;
@@ -93,9 +105,15 @@ void Shape::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(colourFromNumber(fill_));
     switch (border_) {
-    case Border::None: p.setPen(Qt::NoPen); break;
-    case Border::Solid: p.setPen(QPen(Qt::black, 1)); break;
-    case Border::Dotted: p.setPen(QPen(Qt::black, 1, Qt::DotLine)); break;
+    case Border::None:
+        p.setPen(Qt::NoPen);
+        break;
+    case Border::Solid:
+        p.setPen(QPen(Qt::black, 1));
+        break;
+    case Border::Dotted:
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        break;
     }
     QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (form_ == Form::Rectangle) {

@@ -32,17 +32,17 @@ void setBoxStyle(QWidget* box, bool bold, bool underline);
 // A filled shape: rectangle, oval or circle, with a solid, stippled or no border.
 class Shape : public QWidget {
     Q_OBJECT
-public:
+  public:
     enum class Form { Rectangle, Oval, Circle };
     enum class Border { None, Solid, Dotted };
     Shape(Form form, std::uint32_t fill, Border border, QWidget* parent);
     void setFillColour(std::uint32_t colour);
     std::uint32_t fillColour() const { return fill_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 
-private:
+  private:
     Form form_;
     std::uint32_t fill_;
     Border border_;

@@ -9,21 +9,23 @@ using namespace izpit;
 
 namespace {
 
-QString fixture(const char* name) { return QStringLiteral(IZPIT_FIXTURES "/") + QString::fromLatin1(name); }
+QString fixture(const char* name) {
+    return QStringLiteral(IZPIT_FIXTURES "/") + QString::fromLatin1(name);
+}
 
 // A valid five-question source; variants replace one line of it.
 QString minimalSource() {
-    QString s = QStringLiteral(
-        "[test]\n"
-        "subject = \"S\"\n"
-        "theme = \"T\"\n"
-        "credit = \"C\"\n"
-        "code = \"abc\"\n"
-        "questions = \"5\"\n"
-        "options = \"3\"\n");
+    QString s = QStringLiteral("[test]\n"
+                               "subject = \"S\"\n"
+                               "theme = \"T\"\n"
+                               "credit = \"C\"\n"
+                               "code = \"abc\"\n"
+                               "questions = \"5\"\n"
+                               "options = \"3\"\n");
     for (int k = 1; k <= 5; ++k)
         s += QStringLiteral("\n[[question]]\ntext = \"Q%1\"\noptions = [\"a\", \"b\", \"c\"]\n"
-                            "mask = \"0100000\"\nweight = \"1\"\n").arg(k);
+                            "mask = \"0100000\"\nweight = \"1\"\n")
+                 .arg(k);
     return s;
 }
 
@@ -62,7 +64,8 @@ TEST(Loader, MapsTheSourceOntoTheListsRowForRow) {
     EXPECT_EQ(s.row(ListName::Text_wyp, 1, 1), QStringLiteral("Колко елемента има {1, 2, 3}?"));
     EXPECT_EQ(s.rows(ListName::Distrak, 1),
               (QStringList{QString(), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                           QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("?")}));
+                           QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
+                           QStringLiteral("?")}));
     EXPECT_EQ(s.row(ListName::Text_Opis, 1, 1), QStringLiteral("Верен отговор: 3"));
     EXPECT_EQ(s.row(ListName::Otgowori, 0, 2), QStringLiteral("1010000"));
     EXPECT_EQ(s.row(ListName::Otgowori, 1, 2), QStringLiteral("2"));
@@ -115,15 +118,28 @@ TEST(Loader, ReportsEachFaultWithItsPosition) {
         {"code = \"abc\"", "code = \"../x\"", 5, 8, "кодът на теста"},
         {"theme = \"T\"\n", "", 1, 1, "липсва ключът \"theme\""},
         {"text = \"Q2\"", "text = \"Q2\"\ncolour = \"red\"", 17, 10, "непознат ключ \"colour\""},
-        {"text = \"Q1\"\noptions = [\"a\", \"b\", \"c\"]", "text = \"Q1\"\noptions = [\"a\", \"b\", \"c\", \"d\"]", 11, 11, "има 4 отговора"},
-        {"text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0100000\"", "text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"01000\"", 24, 8, "7 знака"},
-        {"text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0100000\"", "text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0102000\"", 24, 8, "знак 4"},
-        {"text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0100000\"", "text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0001000\"", 24, 8, "отговор 4"},
-        {"text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0100000\"", "text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0000000\"", 24, 8, "не отбелязва"},
-        {"text = \"Q4\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0100000\"\nweight = \"1\"", "text = \"Q4\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0100000\"\nweight = \"едно\"", 31, 10, "число"},
-        {"weight = \"1\"\n\n[[question]]\ntext = \"Q5\"", "weight = \"1\"\npicture_flag = \"x\"\n\n[[question]]\ntext = \"Q5\"", 32, 16, "число"},
-        {"weight = \"1\"\n\n[[question]]\ntext = \"Q5\"", "weight = \"1\"\npicture_flag = \"1\"\n\n[[question]]\ntext = \"Q5\"", 32, 16, "няма картинка"},
-        {"weight = \"1\"\n\n[[question]]\ntext = \"Q5\"", "weight = \"1\"\npicture = \"none.jpg\"\n\n[[question]]\ntext = \"Q5\"", 32, 11, "липсва файлът"},
+        {"text = \"Q1\"\noptions = [\"a\", \"b\", \"c\"]",
+         "text = \"Q1\"\noptions = [\"a\", \"b\", \"c\", \"d\"]", 11, 11, "има 4 отговора"},
+        {"text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0100000\"",
+         "text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"01000\"", 24, 8, "7 знака"},
+        {"text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0100000\"",
+         "text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0102000\"", 24, 8, "знак 4"},
+        {"text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0100000\"",
+         "text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0001000\"", 24, 8, "отговор 4"},
+        {"text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0100000\"",
+         "text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0000000\"", 24, 8,
+         "не отбелязва"},
+        {"text = \"Q4\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0100000\"\nweight = \"1\"",
+         "text = \"Q4\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0100000\"\nweight = \"едно\"",
+         31, 10, "число"},
+        {"weight = \"1\"\n\n[[question]]\ntext = \"Q5\"",
+         "weight = \"1\"\npicture_flag = \"x\"\n\n[[question]]\ntext = \"Q5\"", 32, 16, "число"},
+        {"weight = \"1\"\n\n[[question]]\ntext = \"Q5\"",
+         "weight = \"1\"\npicture_flag = \"1\"\n\n[[question]]\ntext = \"Q5\"", 32, 16,
+         "няма картинка"},
+        {"weight = \"1\"\n\n[[question]]\ntext = \"Q5\"",
+         "weight = \"1\"\npicture = \"none.jpg\"\n\n[[question]]\ntext = \"Q5\"", 32, 11,
+         "липсва файлът"},
         {"text = \"Q1\"", "text = [\"Q1\"]", 10, 8, "текст в кавички"},
         {"subject = \"S\"", "subject = \"S", 2, 13, "грешен запис"},
     };
@@ -151,10 +167,15 @@ TEST(Loader, ReportsEveryFaultNotOnlyTheFirst) {
 
 TEST(Loader, NeverCrashesOnBrokenFiles) {
     QByteArray garbage(4096, '\0');
-    for (int i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919) % 251);
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 7919) % 251);
     const QByteArray huge = "[test]\nsubject = \"" + QByteArray(2'000'000, 'x') + "\"\n";
-    const QByteArray inputs[] = {QByteArray(), garbage, QByteArray("[test]\nsubject = \"\xff\xfe\"\n"),
-                                 huge, QByteArray("[[test]]\n"), QByteArray("question = 5\n[test]\n")};
+    const QByteArray inputs[] = {QByteArray(),
+                                 garbage,
+                                 QByteArray("[test]\nsubject = \"\xff\xfe\"\n"),
+                                 huge,
+                                 QByteArray("[[test]]\n"),
+                                 QByteArray("question = 5\n[test]\n")};
     for (const QByteArray& in : inputs) {
         Source src(in);
         EXPECT_FALSE(src.load().ok());
@@ -168,15 +189,18 @@ TEST(Loader, NeverCrashesOnBrokenFiles) {
 
 TEST(Loader, RefusesAPictureThatIsNotAnImage) {
     QString text = minimalSource();
-    text.replace(QStringLiteral("text = \"Q2\""), QStringLiteral("text = \"Q2\"\npicture = \"fake.jpg\""));
+    text.replace(QStringLiteral("text = \"Q2\""),
+                 QStringLiteral("text = \"Q2\"\npicture = \"fake.jpg\""));
     Source src(text.toUtf8());
     src.writeFile(QStringLiteral("fake.jpg"), "this is no picture");
     const LoadedContent c = src.load();
     ASSERT_EQ(c.faults.size(), 1);
-    EXPECT_TRUE(c.faults[0].message.contains(QStringLiteral("не е картинка"))) << c.faults[0].toString().toStdString();
+    EXPECT_TRUE(c.faults[0].message.contains(QStringLiteral("не е картинка")))
+        << c.faults[0].toString().toStdString();
 
     text = minimalSource();
-    text.replace(QStringLiteral("text = \"Q2\""), QStringLiteral("text = \"Q2\"\npicture = \"real.jpg\""));
+    text.replace(QStringLiteral("text = \"Q2\""),
+                 QStringLiteral("text = \"Q2\"\npicture = \"real.jpg\""));
     Source ok(text.toUtf8());
     ok.copyPicture(QStringLiteral("real.jpg")); // a PNG under a .jpg name still loads
     EXPECT_TRUE(ok.load().ok());

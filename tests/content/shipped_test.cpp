@@ -14,7 +14,8 @@ TEST(ShippedTest, LoadsFromTheResourcesWithItsStructure) {
     EXPECT_EQ(s.row(ListName::List_awtori, 0, ThemeRow), QStringLiteral("Множества"));
     EXPECT_EQ(s.row(ListName::List_awtori, 0, QuestionsRow), QStringLiteral("21"));
     EXPECT_EQ(s.row(ListName::List_awtori, 0, OptionsRow), QStringLiteral("4"));
-    EXPECT_EQ(s.row(ListName::List_awtori, 0, CodeRow), s.row(ListName::List_awtori, 0, CodeRow).toUpper());
+    EXPECT_EQ(s.row(ListName::List_awtori, 0, CodeRow),
+              s.row(ListName::List_awtori, 0, CodeRow).toUpper());
 
     EXPECT_EQ(s.rowCount(ListName::List_awtori, 1), 11);
     EXPECT_TRUE(s.row(ListName::List_awtori, 1, 0).isEmpty());
@@ -29,7 +30,8 @@ TEST(ShippedTest, LoadsFromTheResourcesWithItsStructure) {
     QSet<int> correctPositions;
     for (int k = 1; k <= 21; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(s.row(ListName::GraW_Flags, 0, k), pictures.contains(k) ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(s.row(ListName::GraW_Flags, 0, k),
+                  pictures.contains(k) ? QStringLiteral("1") : QStringLiteral("0"));
         EXPECT_EQ(s.picture(PictureStore::Test_GraW, k).isNull(), !pictures.contains(k));
         EXPECT_EQ(s.row(ListName::GraO_Flags, 0, k), QStringLiteral("0"));
         EXPECT_EQ(s.row(ListName::Otgowori, 1, k), QStringLiteral("1"));
@@ -43,7 +45,8 @@ TEST(ShippedTest, LoadsFromTheResourcesWithItsStructure) {
         const QString first = s.row(ListName::Text_Opis, k, 1);
         const QString option = s.row(ListName::Distrak, k, correct);
         EXPECT_TRUE(first == QStringLiteral("Верен отговор: ") + option ||
-                    first == QStringLiteral("НЕверен отговор: ") + option) << first.toStdString();
+                    first == QStringLiteral("НЕверен отговор: ") + option)
+            << first.toStdString();
         EXPECT_GE(s.rowCount(ListName::Text_Opis, k), 3); // one to four lines of why
         EXPECT_LE(s.rowCount(ListName::Text_Opis, k), 6);
         helpRows[0] += !s.row(ListName::Text_wyp, k, 0).isEmpty();

@@ -1,16 +1,19 @@
 #include "lang/basic.h"
 #include "lang/cp1251.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace izpit;
 
 TEST(Rounding, HalvesGoToEven) {
-    const struct { double in, out; } cases[] = {
-        {2.5, 2}, {3.5, 4}, {-1.5, -2}, {-2.5, -2}, {0.5, 0}, {1.49, 1}, {4.5, 4}, {5.5, 6}};
-    for (auto c : cases) EXPECT_EQ(roundHalfEven(c.in), c.out) << c.in;
+    const struct {
+        double in, out;
+    } cases[] = {{2.5, 2}, {3.5, 4},  {-1.5, -2}, {-2.5, -2},
+                 {0.5, 0}, {1.49, 1}, {4.5, 4},   {5.5, 6}};
+    for (auto c : cases)
+        EXPECT_EQ(roundHalfEven(c.in), c.out) << c.in;
 }
 
 TEST(Rounding, ConversionsNeverLeaveTheirRange) {
@@ -25,10 +28,14 @@ TEST(Rounding, ConversionsNeverLeaveTheirRange) {
 }
 
 TEST(NumericValue, TakesTheLeadingNumber) {
-    const struct { const char16_t* in; double out; } cases[] = {
-        {u"21", 21}, {u"  4.5", 4.5}, {u"12abc", 12}, {u"abc", 0}, {u"", 0}, {u"-3", -3},
-        {u"1e2x", 100}, {u"1e", 1}, {u".5", 0.5}, {u"-", 0}, {u"٣", 0}};
-    for (auto c : cases) EXPECT_EQ(numericValue(QString::fromUtf16(c.in)), c.out);
+    const struct {
+        const char16_t* in;
+        double out;
+    } cases[] = {{u"21", 21},  {u"  4.5", 4.5}, {u"12abc", 12}, {u"abc", 0},
+                 {u"", 0},     {u"-3", -3},     {u"1e2x", 100}, {u"1e", 1},
+                 {u".5", 0.5}, {u"-", 0},       {u"٣", 0}};
+    for (auto c : cases)
+        EXPECT_EQ(numericValue(QString::fromUtf16(c.in)), c.out);
 }
 
 TEST(NumericValue, StrictConversionWantsTheWholeText) {
@@ -39,9 +46,13 @@ TEST(NumericValue, StrictConversionWantsTheWholeText) {
 }
 
 TEST(NumberForm, BlankBeforeZeroAndPositive) {
-    const struct { double in; const char* out; } cases[] = {
-        {7, " 7"}, {0, " 0"}, {-1, "-1"}, {1.5, " 1.5"}, {0.5, " .5"}, {-0.25, "-.25"}, {85, " 85"}};
-    for (auto c : cases) EXPECT_EQ(numberForm(c.in), QString::fromLatin1(c.out)) << c.in;
+    const struct {
+        double in;
+        const char* out;
+    } cases[] = {{7, " 7"},    {0, " 0"},       {-1, "-1"}, {1.5, " 1.5"},
+                 {0.5, " .5"}, {-0.25, "-.25"}, {85, " 85"}};
+    for (auto c : cases)
+        EXPECT_EQ(numberForm(c.in), QString::fromLatin1(c.out)) << c.in;
 }
 
 TEST(FixedLength, PadsAndCuts) {

@@ -6,11 +6,18 @@ using namespace izpit;
 
 namespace {
 const MessageContext kContext{QStringLiteral("/media/usb/TEST/ABC.CFG"), QStringLiteral("ABC"), 12};
-QStringList linesOf(int code) { return messagePrompt(code, kContext).split(QStringLiteral("\r\n")); }
+QStringList linesOf(int code) {
+    return messagePrompt(code, kContext).split(QStringLiteral("\r\n"));
+}
 } // namespace
 
 TEST(Catalogue, ButtonsIconsAndFatalFlags) {
-    const struct { int code, value; bool fatal; MessageButtons buttons; MessageIcon icon; } cases[] = {
+    const struct {
+        int code, value;
+        bool fatal;
+        MessageButtons buttons;
+        MessageIcon icon;
+    } cases[] = {
         {1, 272, true, MessageButtons::Ok, MessageIcon::Stop},
         {2, 260, false, MessageButtons::YesNo, MessageIcon::None},
         {4, 256, false, MessageButtons::Ok, MessageIcon::None},
@@ -43,15 +50,17 @@ TEST(Catalogue, ButtonsIconsAndFatalFlags) {
 }
 
 TEST(Catalogue, PromptsKeepTheirBlanksAndValues) {
-    EXPECT_EQ(linesOf(1), (QStringList{QStringLiteral("1"),
-                                       QStringLiteral("Липсва конфигурационният файл  /media/usb/TEST/ABC.CFG"),
-                                       QStringLiteral("Моля, копирайте изпълнимия и конфигурационния файл"),
-                                       QStringLiteral("в основната директория C:\\TEST ")}));
+    EXPECT_EQ(linesOf(1),
+              (QStringList{QStringLiteral("1"),
+                           QStringLiteral("Липсва конфигурационният файл  /media/usb/TEST/ABC.CFG"),
+                           QStringLiteral("Моля, копирайте изпълнимия и конфигурационния файл"),
+                           QStringLiteral("в основната директория C:\\TEST ")}));
     EXPECT_EQ(linesOf(25).last(), QStringLiteral("брой въпроси от теста. В случая те са 12"));
     EXPECT_EQ(linesOf(54).last(), QStringLiteral("ABC.CFG и едва след това стартирайте теста"));
     EXPECT_EQ(linesOf(58).first(), QStringLiteral("58"));
     EXPECT_EQ(linesOf(22).last(), QStringLiteral("    Желаете ли подобна помощ?"));
-    EXPECT_EQ(linesOf(26)[1], QStringLiteral("да се запознаете с приложените разяснения чрез бутон ''Обясни''"));
+    EXPECT_EQ(linesOf(26)[1],
+              QStringLiteral("да се запознаете с приложените разяснения чрез бутон ''Обясни''"));
     EXPECT_TRUE(linesOf(26).last().endsWith(u' '));
     EXPECT_EQ(linesOf(10).size(), 4);
     EXPECT_EQ(linesOf(10)[2], QStringLiteral("Опитвате се нерегламентирано да "));

@@ -16,27 +16,32 @@ using namespace izpit;
 namespace {
 
 // A mount table as the kernel writes it; the removable USB stick is block device 8:17.
-const char* kMountInfo =
-    "22 1 0:21 / / rw,relatime - overlay overlay rw,lowerdir=/l\n"
-    "30 22 8:2 / /home rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
-    "31 22 0:45 / /mnt/nfs rw - nfs4 srv:/export rw,vers=4.2\n"
-    "32 22 0:46 / /mnt/school\\040share rw - cifs //srv/share rw\n"
-    "33 22 0:47 / /mnt/ssh rw,nosuid master:7 - fuse.sshfs user@host: rw\n"
-    "34 22 11:0 / /media/cdrom ro - iso9660 /dev/sr0 ro\n"
-    "35 22 11:1 / /media/dvd ro - udf /dev/sr1 ro\n"
-    "36 22 0:48 / /tmp rw - tmpfs tmpfs rw\n"
-    "37 22 8:17 / /media/usb rw - vfat /dev/sdb1 rw\n"
-    "38 30 8:3 / /home/lab rw - xfs /dev/sda3 rw\n";
+const char* kMountInfo = "22 1 0:21 / / rw,relatime - overlay overlay rw,lowerdir=/l\n"
+                         "30 22 8:2 / /home rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+                         "31 22 0:45 / /mnt/nfs rw - nfs4 srv:/export rw,vers=4.2\n"
+                         "32 22 0:46 / /mnt/school\\040share rw - cifs //srv/share rw\n"
+                         "33 22 0:47 / /mnt/ssh rw,nosuid master:7 - fuse.sshfs user@host: rw\n"
+                         "34 22 11:0 / /media/cdrom ro - iso9660 /dev/sr0 ro\n"
+                         "35 22 11:1 / /media/dvd ro - udf /dev/sr1 ro\n"
+                         "36 22 0:48 / /tmp rw - tmpfs tmpfs rw\n"
+                         "37 22 8:17 / /media/usb rw - vfat /dev/sdb1 rw\n"
+                         "38 30 8:3 / /home/lab rw - xfs /dev/sda3 rw\n";
 
-bool usbOnly(unsigned major, unsigned minor) { return major == 8 && minor == 17; }
+bool usbOnly(unsigned major, unsigned minor) {
+    return major == 8 && minor == 17;
+}
 
 } // namespace
 
 TEST(Mounts, DriveTypeOfEveryKindOfMount) {
-    const struct { const char* path; const char* mount; DriveType type; } cases[] = {
-        {"/opt/izpit", "/", DriveType::Fixed},                      // overlay (a container)
-        {"/home/ana", "/home", DriveType::Fixed},                   // ext4
-        {"/home/lab/tests", "/home/lab", DriveType::Fixed},         // the deeper mount wins
+    const struct {
+        const char* path;
+        const char* mount;
+        DriveType type;
+    } cases[] = {
+        {"/opt/izpit", "/", DriveType::Fixed},              // overlay (a container)
+        {"/home/ana", "/home", DriveType::Fixed},           // ext4
+        {"/home/lab/tests", "/home/lab", DriveType::Fixed}, // the deeper mount wins
         {"/mnt/nfs/izpit", "/mnt/nfs", DriveType::Network},
         {"/mnt/school share/x", "/mnt/school share", DriveType::Network}, // cifs, escaped blank
         {"/mnt/ssh", "/mnt/ssh", DriveType::Network},
@@ -44,7 +49,7 @@ TEST(Mounts, DriveTypeOfEveryKindOfMount) {
         {"/media/dvd", "/media/dvd", DriveType::CdRom},
         {"/tmp/run", "/tmp", DriveType::RamDisk},
         {"/media/usb/TEST", "/media/usb", DriveType::Removable},
-        {"/media/usbx", "/", DriveType::Fixed},                     // a prefix is not a parent
+        {"/media/usbx", "/", DriveType::Fixed}, // a prefix is not a parent
     };
     for (const auto& c : cases) {
         const auto m = mountOf(QString::fromLatin1(kMountInfo), QString::fromLatin1(c.path));
@@ -56,7 +61,8 @@ TEST(Mounts, DriveTypeOfEveryKindOfMount) {
 
 TEST(Mounts, UnreadableTableGivesNoMount) {
     EXPECT_FALSE(mountOf(QString(), QStringLiteral("/home")).has_value());
-    EXPECT_FALSE(mountOf(QStringLiteral("garbage line\n\n1 2 3"), QStringLiteral("/home")).has_value());
+    EXPECT_FALSE(
+        mountOf(QStringLiteral("garbage line\n\n1 2 3"), QStringLiteral("/home")).has_value());
 }
 
 TEST(Mounts, TestFolderIsTheNearestOneUpToTheMountRoot) {
@@ -66,15 +72,19 @@ TEST(Mounts, TestFolderIsTheNearestOneUpToTheMountRoot) {
     QDir(root).mkpath(QStringLiteral("school/class/deep"));
     QDir(root).mkpath(QStringLiteral("TEST"));
     auto isDir = [](const QString& p) { return QDir(p).exists(); };
-    EXPECT_EQ(findTestFolder(root + QStringLiteral("/school/class/deep"), root, isDir), root + QStringLiteral("/school/TEST"));
-    EXPECT_EQ(findTestFolder(root + QStringLiteral("/school"), root, isDir), root + QStringLiteral("/school/TEST"));
+    EXPECT_EQ(findTestFolder(root + QStringLiteral("/school/class/deep"), root, isDir),
+              root + QStringLiteral("/school/TEST"));
+    EXPECT_EQ(findTestFolder(root + QStringLiteral("/school"), root, isDir),
+              root + QStringLiteral("/school/TEST"));
     QDir(root).rmdir(QStringLiteral("school/TEST"));
-    EXPECT_EQ(findTestFolder(root + QStringLiteral("/school/class"), root, isDir), root + QStringLiteral("/TEST"));
+    EXPECT_EQ(findTestFolder(root + QStringLiteral("/school/class"), root, isDir),
+              root + QStringLiteral("/TEST"));
     // No TEST anywhere: the one at the mount root, even though it does not exist yet.
     EXPECT_EQ(findTestFolder(root + QStringLiteral("/school"), root + QStringLiteral("/school"),
                              [](const QString&) { return false; }),
               root + QStringLiteral("/school/TEST"));
-    EXPECT_EQ(findTestFolder(QStringLiteral("/a/b"), QStringLiteral("/"), [](const QString&) { return false; }),
+    EXPECT_EQ(findTestFolder(QStringLiteral("/a/b"), QStringLiteral("/"),
+                             [](const QString&) { return false; }),
               QStringLiteral("/TEST"));
 }
 

@@ -218,8 +218,9 @@ TEST_F(ResultFile, TabSeparatedShuffledRun) {
     const std::optional<QString> header =
         Write_Result_Header(st, QDateTime(QDate(2026, 12, 16), QTime(9, 30, 0)));
     ASSERT_TRUE(header);
-    EXPECT_EQ(*header, s("Име на теста\tклас\t№ в клас\tИме презиме фамилия\t\t Дата \t12-16-2026\t Час \t"
-                         "09:30:00\t Вид пермутация \t3142\t Допълнителни "));
+    EXPECT_EQ(*header,
+              s("Име на теста\tклас\t№ в клас\tИме презиме фамилия\t\t Дата \t12-16-2026\t Час \t"
+                "09:30:00\t Вид пермутация \t3142\t Допълнителни "));
     const std::optional<FinalResults> out = Write_Results(st, loaded.store, who);
     ASSERT_TRUE(out);
     EXPECT_EQ(out->percentText, QStringLiteral(" 50%"));

@@ -23,10 +23,13 @@ QByteArray expected(const QString& name) {
     return Harness::readBytes(fixturePath(QStringLiteral("results/window/") + name));
 }
 
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+QString s(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 void tick(Test_Nach& w, int seconds) {
-    for (int i = 0; i < seconds; ++i) w.Timer1_Timer();
+    for (int i = 0; i < seconds; ++i)
+        w.Timer1_Timer();
 }
 
 // A run ready to start: results in a CSV file numbered 7, going back and skipping allowed.
@@ -41,7 +44,9 @@ struct ResultRun : Harness {
         settings.values[41] = 50;
         settings.grades = {{50, s("Среден (3.00)")}, {63, s("Добър (4.00)")}};
     }
-    QString resultPath(const char* name) const { return platform.testFile(QString::fromLatin1(name)); }
+    QString resultPath(const char* name) const {
+        return platform.testFile(QString::fromLatin1(name));
+    }
     void begin(const QString& name, const QString& number, const QString& klass) {
         ASSERT_TRUE(start());
         enterDetails(window(), name, number, klass);
@@ -56,9 +61,10 @@ TEST(ResultRuns, ExitMenuWritesTheWholeRunAsCsv) {
     r.begin(s("Иван,Петров Ünal"), QStringLiteral(" 7"), s("10б"));
     Test_Nach& w = r.window();
     // Right after the start the file holds the header line only.
-    EXPECT_EQ(Harness::readBytes(r.resultPath("PROBA07.CSV")),
-              encode1251(s("Име на теста,клас,№ в клас,Име презиме фамилия,, Дата ,12-16-2026, Час ,"
-                           "09:30:00, Вид пермутация ,1234, Допълнителни \r\n")));
+    EXPECT_EQ(
+        Harness::readBytes(r.resultPath("PROBA07.CSV")),
+        encode1251(s("Име на теста,клас,№ в клас,Име презиме фамилия,, Дата ,12-16-2026, Час ,"
+                     "09:30:00, Вид пермутация ,1234, Допълнителни \r\n")));
     EXPECT_EQ(w.Text_Dru[0]->text(), s("Иван Петров Ünal")); // the comma is gone from the box too
 
     click(w, QStringLiteral("Otgowor_E(3)"));
@@ -83,9 +89,11 @@ TEST(ResultRuns, ExitMenuWritesTheWholeRunAsCsv) {
     r.platform.expectMessage(2, MessageAnswer::Yes);
     w.mnuKrajtest->trigger();
     EXPECT_EQ(r.platform.endCount, 1);
-    EXPECT_EQ(Harness::readBytes(r.resultPath("PROBA07.CSV")), expected(QStringLiteral("PROBA07.CSV")));
+    EXPECT_EQ(Harness::readBytes(r.resultPath("PROBA07.CSV")),
+              expected(QStringLiteral("PROBA07.CSV")));
     EXPECT_FALSE(QFile::exists(r.lockPath()));
-    EXPECT_EQ(QDir(r.platform.testDir()).entryList(QDir::Files).size(), 2); // the configuration and the results
+    EXPECT_EQ(QDir(r.platform.testDir()).entryList(QDir::Files).size(),
+              2); // the configuration and the results
 }
 
 TEST(ResultRuns, MandatoryCountEndsAForwardOnlyRunIntoATabFile) {
@@ -102,7 +110,8 @@ TEST(ResultRuns, MandatoryCountEndsAForwardOnlyRunIntoATabFile) {
     r.begin(s("Мария Георгиева"), QStringLiteral("12"), s("11в"));
     Test_Nach& w = r.window();
     const RunState& st = w.state();
-    ASSERT_EQ(st.Option_Order, QStringLiteral("3241")); // display rows show content options 3, 2, 4, 1
+    ASSERT_EQ(st.Option_Order,
+              QStringLiteral("3241")); // display rows show content options 3, 2, 4, 1
 
     click(w, QStringLiteral("Otgowor_E(1)")); // content option 3: right
     tick(w, 5);
@@ -122,7 +131,8 @@ TEST(ResultRuns, MandatoryCountEndsAForwardOnlyRunIntoATabFile) {
     tick(w, 9);
     click(w, QStringLiteral("cmdTest(4)")); // position 5 is the mandatory count: the end
     EXPECT_EQ(r.platform.endCount, 1);
-    EXPECT_EQ(Harness::readBytes(r.resultPath("PROBA012.TXT")), expected(QStringLiteral("PROBA012.TXT")));
+    EXPECT_EQ(Harness::readBytes(r.resultPath("PROBA012.TXT")),
+              expected(QStringLiteral("PROBA012.TXT")));
     EXPECT_EQ(Harness::readBytes(r.lockPath()), QByteArray(" \r\n"));
 }
 
@@ -150,9 +160,11 @@ TEST(ResultRuns, WholeTestTimeEndsTheRunOnceEvenWithABoxOpen) {
     const QList<QByteArray> lines = Harness::readBytes(r.resultPath("PROBA07.CSV")).split('\n');
     ASSERT_EQ(lines.size(), 9); // summary, six rows, the argument line, and the end
     // One of the mandatory five questions' six weights; all 61 seconds on question 1.
-    EXPECT_TRUE(lines[0].startsWith(encode1251(s("% успеваемост: , 16%,Словесна оценка ,Слаб (2.00),"))));
+    EXPECT_TRUE(
+        lines[0].startsWith(encode1251(s("% успеваемост: , 16%,Словесна оценка ,Слаб (2.00),"))));
     EXPECT_TRUE(lines[1].endsWith(encode1251(QStringLiteral(", 1_0010  , 1, 61, 1,_00000\r"))));
-    EXPECT_EQ(Harness::readBytes(r.lockPath()), QByteArray(" \r\n")); // closed by the end, not deleted
+    EXPECT_EQ(Harness::readBytes(r.lockPath()),
+              QByteArray(" \r\n")); // closed by the end, not deleted
 }
 
 TEST(ResultRuns, AResultFileThatCannotBeWrittenIsReported) {
@@ -169,7 +181,8 @@ TEST(ResultRuns, AResultFileThatCannotBeWrittenIsReported) {
     r.platform.expectMessage(2, MessageAnswer::Yes);
     r.platform.expectMessage(kResultsNotSaved);
     r.window().mnuKrajtest->trigger();
-    EXPECT_TRUE(r.platform.shown.back().text.startsWith(s("ВНИМАНИЕ: резултатите НЕ са записани!")));
+    EXPECT_TRUE(
+        r.platform.shown.back().text.startsWith(s("ВНИМАНИЕ: резултатите НЕ са записани!")));
     EXPECT_TRUE(r.platform.shown.back().text.contains(s("Слаб (2.00)")));
     EXPECT_EQ(r.platform.endCount, 1);
     EXPECT_FALSE(QFile::exists(r.lockPath())); // the exit path still removes the lock
@@ -190,7 +203,8 @@ TEST(ResultRuns, RepeatingTooSoonIsRefusedBeforeTheOldFileGoes) {
         Harness::writeBytes(r.resultPath("PROBA07.CSV"), "old results\r\n");
         QFile f(r.resultPath("PROBA07.CSV"));
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(r.platform.clock.addSecs(-60 * minutesAgo), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(f.setFileTime(r.platform.clock.addSecs(-60 * minutesAgo),
+                                  QFileDevice::FileModificationTime));
         f.close();
         if (minutesAgo < 40) r.platform.expectMessage(20);
         EXPECT_EQ(r.start(), minutesAgo >= 40);

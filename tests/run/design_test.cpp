@@ -20,13 +20,19 @@ using namespace izpit::testing;
 TEST(Design, EveryControlIsFoundByItsName) {
     Harness h;
     Test_Nach& w = h.window();
-    QStringList names = {QStringLiteral("Picture_T"), QStringLiteral("HScroll_T"), QStringLiteral("VScroll_T")};
-    const struct { const char* name; int from, to; } arrays[] = {
-        {"Text_otg", 0, 7}, {"cmdTest", 0, 5}, {"Otgowor_E", 1, 6}, {"Otgowor_M", 1, 6}, {"Frame", 1, 2},
-        {"Label1", 0, 3},   {"Text_Dru", 0, 4}, {"klas", 0, 1},     {"Shape_Lenta", 0, 6}};
+    QStringList names = {QStringLiteral("Picture_T"), QStringLiteral("HScroll_T"),
+                         QStringLiteral("VScroll_T")};
+    const struct {
+        const char* name;
+        int from, to;
+    } arrays[] = {{"Text_otg", 0, 7},  {"cmdTest", 0, 5}, {"Otgowor_E", 1, 6},
+                  {"Otgowor_M", 1, 6}, {"Frame", 1, 2},   {"Label1", 0, 3},
+                  {"Text_Dru", 0, 4},  {"klas", 0, 1},    {"Shape_Lenta", 0, 6}};
     for (const auto& a : arrays)
-        for (int i = a.from; i <= a.to; ++i) names << QStringLiteral("%1(%2)").arg(QString::fromLatin1(a.name)).arg(i);
-    for (const QString& n : names) EXPECT_NE(w.findChild<QWidget*>(n), nullptr) << n.toStdString();
+        for (int i = a.from; i <= a.to; ++i)
+            names << QStringLiteral("%1(%2)").arg(QString::fromLatin1(a.name)).arg(i);
+    for (const QString& n : names)
+        EXPECT_NE(w.findChild<QWidget*>(n), nullptr) << n.toStdString();
     EXPECT_NE(w.findChild<QTimer*>(QStringLiteral("Timer1")), nullptr);
     EXPECT_EQ(w.objectName(), QStringLiteral("Test_Nach"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Заглавие") + QString(31, u' '));
@@ -35,22 +41,27 @@ TEST(Design, EveryControlIsFoundByItsName) {
 TEST(Design, DesignedTextsStatesAndFonts) {
     Harness h;
     Test_Nach& w = h.window();
-    EXPECT_EQ(w.Text_otg[0]->toPlainText(), QStringLiteral("Тук се изписва текстът на задавания въпрос\n"));
-    EXPECT_EQ(w.Text_otg[2]->toPlainText(), QStringLiteral("Тук се изписва текстът на 2-рия възможен отговор\n"));
+    EXPECT_EQ(w.Text_otg[0]->toPlainText(),
+              QStringLiteral("Тук се изписва текстът на задавания въпрос\n"));
+    EXPECT_EQ(w.Text_otg[2]->toPlainText(),
+              QStringLiteral("Тук се изписва текстът на 2-рия възможен отговор\n"));
     EXPECT_TRUE(w.Text_otg[0]->isReadOnly());
     EXPECT_TRUE(w.Text_otg[0]->font().bold());
     EXPECT_TRUE(w.Text_otg[5]->isReadOnly());
     EXPECT_FALSE(w.Text_otg[6]->isReadOnly());
     EXPECT_FALSE(w.Text_otg[7]->isReadOnly());
     EXPECT_TRUE(w.Text_otg[7]->font().italic());
-    EXPECT_EQ(w.Text_otg[7]->toolTip(), QStringLiteral(" Използвайте менюто Помощ за допълнителна информация "));
+    EXPECT_EQ(w.Text_otg[7]->toolTip(),
+              QStringLiteral(" Използвайте менюто Помощ за допълнителна информация "));
 
     const bool enabled[] = {true, false, false, false, false};
-    for (int i = 0; i <= 4; ++i) EXPECT_EQ(w.cmdTest[i]->isEnabled(), enabled[i]) << i;
+    for (int i = 0; i <= 4; ++i)
+        EXPECT_EQ(w.cmdTest[i]->isEnabled(), enabled[i]) << i;
     EXPECT_TRUE(w.cmdTest[5]->isHidden());
     EXPECT_EQ(w.cmdTest[5]->font().pointSizeF(), 24);
     EXPECT_EQ(w.cmdTest[0]->text(), QStringLiteral("Въведи"));
-    EXPECT_EQ(w.cmdTest[5]->toolTip(), QStringLiteral(" Маха грешен отговор, но намалява оценката "));
+    EXPECT_EQ(w.cmdTest[5]->toolTip(),
+              QStringLiteral(" Маха грешен отговор, но намалява оценката "));
     for (int i = 1; i <= 6; ++i) {
         EXPECT_FALSE(w.Otgowor_E[i]->isEnabled());
         EXPECT_FALSE(w.Otgowor_M[i]->isEnabled());
@@ -59,11 +70,14 @@ TEST(Design, DesignedTextsStatesAndFonts) {
     }
     EXPECT_EQ(w.Text_Dru[0]->maxLength(), 40);
     EXPECT_EQ(w.Text_Dru[0]->font().pointSizeF(), 11.25);
-    EXPECT_EQ(w.Text_Dru[4]->text(), QStringLiteral("/Трябва да се въведат Име, презиме, фамилия;    №;    клас/"));
-    for (int i = 1; i <= 4; ++i) EXPECT_TRUE(w.Text_Dru[i]->isReadOnly());
+    EXPECT_EQ(w.Text_Dru[4]->text(),
+              QStringLiteral("/Трябва да се въведат Име, презиме, фамилия;    №;    клас/"));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_TRUE(w.Text_Dru[i]->isReadOnly());
     EXPECT_TRUE(w.Label1[0]->isHidden());
     EXPECT_FALSE(w.Label1[1]->isEnabled());
-    for (int i = 0; i <= 6; ++i) EXPECT_TRUE(w.Shape_Lenta[i]->isHidden());
+    for (int i = 0; i <= 6; ++i)
+        EXPECT_TRUE(w.Shape_Lenta[i]->isHidden());
     EXPECT_FALSE(w.Picture_T->isHidden());
     EXPECT_FALSE(w.Timer1->isActive());
     EXPECT_EQ(w.Timer1->interval(), 1000);
@@ -97,8 +111,10 @@ TEST(Design, MenuBarInItsOrder) {
     EXPECT_EQ(bar[0]->text(), QStringLiteral("Изход"));
     EXPECT_EQ(bar[1]->text(), QStringLiteral("Цвят/шрифт"));
     EXPECT_EQ(bar[2]->menu(), w.mnu_help);
-    const QStringList items = {QStringLiteral("Общи положения"), QStringLiteral("Описание режима на теста"),
-                               QStringLiteral("Използвана литература"), QStringLiteral("Въведение/Очаквани резултати"),
+    const QStringList items = {QStringLiteral("Общи положения"),
+                               QStringLiteral("Описание режима на теста"),
+                               QStringLiteral("Използвана литература"),
+                               QStringLiteral("Въведение/Очаквани резултати"),
                                QStringLiteral("Информация за материала на теста"),
                                QStringLiteral("Помощен  материал уточняващ въпроса"),
                                QStringLiteral("Помощен  материал уточняващ  отговорите"),

@@ -42,10 +42,12 @@ TEST(MessageBox, EnterOnAYesNoBoxAnswersNo) {
     onBox([&](QMessageBox* box) {
         title = box->windowTitle();
         text = box->text();
-        for (QAbstractButton* b : box->buttons()) buttons << b->text();
+        for (QAbstractButton* b : box->buttons())
+            buttons << b->text();
         QTest::keyClick(box, Qt::Key_Return);
     });
-    EXPECT_EQ(p.messageBox(request(2, MessageButtons::YesNo, MessageIcon::None)), MessageAnswer::No);
+    EXPECT_EQ(p.messageBox(request(2, MessageButtons::YesNo, MessageIcon::None)),
+              MessageAnswer::No);
     EXPECT_EQ(title, QStringLiteral("Мирадел"));
     EXPECT_EQ(text, QStringLiteral("Желаете ли изход от теста?"));
     EXPECT_EQ(buttons, (QStringList{QStringLiteral("Да"), QStringLiteral("Не")}));
@@ -54,9 +56,11 @@ TEST(MessageBox, EnterOnAYesNoBoxAnswersNo) {
 TEST(MessageBox, YesIsAnsweredByTheYesButton) {
     DesktopPlatform p;
     onBox([](QMessageBox* box) { box->findChild<QPushButton*>(QStringLiteral("yes"))->click(); });
-    EXPECT_EQ(p.messageBox(request(2, MessageButtons::YesNo, MessageIcon::None)), MessageAnswer::Yes);
+    EXPECT_EQ(p.messageBox(request(2, MessageButtons::YesNo, MessageIcon::None)),
+              MessageAnswer::Yes);
     onBox([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
-    EXPECT_EQ(p.messageBox(request(2, MessageButtons::YesNo, MessageIcon::None)), MessageAnswer::No);
+    EXPECT_EQ(p.messageBox(request(2, MessageButtons::YesNo, MessageIcon::None)),
+              MessageAnswer::No);
 }
 
 TEST(MessageBox, OkBoxWithStopIcon) {

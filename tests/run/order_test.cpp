@@ -19,7 +19,8 @@ RunState state(int questions, int options = 4) {
 
 std::vector<int> runningOrder(const RunState& st) {
     std::vector<int> out;
-    for (int p = 1; p <= st.Question_Count; ++p) out.push_back(Question_At(st, p));
+    for (int p = 1; p <= st.Question_Count; ++p)
+        out.push_back(Question_At(st, p));
     return out;
 }
 
@@ -41,7 +42,8 @@ TEST(QuestionAt, TheWorkedExampleAndRotations) {
     RunState st = state(21);
     st.Order_Offset = 5;
     st.Order_Step = 2;
-    EXPECT_EQ(runningOrder(st), (std::vector<int>{7, 9, 11, 13, 15, 17, 19, 21, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 1, 3, 5}));
+    EXPECT_EQ(runningOrder(st), (std::vector<int>{7, 9,  11, 13, 15, 17, 19, 21, 2, 4, 6,
+                                                  8, 10, 12, 14, 16, 18, 20, 1,  3, 5}));
 
     st.Order_Step = 1;
     st.Order_Offset = 0;
@@ -67,7 +69,8 @@ TEST(QuestionAt, EveryStepAndOffsetGivesAPermutation) {
                 st.Order_Offset = static_cast<std::uint8_t>(offset);
                 std::vector<int> order = runningOrder(st);
                 std::sort(order.begin(), order.end());
-                for (int i = 0; i < n; ++i) ASSERT_EQ(order[i], i + 1) << n << " " << int(step) << " " << offset;
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ(order[i], i + 1) << n << " " << int(step) << " " << offset;
             }
         }
     }
@@ -149,16 +152,23 @@ TEST(GenerateOrder, DrawsOfZeroOrTakenDigitsAreRepeated) {
 }
 
 TEST(Marks, MapMarksBothWays) {
-    EXPECT_EQ(Map_Marks(QStringLiteral("3142"), QStringLiteral("0001000"), QStringLiteral("1"), 4), QStringLiteral("001000"));
-    EXPECT_EQ(Map_Marks(QStringLiteral("3142"), QStringLiteral("001000"), QStringLiteral("2"), 4), QStringLiteral("000100"));
-    const QStringList orders = {QStringLiteral("1234"), QStringLiteral("4321"), QStringLiteral("2413"),
-                                QStringLiteral("615243"), QStringLiteral("21")};
-    const QStringList marks = {QStringLiteral("101000"), QStringLiteral("010100"), QStringLiteral("110000"), QStringLiteral("000001")};
+    EXPECT_EQ(Map_Marks(QStringLiteral("3142"), QStringLiteral("0001000"), QStringLiteral("1"), 4),
+              QStringLiteral("001000"));
+    EXPECT_EQ(Map_Marks(QStringLiteral("3142"), QStringLiteral("001000"), QStringLiteral("2"), 4),
+              QStringLiteral("000100"));
+    const QStringList orders = {QStringLiteral("1234"), QStringLiteral("4321"),
+                                QStringLiteral("2413"), QStringLiteral("615243"),
+                                QStringLiteral("21")};
+    const QStringList marks = {QStringLiteral("101000"), QStringLiteral("010100"),
+                               QStringLiteral("110000"), QStringLiteral("000001")};
     for (const QString& o : orders)
         for (const QString& m : marks) {
-            const QString content = Map_Marks(QStringLiteral("123456"), m, QStringLiteral("1"), static_cast<int>(o.size()));
-            const QString shown = Map_Marks(o, content, QStringLiteral("1"), static_cast<int>(o.size()));
-            EXPECT_EQ(Map_Marks(o, shown, QStringLiteral("2"), static_cast<int>(o.size())), content) << o.toStdString();
+            const QString content = Map_Marks(QStringLiteral("123456"), m, QStringLiteral("1"),
+                                              static_cast<int>(o.size()));
+            const QString shown =
+                Map_Marks(o, content, QStringLiteral("1"), static_cast<int>(o.size()));
+            EXPECT_EQ(Map_Marks(o, shown, QStringLiteral("2"), static_cast<int>(o.size())), content)
+                << o.toStdString();
         }
 }
 
@@ -173,12 +183,16 @@ TEST(Marks, MaskReading) {
 }
 
 TEST(Marks, OptionPrefixForEveryStyle) {
-    const struct { int style, row; const char16_t* prefix; } cases[] = {
-        {0, 2, u"     "}, {1, 2, u" -   "}, {2, 2, u" *   "}, {3, 2, u" 2.  "}, {4, 2, u" 2)  "},
-        {5, 2, u" B.  "}, {6, 2, u" b)  "}, {7, 2, u" Б.  "}, {8, 2, u" б)  "}, {9, 2, u" II. "},
-        {10, 2, u" ii) "}, {9, 6, u" VI. "}, {9, 3, u" III."}, {10, 3, u" iii)"}, {7, 1, u" А.  "},
-        {8, 6, u" е)  "}, {5, 6, u" F.  "}, {11, 2, u" 2.  "}, {-1, 4, u" 4.  "}};
+    const struct {
+        int style, row;
+        const char16_t* prefix;
+    } cases[] = {{0, 2, u"     "}, {1, 2, u" -   "},  {2, 2, u" *   "},  {3, 2, u" 2.  "},
+                 {4, 2, u" 2)  "}, {5, 2, u" B.  "},  {6, 2, u" b)  "},  {7, 2, u" Б.  "},
+                 {8, 2, u" б)  "}, {9, 2, u" II. "},  {10, 2, u" ii) "}, {9, 6, u" VI. "},
+                 {9, 3, u" III."}, {10, 3, u" iii)"}, {7, 1, u" А.  "},  {8, 6, u" е)  "},
+                 {5, 6, u" F.  "}, {11, 2, u" 2.  "}, {-1, 4, u" 4.  "}};
     for (const auto& c : cases)
-        EXPECT_EQ(Option_Prefix(static_cast<std::int16_t>(c.style), c.row), QString::fromUtf16(c.prefix))
+        EXPECT_EQ(Option_Prefix(static_cast<std::int16_t>(c.style), c.row),
+                  QString::fromUtf16(c.prefix))
             << c.style << " " << c.row;
 }

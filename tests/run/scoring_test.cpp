@@ -22,14 +22,18 @@ struct Answered {
         for (int q = 1; q <= weights.size(); ++q) {
             st.Answer_Key[q] = QStringLiteral("010000");
             const QChar a = q <= answers.size() ? answers[q - 1] : u'-';
-            st.Answer_Given[q] = a == u'w' ? QStringLiteral("100000") : a == u'-' ? kUnanswered : QStringLiteral("010000");
+            st.Answer_Given[q] = a == u'w'   ? QStringLiteral("100000")
+                                 : a == u'-' ? kUnanswered
+                                             : QStringLiteral("010000");
             st.Hints_Used[q] = a == u'h';
         }
     }
     Score at(int p) const { return scorePositions(st, content, p); }
 };
 
-QStringList ones(int n) { return QStringList(n, QStringLiteral("1")); }
+QStringList ones(int n) {
+    return QStringList(n, QStringLiteral("1"));
+}
 
 } // namespace
 
@@ -44,8 +48,12 @@ TEST(Scoring, PercentageOverPositionsOrTheMandatoryCount) {
 }
 
 TEST(Scoring, WeightsAndTheHintPenalty) {
-    // Weight 2, right with the hint, penalty 50 %: 1.0 of 2 + 1 of 1 ... over 5 weights of the mandatory count.
-    const Answered half(QStringLiteral("hr"), {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}, 2, 50);
+    // Weight 2, right with the hint, penalty 50 %: 1.0 of 2 + 1 of 1 ... over 5 weights of the
+    // mandatory count.
+    const Answered half(
+        QStringLiteral("hr"),
+        {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}, 2,
+        50);
     EXPECT_DOUBLE_EQ(half.at(2).score, 2.0);
     EXPECT_DOUBLE_EQ(half.at(2).total, 3.0);
     EXPECT_EQ(half.at(2).percent, std::optional<int>(66));
@@ -66,15 +74,19 @@ TEST(Grades, HighestGradeWhoseLimitIsReached) {
     st.Grade_Names[0] = QStringLiteral("Слаб (2.00)");
     EXPECT_EQ(gradeFor(st, 100), QStringLiteral("Слаб (2.00)")); // no grades loaded
     const int limits[] = {50, 63, 75, 88};
-    const char16_t* names[] = {u"Среден (3.00)", u"Добър (4.00)", u"Много добър (5.00)", u"Отличен (6.00)"};
+    const char16_t* names[] = {u"Среден (3.00)", u"Добър (4.00)", u"Много добър (5.00)",
+                               u"Отличен (6.00)"};
     for (int g = 1; g <= 4; ++g) {
         st.Grade_Limits[g] = static_cast<std::uint8_t>(limits[g - 1]);
         st.Grade_Names[g] = QString::fromUtf16(names[g - 1]);
     }
     st.Grade_Count = 4;
-    const struct { int percent; const char16_t* grade; } cases[] = {
-        {0, u"Слаб (2.00)"}, {49, u"Слаб (2.00)"}, {50, u"Среден (3.00)"}, {62, u"Среден (3.00)"},
-        {63, u"Добър (4.00)"}, {70, u"Добър (4.00)"}, {87, u"Много добър (5.00)"}, {88, u"Отличен (6.00)"},
-        {100, u"Отличен (6.00)"}};
-    for (const auto& c : cases) EXPECT_EQ(gradeFor(st, c.percent), QString::fromUtf16(c.grade)) << c.percent;
+    const struct {
+        int percent;
+        const char16_t* grade;
+    } cases[] = {{0, u"Слаб (2.00)"},         {49, u"Слаб (2.00)"},    {50, u"Среден (3.00)"},
+                 {62, u"Среден (3.00)"},      {63, u"Добър (4.00)"},   {70, u"Добър (4.00)"},
+                 {87, u"Много добър (5.00)"}, {88, u"Отличен (6.00)"}, {100, u"Отличен (6.00)"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(gradeFor(st, c.percent), QString::fromUtf16(c.grade)) << c.percent;
 }

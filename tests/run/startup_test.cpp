@@ -5,9 +5,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFrame>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QFrame>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -20,7 +20,8 @@ TEST(StartUp, ReadsIdentityAndConfiguration) {
     Harness h;
     h.settings.values[31] = 3;
     h.settings.values[16] = 1;
-    h.settings.grades = {{50, QStringLiteral("Среден (3.00)")}, {88, QStringLiteral("Отличен (6.00)")}};
+    h.settings.grades = {{50, QStringLiteral("Среден (3.00)")},
+                         {88, QStringLiteral("Отличен (6.00)")}};
     ASSERT_TRUE(h.start());
     const RunState& st = h.window().state();
     EXPECT_EQ(h.window().windowTitle(), QStringLiteral("Проба - Версия 1.36"));
@@ -48,14 +49,16 @@ TEST(StartUp, ReadsIdentityAndConfiguration) {
 }
 
 TEST(StartUp, OptionCountDecidesWhichRowsAreHidden) {
-    for (const auto& [options, firstHidden] : {std::pair{"2", 3}, std::pair{"6", 7}, std::pair{"9", 7}}) {
+    for (const auto& [options, firstHidden] :
+         {std::pair{"2", 3}, std::pair{"6", 7}, std::pair{"9", 7}}) {
         Harness h;
         QStringList identity = h.content.store.rows(ListName::List_awtori, 0);
         identity[OptionsRow] = QString::fromLatin1(options);
         h.content.store.setRows(ListName::List_awtori, 0, identity);
         ASSERT_TRUE(h.start());
         for (int i = 1; i <= 6; ++i) {
-            EXPECT_EQ(h.window().Text_otg[i]->isHidden(), i >= firstHidden) << options << " row " << i;
+            EXPECT_EQ(h.window().Text_otg[i]->isHidden(), i >= firstHidden)
+                << options << " row " << i;
             EXPECT_EQ(h.window().Otgowor_E[i]->isHidden(), i >= firstHidden);
         }
     }
@@ -75,7 +78,8 @@ TEST(StartUp, EmptyConfigurationGivesTheDefaults) {
 
 TEST(StartUp, FontsFromTheNineteenthOnAreOffered) {
     Harness h;
-    for (int i = 0; i < 20; ++i) h.platform.fonts << QStringLiteral("Font %1").arg(i);
+    for (int i = 0; i < 20; ++i)
+        h.platform.fonts << QStringLiteral("Font %1").arg(i);
     ASSERT_TRUE(h.start());
     const QStringList& list = h.window().List_font;
     ASSERT_EQ(list.size(), 21);
@@ -151,7 +155,8 @@ TEST(StartUp, ConfigurationFaultsEndBeforeTheLock) {
             EXPECT_TRUE(h.platform.shown.back().text.contains(h.cfgPath())) << c.what;
         }
         if (c.message == 54) {
-            EXPECT_TRUE(h.platform.shown.back().text.endsWith(QStringLiteral("PROBA.CFG и едва след това стартирайте теста")));
+            EXPECT_TRUE(h.platform.shown.back().text.endsWith(
+                QStringLiteral("PROBA.CFG и едва след това стартирайте теста")));
         }
     }
 }
@@ -192,13 +197,16 @@ TEST(LockFile, LeftOverFromAnOrderlyEndIsReplacedSilently) {
 }
 
 TEST(LockFile, NotFixedDriveWarnsAndWritesNothing) {
-    for (DriveType type : {DriveType::Removable, DriveType::Network, DriveType::CdRom, DriveType::RamDisk, DriveType::Unknown}) {
+    for (DriveType type : {DriveType::Removable, DriveType::Network, DriveType::CdRom,
+                           DriveType::RamDisk, DriveType::Unknown}) {
         Harness h(type);
         h.settings.values[36] = 1;
         Harness::writeBytes(h.lockPath(), " \r\n");
         h.platform.expectMessage(kDriveWarning);
         ASSERT_TRUE(h.start());
-        EXPECT_EQ(h.platform.shown.front().text, QStringLiteral("Програмата работи коректно, само ако е инсталирана на твърд диск!"));
+        EXPECT_EQ(
+            h.platform.shown.front().text,
+            QStringLiteral("Програмата работи коректно, само ако е инсталирана на твърд диск!"));
         EXPECT_EQ(h.platform.shown.front().buttons, MessageButtons::Ok);
         EXPECT_EQ(h.platform.shown.front().icon, MessageIcon::None);
         EXPECT_EQ(h.window().state().Consts[CDriveType], static_cast<int>(type));
@@ -263,15 +271,18 @@ TEST(Exit, KeepsTheArgumentOfTheQuestionOnScreen) {
     RunState& st = h.window().state();
     st.Nav[5] = 3;
     st.Question_Flags[1] = 1;
-    h.window().Text_otg[7]->setPlainText(QStringLiteral("Празното множество е подмножество на всяко."));
+    h.window().Text_otg[7]->setPlainText(
+        QStringLiteral("Празното множество е подмножество на всяко."));
     h.platform.expectMessage(2, MessageAnswer::No);
     h.window().mnuKrajtest_Click();
-    EXPECT_EQ(h.content.store.justification(3), QStringLiteral("Празното множество е подмножество на всяко."));
+    EXPECT_EQ(h.content.store.justification(3),
+              QStringLiteral("Празното множество е подмножество на всяко."));
 
     // A locked panel is not the student's argument.
     h.window().Text_otg[7]->setReadOnly(true);
     h.window().Text_otg[7]->setPlainText(QStringLiteral("обяснение"));
     h.platform.expectMessage(2, MessageAnswer::No);
     h.window().mnuKrajtest_Click();
-    EXPECT_EQ(h.content.store.justification(3), QStringLiteral("Празното множество е подмножество на всяко."));
+    EXPECT_EQ(h.content.store.justification(3),
+              QStringLiteral("Празното множество е подмножество на всяко."));
 }

@@ -1,22 +1,22 @@
 // Whole runs through the window: start, marking, hint, evaluation, navigation, explanations.
-#include "support/gui_driver.h"
-#include "support/window_harness.h"
 #include "run/marks.h"
 #include "run/order.h"
+#include "support/gui_driver.h"
+#include "support/window_harness.h"
 #include "ui/controls.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QApplication>
-#include <QKeyEvent>
 #include <QTest>
 
 using namespace izpit;
@@ -24,7 +24,9 @@ using namespace izpit::testing;
 
 namespace {
 
-QString text(Test_Nach& w, int i) { return boxText(w.Text_otg[i]); }
+QString text(Test_Nach& w, int i) {
+    return boxText(w.Text_otg[i]);
+}
 
 // A started run on the small fixture (6 questions, 4 options, content order unless told).
 struct Started : Harness {
@@ -32,7 +34,8 @@ struct Started : Harness {
         settings.values[21] = 1; // option buttons for single answers
         if (configure) configure(settings);
         EXPECT_TRUE(start());
-        enterDetails(window(), QStringLiteral("Ана Иванова"), QStringLiteral(" 7"), QStringLiteral("10б"));
+        enterDetails(window(), QStringLiteral("Ана Иванова"), QStringLiteral(" 7"),
+                     QStringLiteral("10б"));
     }
     RunState& st() { return window().state(); }
 };
@@ -70,7 +73,8 @@ TEST(TestStart, QuestionOneOnScreenInTheRunsOptionOrder) {
     const char16_t letters[] = u"АБВГ";
     for (int i = 1; i <= 4; ++i) {
         const int e = st.Option_Order[i - 1].digitValue();
-        EXPECT_EQ(text(w, i), QStringLiteral(" %1.  ").arg(QChar(letters[i - 1])) + h.content.store.row(ListName::Distrak, q, e));
+        EXPECT_EQ(text(w, i), QStringLiteral(" %1.  ").arg(QChar(letters[i - 1])) +
+                                  h.content.store.row(ListName::Distrak, q, e));
     }
     EXPECT_EQ(w.Text_Dru[1]->text(), QStringLiteral("№1/1/21"));
     EXPECT_TRUE(w.Frame[1]->isVisible() || !w.Frame[1]->isHidden());
@@ -81,7 +85,8 @@ TEST(TestStart, QuestionOneOnScreenInTheRunsOptionOrder) {
     EXPECT_EQ(w.klas[0]->itemText(0), QStringLiteral(" 7"));
     EXPECT_EQ(w.klas[1]->itemText(0), QStringLiteral("10б"));
     EXPECT_TRUE(w.Text_Dru[4]->isHidden());
-    EXPECT_EQ(static_cast<int>(h.platform.shown.size()), before + (argumentFlag(h.content.store.row(ListName::Otgowori, 0, q), 0) ? 1 : 0));
+    EXPECT_EQ(static_cast<int>(h.platform.shown.size()),
+              before + (argumentFlag(h.content.store.row(ListName::Otgowori, 0, q), 0) ? 1 : 0));
 }
 
 TEST(TestStart, AnArgumentIsAskedForWithMessage27) {
@@ -111,7 +116,8 @@ TEST(TestStart, ButtonsFollowTheSettings) {
     EXPECT_TRUE(off.window().Label1[0]->isHidden());
 
     Started on([](ConfigSettings& s) {
-        for (int i : {2, 3, 5, 9, 11, 19}) s.values[i] = 1;
+        for (int i : {2, 3, 5, 9, 11, 19})
+            s.values[i] = 1;
     });
     Test_Nach& w = on.window();
     EXPECT_TRUE(w.cmdTest[1]->isEnabled());
@@ -128,8 +134,10 @@ TEST(Answers, ClicksHintAndEvaluation) {
         s.values[6] = 1;  // skipping
         s.values[19] = 1; // hint
         s.values[41] = 50;
-        s.grades = {{50, QStringLiteral("Среден (3.00)")}, {63, QStringLiteral("Добър (4.00)")},
-                    {75, QStringLiteral("Много добър (5.00)")}, {88, QStringLiteral("Отличен (6.00)")}};
+        s.grades = {{50, QStringLiteral("Среден (3.00)")},
+                    {63, QStringLiteral("Добър (4.00)")},
+                    {75, QStringLiteral("Много добър (5.00)")},
+                    {88, QStringLiteral("Отличен (6.00)")}};
     });
     Test_Nach& w = r.window();
     // Question 1: one correct option (row 3), option buttons. Row 2, then row 3.
@@ -143,7 +151,8 @@ TEST(Answers, ClicksHintAndEvaluation) {
     EXPECT_TRUE(w.Text_Dru[2]->text().isEmpty());
     click(w, QStringLiteral("cmdTest(4)"));
 
-    // Question 2 (weight 2): rows 1 and 3 correct, check boxes. Tick 1 and 3, clear 1, tick it again.
+    // Question 2 (weight 2): rows 1 and 3 correct, check boxes. Tick 1 and 3, clear 1, tick it
+    // again.
     ASSERT_FALSE(w.Frame[2]->isHidden());
     ASSERT_TRUE(w.Frame[1]->isHidden());
     for (const char* box : {"Otgowor_M(1)", "Otgowor_M(3)", "Otgowor_M(1)", "Otgowor_M(1)"})
@@ -165,7 +174,7 @@ TEST(Answers, ClicksHintAndEvaluation) {
     click(w, QStringLiteral("cmdTest(4)"));
     click(w, QStringLiteral("Otgowor_E(1)")); // question 4: wrong
     click(w, QStringLiteral("cmdTest(4)"));
-    EXPECT_TRUE(w.cmdTest[5]->isEnabled()); // a forward move offers the hint again
+    EXPECT_TRUE(w.cmdTest[5]->isEnabled());   // a forward move offers the hint again
     click(w, QStringLiteral("Otgowor_E(3)")); // question 5: right
 
     // Evaluate at position 5: 1 + 2 + 0.5 + 0 + 1 of 6 -> 75 %, "Много добър (5.00)"; locked.
@@ -199,17 +208,22 @@ TEST(Answers, EvaluationBeforeTheMandatoryCountAndUnanswered) {
 
 TEST(Answers, AttemptsStopAt255) {
     Started r;
-    for (int i = 0; i < 256; ++i) r.window().Otgowor_E_Click(1 + i % 2);
+    for (int i = 0; i < 256; ++i)
+        r.window().Otgowor_E_Click(1 + i % 2);
     EXPECT_EQ(r.st().Attempts[1], 255);
 }
 
 TEST(Answers, HintStepsPastCorrectRows) {
-    const struct { int q; const char* key; int removed; } cases[] = {
-        {5, "100000", 2},  // 5 mod 4 = 1 is correct: the next row
-        {4, "000100", 1},  // 4 is correct: wraps to row 1
-        {5, "110100", 3},  // rows 1 and 2 correct: steps on to 3
-        {8, "100100", 2},  // 8 mod 4 = 0 -> 4 correct -> 1 correct -> 2
-        {5, "111100", 0},  // every row correct: nothing removed, no cost
+    const struct {
+        int q;
+        const char* key;
+        int removed;
+    } cases[] = {
+        {5, "100000", 2}, // 5 mod 4 = 1 is correct: the next row
+        {4, "000100", 1}, // 4 is correct: wraps to row 1
+        {5, "110100", 3}, // rows 1 and 2 correct: steps on to 3
+        {8, "100100", 2}, // 8 mod 4 = 0 -> 4 correct -> 1 correct -> 2
+        {5, "111100", 0}, // every row correct: nothing removed, no cost
     };
     for (const auto& c : cases) {
         Started r([](ConfigSettings& s) { s.values[19] = 1; });
@@ -219,7 +233,8 @@ TEST(Answers, HintStepsPastCorrectRows) {
         r.platform.expectMessage(22, MessageAnswer::Yes);
         r.window().Use_Hint();
         for (int i = 1; i <= 4; ++i)
-            EXPECT_EQ(r.window().Otgowor_E[i]->isEnabled(), i != c.removed) << c.key << " row " << i;
+            EXPECT_EQ(r.window().Otgowor_E[i]->isEnabled(), i != c.removed)
+                << c.key << " row " << i;
         EXPECT_EQ(st.Hints_Used[c.q], c.removed ? 1 : 0) << c.key;
     }
     Started no([](ConfigSettings& s) { s.values[19] = 1; });
@@ -271,13 +286,15 @@ TEST(Navigation, LastQuestionAndGoingBack) {
     r.window().Previous_Question(); // only position 1 reached: nothing
     EXPECT_EQ(r.st().Nav[3], 1);
     r.platform.expectMessage(27); // question 3 asks for an argument
-    for (int p = 1; p < 6; ++p) w.Next_Question();
+    for (int p = 1; p < 6; ++p)
+        w.Next_Question();
     EXPECT_EQ(w.Text_Dru[1]->text(), QStringLiteral("№6/6/6"));
     r.platform.expectMessage(23);
     w.Next_Question();
     EXPECT_EQ(r.st().Nav[3], 6);
     r.platform.expectMessage(27);
-    for (int p = 0; p < 7; ++p) w.Previous_Question();
+    for (int p = 0; p < 7; ++p)
+        w.Previous_Question();
     EXPECT_EQ(r.st().Nav[3], 1);
     EXPECT_EQ(r.st().Nav[5], 1);
     EXPECT_EQ(w.Text_Dru[1]->text(), QStringLiteral("№1/6/6"));
@@ -311,7 +328,8 @@ TEST(Navigation, TrainingModeAsksToReadTheExplanation) {
     r.platform.expectMessage(26, MessageAnswer::No);
     w.Next_Question();
     EXPECT_EQ(r.st().Nav[3], 1);
-    EXPECT_TRUE(text(w, 7).endsWith(QStringLiteral("\r\nВерен отговор: 3\r\nЕлементите са 1, 2 и 3.")));
+    EXPECT_TRUE(
+        text(w, 7).endsWith(QStringLiteral("\r\nВерен отговор: 3\r\nЕлементите са 1, 2 и 3.")));
     EXPECT_TRUE(w.Text_otg[3]->font().bold());
     EXPECT_TRUE(w.Text_otg[1]->font().underline());
     EXPECT_FALSE(w.Otgowor_E[1]->isEnabled());

@@ -19,7 +19,8 @@ template <typename T> T* control(QWidget& w, const QString& name) {
     return c;
 }
 
-// Types text key by key, as a keyboard with a Bulgarian layout would (QTest's own typing knows ASCII only).
+// Types text key by key, as a keyboard with a Bulgarian layout would (QTest's own typing knows
+// ASCII only).
 inline void typeText(QWidget* target, const QString& text) {
     for (const QChar c : text) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
@@ -34,7 +35,8 @@ inline void click(QWidget& w, const QString& name) {
 }
 
 // Types the candidate's details and presses "Въведи".
-inline void enterDetails(Test_Nach& w, const QString& name, const QString& number, const QString& klass) {
+inline void enterDetails(Test_Nach& w, const QString& name, const QString& number,
+                         const QString& klass) {
     typeText(control<QLineEdit>(w, QStringLiteral("Text_Dru(0)")), name);
     auto* n = control<QComboBox>(w, QStringLiteral("klas(0)"));
     if (!number.isEmpty()) n->setCurrentIndex(n->findText(number));

@@ -13,7 +13,7 @@
 namespace izpit::testing {
 
 class TestPlatform : public SystemPlatform {
-public:
+  public:
     explicit TestPlatform(DriveType type = DriveType::Fixed);
 
     // The folder that stands for the drive, and its TEST folder (created).
@@ -46,7 +46,7 @@ public:
     // A hook run while a message box is "open", before it answers (to tick timers inside it).
     std::function<void(const MessageRequest&)> whileShown;
 
-private:
+  private:
     QTemporaryDir dir_;
     std::deque<std::pair<int, MessageAnswer>> expected_;
     std::mt19937 seeded_{12345};

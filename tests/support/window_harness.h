@@ -17,10 +17,13 @@ inline QString fixturePath(const QString& name) {
     if (name.startsWith(u'/')) return name;
     return QStringLiteral(IZPIT_FIXTURES "/") + name;
 }
-inline QString shippedTest() { return QStringLiteral(IZPIT_SOURCE_DIR "/content/mnozhestva"); }
+inline QString shippedTest() {
+    return QStringLiteral(IZPIT_SOURCE_DIR "/content/mnozhestva");
+}
 
 struct Harness {
-    explicit Harness(DriveType type = DriveType::Fixed, const QString& fixture = QStringLiteral("small"))
+    explicit Harness(DriveType type = DriveType::Fixed,
+                     const QString& fixture = QStringLiteral("small"))
         : platform(type), content(loadTestSource(fixturePath(fixture))) {
         EXPECT_TRUE(content.ok()) << content.faults.value(0).toString().toStdString();
         testCode = content.store.row(ListName::List_awtori, 0, CodeRow).toUpper();

@@ -15,12 +15,13 @@ void print(FILE* to, const QString& line) {
 }
 
 int usage(FILE* to) {
-    print(to, QStringLiteral(
-        "Използване: izpit-content check ПАПКА\n"
-        "\n"
-        "Проверява източника на тест в ПАПКА (test.toml и картинките към него) и съобщава\n"
-        "всяка грешка с файл, ред и колона. Завършва с код 0, когато тестът е изправен,\n"
-        "и с код 1, когато има грешки. Форматът е описан в content/FORMAT.md."));
+    print(to,
+          QStringLiteral(
+              "Използване: izpit-content check ПАПКА\n"
+              "\n"
+              "Проверява източника на тест в ПАПКА (test.toml и картинките към него) и съобщава\n"
+              "всяка грешка с файл, ред и колона. Завършва с код 0, когато тестът е изправен,\n"
+              "и с код 1, когато има грешки. Форматът е описан в content/FORMAT.md."));
     return to == stdout ? 0 : 2;
 }
 
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
     if (args.size() != 2 || args[0] != u"check") return usage(stderr);
 
     const izpit::LoadedContent content = izpit::loadTestSource(args[1]);
-    for (const izpit::ContentFault& f : content.faults) print(stderr, f.toString());
+    for (const izpit::ContentFault& f : content.faults)
+        print(stderr, f.toString());
     if (!content.ok()) {
         print(stderr, QStringLiteral("%1 грешки в %2").arg(content.faults.size()).arg(args[1]));
         return 1;
@@ -43,11 +45,12 @@ int main(int argc, char** argv) {
     for (int k = 0; k <= izpit::kQuestionSlots; ++k)
         pictures += !s.picture(izpit::PictureStore::Test_GraW, k).isNull() +
                     !s.picture(izpit::PictureStore::Test_GraO, k).isNull();
-    print(stdout, QStringLiteral("%1: изправен тест \"%2\", код %3, %4 въпроса по %5 отговора, %6 картинки")
-                      .arg(args[1], s.row(izpit::ListName::List_awtori, 0, izpit::ThemeRow),
-                           s.row(izpit::ListName::List_awtori, 0, izpit::CodeRow).toUpper(),
-                           s.row(izpit::ListName::List_awtori, 0, izpit::QuestionsRow),
-                           s.row(izpit::ListName::List_awtori, 0, izpit::OptionsRow))
-                      .arg(pictures));
+    print(stdout,
+          QStringLiteral("%1: изправен тест \"%2\", код %3, %4 въпроса по %5 отговора, %6 картинки")
+              .arg(args[1], s.row(izpit::ListName::List_awtori, 0, izpit::ThemeRow),
+                   s.row(izpit::ListName::List_awtori, 0, izpit::CodeRow).toUpper(),
+                   s.row(izpit::ListName::List_awtori, 0, izpit::QuestionsRow),
+                   s.row(izpit::ListName::List_awtori, 0, izpit::OptionsRow))
+              .arg(pictures));
     return 0;
 }

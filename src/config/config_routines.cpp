@@ -17,7 +17,7 @@ void Test_Nach::Check_Config_File(const QString& path) {
 void Test_Nach::Read_Config(const QString& path) {
     const std::optional<QByteArray> bytes = platform.readFileExclusive(path);
     if (!bytes) {
-        platform.messageBox(plainMessage(
+        showMessage(plainMessage(
             kConfigUnreadable, kMessageTitle,
             QStringLiteral("Конфигурационният файл %1 не може да бъде отворен.\r\n"
                            "Затворете програмата, която го използва, и стартирайте теста отново.")
@@ -27,12 +27,11 @@ void Test_Nach::Read_Config(const QString& path) {
     }
     const ConfigData data = readConfig(*bytes, st.Test_Code);
     if (data.damage) {
-        platform.messageBox(
-            plainMessage(kConfigDamaged, kMessageTitle,
-                         QStringLiteral("Конфигурационният файл %1 е повреден:\r\n%2\r\n"
-                                        "Моля, запишете го отново в режим Настройка.")
-                             .arg(path, *data.damage),
-                         MessageIcon::Stop));
+        showMessage(plainMessage(kConfigDamaged, kMessageTitle,
+                                 QStringLiteral("Конфигурационният файл %1 е повреден:\r\n%2\r\n"
+                                                "Моля, запишете го отново в режим Настройка.")
+                                     .arg(path, *data.damage),
+                                 MessageIcon::Stop));
         return platform.endProgram();
     }
     st.Cfg_Values = data.values;

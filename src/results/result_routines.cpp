@@ -49,7 +49,7 @@ void Test_Nach::Write_Result_Header() {
     klas[1]->setItemText(0, c.className);
     const std::optional<QString> line = izpit::Write_Result_Header(st, platform.now());
     if (!line || platform.replaceFile(st.Result_Path, encodeResultLines({*line}))) return;
-    platform.messageBox(
+    showMessage(
         plainMessage(kResultsNotSaved, kMessageTitle,
                      QStringLiteral("Файлът с резултатите %1 не може да бъде записан.\r\n"
                                     "Тестът продължава; програмата ще опита отново в края му.\r\n"
@@ -70,7 +70,7 @@ void Test_Nach::Write_Results() {
     Text_Dru[2]->setText(out->percentText);
     Text_Dru[3]->setText(out->grade);
     if (platform.replaceFile(st.Result_Path, encodeResultLines(out->lines))) return;
-    platform.messageBox(plainMessage(
+    showMessage(plainMessage(
         kResultsNotSaved, kMessageTitle,
         QStringLiteral(
             "ВНИМАНИЕ: резултатите НЕ са записани!\r\n"

@@ -76,7 +76,7 @@ void Test_Nach::Read_Drive_Type() {
     testDir = drive.testDir;
     st.Consts[CDriveType] = static_cast<std::uint8_t>(drive.type);
     if (drive.type != DriveType::Fixed)
-        platform.messageBox(plainMessage(
+        showMessage(plainMessage(
             kDriveWarning, applicationTitle(),
             QStringLiteral("Програмата работи коректно, само ако е инсталирана на твърд диск!"),
             MessageIcon::None));
@@ -107,8 +107,8 @@ void Test_Nach::Create_Lock_File() {
             ? QStringLiteral(
                   "\r\nРезултатите не биха могли да бъдат записани, затова тестът няма да започне.")
             : QStringLiteral("\r\nТестът ще работи без защита срещу повторно стартиране.");
-    platform.messageBox(plainMessage(kLockUnavailable, applicationTitle(), text,
-                                     resultsDue ? MessageIcon::Stop : MessageIcon::None));
+    showMessage(plainMessage(kLockUnavailable, applicationTitle(), text,
+                             resultsDue ? MessageIcon::Stop : MessageIcon::None));
     if (resultsDue) platform.endProgram();
 }
 

@@ -72,6 +72,8 @@ class Test_Nach : public QMainWindow {
     // --- messages (src/messages/greska.cpp) ---
     QString Greska_Otgowor1(std::uint8_t Ot_kyde);
     void Fatal_Message(std::uint8_t Ot_kyde);
+    // Every box of the program goes through here.
+    MessageAnswer showMessage(const MessageRequest& request);
 
     // --- start-up and exit (src/run/startup.cpp) ---
     void Read_Drive_Type();

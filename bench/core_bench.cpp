@@ -1,0 +1,75 @@
+// The routines that run most often or on the most data.
+#include "config/config_file.h"
+#include "content/loader.h"
+#include "run/order.h"
+#include "run/scoring.h"
+#include "results/result_file.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+using namespace izpit;
+
+namespace {
+
+const QString kShipped = QStringLiteral(IZPIT_SOURCE_DIR "/content/mnozhestva");
+
+RunState fullRun(const ContentStore& content) {
+    RunState st;
+    st.Question_Count = 21;
+    st.Option_Count = 4;
+    st.Mandatory_Count = 10;
+    st.Order_Step = 2;
+    st.Order_Offset = 5;
+    st.Option_Order = QStringLiteral("3142");
+    st.Cfg_Values[36] = 1;
+    st.Consts[CDriveType] = 2;
+    st.Nav[3] = st.Nav[4] = 21;
+    st.Nav[5] = 1;
+    st.Test_Code = QStringLiteral("MNOZH");
+    for (int q = 1; q <= 21; ++q) {
+        st.Answer_Key[q] = QStringLiteral("001000");
+        st.Answer_Given[q] = q % 3 ? QStringLiteral("001000") : QStringLiteral("100000");
+        st.Help_Usage[q] = QStringLiteral("10000");
+    }
+    (void)content;
+    return st;
+}
+
+void LoadShippedTest(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(loadTestSource(kShipped));
+}
+BENCHMARK(LoadShippedTest)->Unit(benchmark::kMillisecond);
+
+void ReadConfiguration(benchmark::State& state) {
+    ConfigSettings s;
+    s.code = QStringLiteral("MNOZH");
+    s.grades = {{50, QStringLiteral("Среден (3.00)")}, {63, QStringLiteral("Добър (4.00)")}};
+    const QByteArray bytes = *writeConfig(s);
+    for (auto _ : state) benchmark::DoNotOptimize(readConfig(bytes, QStringLiteral("MNOZH")));
+}
+BENCHMARK(ReadConfiguration);
+
+void ScoreAllPositions(benchmark::State& state) {
+    const LoadedContent c = loadTestSource(kShipped);
+    const RunState st = fullRun(c.store);
+    for (auto _ : state) benchmark::DoNotOptimize(scorePositions(st, c.store, 21));
+}
+BENCHMARK(ScoreAllPositions);
+
+void FinalResultFile(benchmark::State& state) {
+    const LoadedContent c = loadTestSource(kShipped);
+    const RunState st = fullRun(c.store);
+    const Candidate who{QStringLiteral("Ана Петрова Иванова"), QStringLiteral(" 7"), QStringLiteral("10б")};
+    for (auto _ : state) benchmark::DoNotOptimize(encodeResultLines(Write_Results(st, c.store, who)->lines));
+}
+BENCHMARK(FinalResultFile);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

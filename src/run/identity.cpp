@@ -17,13 +17,14 @@ QString windowCaption(const QString& subjectRow) {
     return subjectRow + QStringLiteral("Версия ") + kProgramVersionText;
 }
 
+std::int16_t minutesToSeconds(std::int16_t minutes) {
+    return static_cast<std::int16_t>(std::clamp<int>(minutes * 60, -32768, 32767));
+}
+
 std::int16_t timeLimitFor(std::int16_t minutesPerQuestion, std::int16_t minutesPerTest) {
-    auto seconds = [](std::int16_t minutes) {
-        return static_cast<std::int16_t>(std::min<int>(minutes * 60, 32767));
-    };
     std::int16_t limit = 1;
-    if (minutesPerQuestion > 0) limit = seconds(minutesPerQuestion);
-    if (minutesPerTest > 0) limit = seconds(minutesPerTest);
+    if (minutesPerQuestion > 0) limit = minutesToSeconds(minutesPerQuestion);
+    if (minutesPerTest > 0) limit = minutesToSeconds(minutesPerTest);
     return limit;
 }
 

@@ -15,6 +15,9 @@ std::uint8_t identityCount(const QString& row, int lo, int hi);
 // The main window's caption: the subject row directly followed by "Версия 1.36".
 QString windowCaption(const QString& subjectRow);
 
+// Minutes as seconds, held at the top of the 16-bit range rather than wrapping.
+std::int16_t minutesToSeconds(std::int16_t minutes);
+
 // Time_Limit in seconds from minutes per question and per test; the whole-test setting wins.
 // Products beyond the 16-bit range are held at its top.
 std::int16_t timeLimitFor(std::int16_t minutesPerQuestion, std::int16_t minutesPerTest);

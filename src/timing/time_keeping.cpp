@@ -1,5 +1,7 @@
 #include "timing/time_keeping.h"
 
+#include "run/identity.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -24,10 +26,6 @@ std::optional<int> secondsIndex(const RunState& st) {
     const int q = st.Nav[5];
     if (q < 1 || q > kMaxQuestions) return std::nullopt;
     return q - 1;
-}
-
-std::int16_t minutesToSeconds(std::int16_t minutes) {
-    return clamp16(std::int64_t{minutes} * 60);
 }
 
 } // namespace

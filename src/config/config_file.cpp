@@ -44,10 +44,11 @@ bool hasControlCharacter(const QString& text) {
 }
 
 std::optional<QString> storedTextProblem(const QString& text, int longest) {
-    if (text.size() > longest) return QStringLiteral("longer than %1 characters").arg(longest);
-    if (!fits1251(text))
-        return QStringLiteral("has a character outside the Windows-1251 code page");
-    if (hasControlCharacter(text)) return QStringLiteral("has a control character");
+    // Worded to follow any subject: "кодът на теста", "версията", "името на оценката".
+    if (text.size() > longest) return QStringLiteral(u"има повече от %1 знака").arg(longest);
+    if (!fits1251(text)) return QStringLiteral(u"съдържа знак извън кодовата таблица Windows-1251");
+    if (hasControlCharacter(text))
+        return QStringLiteral(u"съдържа непечатаем знак (например табулация или нов ред)");
     return std::nullopt;
 }
 
@@ -143,28 +144,31 @@ void raiseStartQuestion(std::array<std::int16_t, kValueCount>& values) {
 }
 
 std::optional<QString> testCodeProblem(const QString& code) {
-    if (code.isEmpty()) return QStringLiteral("the test code is empty");
+    if (code.isEmpty()) return QStringLiteral(u"кодът на теста е празен");
     if (auto p = storedTextProblem(code, kMaxRecordText))
-        return QStringLiteral("the test code ") + *p;
+        return QStringLiteral(u"кодът на теста ") + *p;
     // The code names the file CODE.CFG on a Windows drive.
     if (code.front() == u' ' || code.back() == u' ' || code.back() == u'.')
-        return QStringLiteral("the test code begins or ends with a blank or ends with a point");
+        return QStringLiteral(
+            u"кодът на теста започва или завършва с интервал или завършва с точка");
     for (QChar c : QStringLiteral("\\/:*?\"<>|"))
         if (code.contains(c))
-            return QStringLiteral("the test code has the character %1, not allowed in file names")
+            return QStringLiteral(u"кодът на теста съдържа знака %1, който не е позволен в имена "
+                                  u"на файлове")
                 .arg(c);
     return std::nullopt;
 }
 
 std::optional<QString> versionProblem(const QString& version) {
     if (auto p = storedTextProblem(version, kMaxRecordText))
-        return QStringLiteral("the version ") + *p;
+        return QStringLiteral(u"версията ") + *p;
     return std::nullopt;
 }
 
 std::optional<QString> gradeLimitProblem(long long limit) {
     if (limit < 0 || limit > 99)
-        return QStringLiteral("grade limit %1 is outside 0..99 (the entry holds two digits)")
+        return QStringLiteral(
+                   u"границата на оценката е %1, а трябва да е от 0 до 99 (записва се с две цифри)")
             .arg(limit);
     return std::nullopt;
 }
@@ -172,10 +176,10 @@ std::optional<QString> gradeLimitProblem(long long limit) {
 std::optional<QString> gradeNameProblem(const QString& name) {
     // Shorter names or trailing blanks would read back as a different name or an empty slot.
     if (name.size() < kShortestGrade - kGradeNameStart + 1)
-        return QStringLiteral("the grade name has fewer than 3 characters");
-    if (name.back() == u' ') return QStringLiteral("the grade name ends with a blank");
+        return QStringLiteral(u"името на оценката има по-малко от 3 знака");
+    if (name.back() == u' ') return QStringLiteral(u"името на оценката завършва с интервал");
     if (auto p = storedTextProblem(name, kMaxGradeName))
-        return QStringLiteral("the grade name ") + *p;
+        return QStringLiteral(u"името на оценката ") + *p;
     return std::nullopt;
 }
 
@@ -192,13 +196,14 @@ std::optional<QByteArray> writeConfig(const ConfigSettings& settings, QString* e
     if (auto p = testCodeProblem(settings.code)) return fail(*p);
     if (auto p = versionProblem(settings.version)) return fail(*p);
     if (settings.grades.size() > std::size_t(kMaxGrades))
-        return fail(QStringLiteral("more than %1 grades").arg(kMaxGrades));
+        return fail(QStringLiteral(u"записани са повече от %1 оценки").arg(kMaxGrades));
     for (std::size_t k = 0; k < settings.grades.size(); ++k) {
         const GradeEntry& grade = settings.grades[k];
         if (auto p = gradeLimitProblem(grade.limit)) return fail(*p);
         if (auto p = gradeNameProblem(grade.name)) return fail(*p);
         if (k > 0 && grade.limit <= settings.grades[k - 1].limit)
-            return fail(QStringLiteral("grade limits are not in ascending order"));
+            return fail(QStringLiteral(
+            u"границите на оценките не са подредени от най-ниската към най-високата"));
     }
 
     const QByteArray blanks(scramble::kTextFieldSize, ' ');

@@ -8,70 +8,86 @@ namespace {
 
 constexpr std::array<SettingInfo, 32> kSettings{{
     {u"shuffle_questions", 0,
-     u"not 0: the questions come in a shuffled order; 0: in the test's own order"},
+     u"различно от 0: въпросите идват в разбъркан ред; 0: в реда, в който са в теста"},
     {u"shuffle_options", 1,
-     u"not 0: the answer options are shuffled (one order for the whole run); 0: as written"},
+     u"различно от 0: отговорите на въпросите се разбъркват (с една и съща подредба за целия "
+     u"тест); 0: остават както са написани"},
     {u"allow_back", 2,
-     u"1 or more: the student may go back to earlier questions; otherwise forward only"},
+     u"1 или повече: ученикът може да се връща към предишни въпроси; иначе — само напред"},
     {u"show_evaluation", 3,
-     u"1 or more: the button \"Оцени\" shows the percentage and grade so far; answered questions "
-     u"become read-only when revisited"},
+     u"1 или повече: бутонът \"Оцени\" показва процента и оценката до момента; на въпрос с "
+     u"даден отговор отговорът вече не може да се променя при връщане към него"},
     {u"highlight_answers", 4,
-     u"above 0: \"Обясни\" shows the correct options in bold and wrongly marked ones underlined"},
+     u"над 0: \"Обясни\" показва верните отговори с удебелен шрифт, а погрешно отбелязаните — "
+     u"подчертани"},
     {u"training_mode", 5,
-     u"above 0: training mode: explanations are offered and the student is reminded to read them"},
-    {u"allow_skip", 6, u"above 0: the student may move on without answering"},
+     u"над 0: обучителен режим: предлагат се обяснения и ученикът получава напомняне да ги "
+     u"прочете"},
+    {u"allow_skip", 6, u"над 0: ученикът може да продължи, без да отговори"},
     {u"penalty_hold", 7,
-     u"above 0: at every fifth question a student who is too fast must wait (see penalty_seconds)"},
+     u"над 0: на всеки пети въпрос ученик, който отговаря твърде бързо, трябва да изчака (вижте "
+     u"penalty_seconds)"},
     {u"auto_end", 8,
-     u"above 0, with allow_back 0: the test ends when the student moves on after the mandatory "
-     u"number of answers"},
-    {u"show_time", 9, u"1 or more: the time is shown; not 0: it is updated every second"},
+     u"над 0, заедно с allow_back 0: тестът свършва, когато ученикът продължи напред, след като е "
+     u"дал задължителния брой отговори"},
+    {u"show_time", 9,
+     u"1 или повече: времето се показва; различно от 0: обновява се всяка секунда"},
     {u"question_help", 10,
-     u"above 0: help for each question (help menu entries, tool tips, help line)"},
+     u"над 0: помощ към всеки въпрос (в менюто за помощ, в изскачащите подсказки и в реда за "
+     u"помощ)"},
     {u"help_button", 11,
-     u"1 or more: after the start the first button becomes \"Помощ\" and the tool tip shows the "
-     u"question's weight; otherwise it is hidden"},
+     u"1 или повече: след започване първият бутон става \"Помощ\", а изскачащата подсказка "
+     u"показва тежестта на въпроса; иначе бутонът е скрит"},
     {u"allow_copy", 12,
-     u"above 0: the student may copy text; 0 or less: selection and clipboard are cleared"},
-    {u"time_bar", 13, u"above 0: the time bar advances every second"},
-    {u"count_down", 14, u"not 0: times count down; 0: they count up"},
-    {u"progress_bars", 15, u"above 0: the progress bars are updated when moving and evaluating"},
+     u"над 0: ученикът може да копира текст; 0 или по-малко: маркираното и клипбордът се "
+     u"изчистват"},
+    {u"time_bar", 13, u"над 0: лентата за времето напредва всяка секунда"},
+    {u"count_down", 14,
+     u"различно от 0: времето се отброява назад (колко остава); 0: напред (колко е минало)"},
+    {u"progress_bars", 15,
+     u"над 0: лентите за напредъка се обновяват при преминаване между въпросите и при "
+     u"оценяване"},
     {u"allow_appearance", 16,
-     u"1 or more: the student may change colours and font (menu \"Цвят/шрифт\")"},
-    {u"reveal_pictures", 17, u"above 0: explanation pictures appear tile by tile"},
+     u"1 или повече: ученикът може да сменя цветовете и шрифта (меню \"Цвят/шрифт\")"},
+    {u"reveal_pictures", 17, u"над 0: картинките към обясненията се появяват постепенно, на части"},
     {u"require_details", 18,
-     u"1 or more: name, number and class must be entered; otherwise an empty name becomes "
+     u"1 или повече: името, номерът и класът трябва да бъдат попълнени; иначе празно име става "
      u"\"Анонимен\""},
     {u"hint_button", 19,
-     u"1 or more: the hint button \"?\" is offered (it removes one wrong option at a cost in "
-     u"points)"},
+     u"1 или повече: има бутон за подсказка \"?\" (той премахва един грешен отговор, но отнема "
+     u"точки)"},
     {u"require_arguments", 20,
-     u"1: every question needs a written argument; above 0: the argument box has a tool tip"},
+     u"1: за всеки въпрос се изисква писмена обосновка на отговора; над 0: полето за обосновка "
+     u"има изскачаща подсказка"},
     {u"single_choice_buttons", 21,
-     u"1: questions with at most one correct option use round option buttons; otherwise check "
-     u"boxes"},
+     u"1: въпросите с най-много един верен отговор са с кръгли бутони за избор; иначе — с "
+     u"квадратчета за отметка"},
     {u"start_question", 30,
-     u"2 or more: the questions keep their order but start at this question (wins over "
+     u"2 или повече: въпросите запазват реда си, но започват от този въпрос (има предимство пред "
      u"shuffle_questions)"},
     {u"mandatory_count", 31,
-     u"questions the student must answer; at least 5, at most the number of questions"},
-    {u"result_number", 32, u"number in the result file name (7 gives CODE07)"},
-    {u"minutes_per_question", 33, u"above 0: time limit of each question in minutes"},
+     u"на колко въпроса ученикът трябва да отговори; най-малко 5, най-много колкото са въпросите"},
+    {u"result_number", 32,
+     u"номер в името на файла с резултатите (при 7 и код на теста ABC името е ABC07)"},
+    {u"minutes_per_question", 33, u"над 0: време за всеки въпрос в минути"},
     {u"minutes_per_test", 34,
-     u"above 0: time limit of the whole test in minutes (wins over minutes_per_question)"},
+     u"над 0: време за целия тест в минути (има предимство пред minutes_per_question)"},
     {u"penalty_seconds", 35,
-     u"least number of seconds per question before penalty_hold makes the student wait"},
+     u"най-малко секунди за един въпрос; при penalty_hold по-бързият ученик трябва да изчака"},
     {u"result_kind", 36,
-     u"result file: 0 none, 1 or 2 .CSV with commas, 3 or more .TXT with tabs; none off a "
-     u"fixed drive. Named after the test code and result_number (ABC07.CSV for 7)"},
+     u"файл с резултатите: 0 — без файл, 1 или 2 — .CSV със запетаи, 3 или повече — .TXT с "
+     u"табулации; файл няма, ако програмата не работи от твърд диск. Името е от кода на теста и "
+     u"result_number (ABC07.CSV при 7)"},
     {u"repeat_interval", 38,
-     u"with a result file: a start sooner than this after the last result refuses to run: 0 no "
-     u"check, 1 40 minutes, 2 90 minutes, 3 one day, 4 one week, 5 30 days, 6 a year"},
+     u"ако има файл с резултатите: тестът отказва да започне, ако от последния резултат е минало "
+     u"по-малко от: 0 — без проверка, 1 — 40 минути, 2 — 90 минути, 3 — един ден, 4 — една "
+     u"седмица, 5 — 30 дни, 6 — една година"},
     {u"numbering_style", 40,
-     u"how option rows are numbered: 0 none, 1 -, 2 *, 3 1., 4 1), 5 A., 6 a), 7 А., 8 а), 9 I., "
-     u"10 i); another value numbers like 3"},
-    {u"hint_penalty", 41, u"percentage of a question's weight lost for each hint used"},
+     u"как се номерират редовете с отговори: 0 без номер, 1 „-“, 2 „*“, 3 „1.“, 4 „1)“, 5 „A.“, "
+     u"6 „a)“ (латински букви), 7 „А.“, 8 „а)“ (кирилски букви), 9 „I.“, 10 „i)“; друга "
+     u"стойност номерира като 3"},
+    {u"hint_penalty", 41,
+     u"процент от тежестта на въпроса, който се губи за всяка използвана подсказка"},
 }};
 
 } // namespace

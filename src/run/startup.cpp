@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -116,6 +117,11 @@ void Test_Nach::mnuKrajtest_Click() {
     if (st.Question_Flags[1] > 0 && !Text_otg[7]->isReadOnly())
         store.setJustification(st.Nav[5], Text_otg[7]->toPlainText());
     Confirm_Exit();
+}
+
+void Test_Nach::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (!ended()) mnuKrajtest_Click();
 }
 
 void Test_Nach::Confirm_Exit() {

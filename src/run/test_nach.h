@@ -149,6 +149,10 @@ class Test_Nach : public QMainWindow {
     // The TEST folder of the drive (the real path).
     QString testFolder() const { return testDir; }
 
+  protected:
+    // A window manager's close request is the exit menu: the run ends only in an orderly way.
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     void buildDesign();
     void buildMenus();

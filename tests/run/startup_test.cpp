@@ -286,3 +286,15 @@ TEST(Exit, KeepsTheArgumentOfTheQuestionOnScreen) {
     EXPECT_EQ(h.content.store.justification(3),
               QStringLiteral("Празното множество е подмножество на всяко."));
 }
+
+TEST(Exit, AWindowCloseRequestAsksLikeTheExitMenu) {
+    Harness h;
+    ASSERT_TRUE(h.start());
+    h.platform.expectMessage(2, MessageAnswer::No);
+    EXPECT_FALSE(h.window().close()); // refused: the run goes on
+    EXPECT_EQ(h.platform.endCount, 0);
+    h.platform.expectMessage(2, MessageAnswer::Yes);
+    h.window().close();
+    EXPECT_EQ(h.platform.endCount, 1);
+    EXPECT_FALSE(QFile::exists(h.lockPath()));
+}

@@ -203,7 +203,7 @@ std::optional<QByteArray> writeConfig(const ConfigSettings& settings, QString* e
         if (auto p = gradeNameProblem(grade.name)) return fail(*p);
         if (k > 0 && grade.limit <= settings.grades[k - 1].limit)
             return fail(QStringLiteral(
-            u"границите на оценките не са подредени от най-ниската към най-високата"));
+                u"границите на оценките не са подредени от най-ниската към най-високата"));
     }
 
     const QByteArray blanks(scramble::kTextFieldSize, ' ');

@@ -116,40 +116,44 @@ TEST(SetupTool, MistakesAreReportedWithTheirPlaceAndNothingIsWritten) {
     const struct {
         QString toml;
         const char* place;
-        const char* says;
+        const char16_t* says;
     } cases[] = {
-        {QStringLiteral("code = \"ABC\"\n[settings\n"), "2:10", ""},
-        {QStringLiteral("[settings]\nallow_back = 1\n"), "1:1", "missing the test code"},
-        {QStringLiteral("code = 5\n"), "1:8", "text in quotes"},
-        {QStringLiteral("code = \"%1\"\n").arg(QString(36, u'A')), "1:8", "longer than 35"},
-        {QStringLiteral("code = \"A:B\"\n"), "1:8", "not allowed in file names"},
-        {QStringLiteral(u"code = \"ABC\"\nversion = \"1.36★\"\n"), "2:11", "Windows-1251"},
-        {QStringLiteral("code = \"ABC\"\nfoo = 1\n"), "2:1", "unknown key 'foo'"},
-        {QStringLiteral("code = \"ABC\"\nsettings = 5\n"), "2:12", "must be a table"},
+        {QStringLiteral("code = \"ABC\"\n[settings\n"), "2:10", u"очаква се „]“"},
+        {QStringLiteral("[settings]\nallow_back = 1\n"), "1:1", u"липсва кодът на теста"},
+        {QStringLiteral("code = 5\n"), "1:8", u"текст в кавички"},
+        {QStringLiteral("code = \"%1\"\n").arg(QString(36, u'A')), "1:8", u"повече от 35 знака"},
+        {QStringLiteral("code = \"A:B\"\n"), "1:8", u"не е позволен в имена на файлове"},
+        {QStringLiteral(u"code = \"ABC\"\nversion = \"1.36★\"\n"), "2:11", u"Windows-1251"},
+        {QStringLiteral("code = \"ABC\"\nfoo = 1\n"), "2:1", u"непознато име „foo“"},
+        {QStringLiteral("code = \"ABC\"\nsettings = 5\n"), "2:12",
+         u"раздел със заглавие [settings]"},
         {QStringLiteral("code = \"ABC\"\n[settings]\nshufle_questions = 1\n"), "3:1",
-         "unknown setting 'shufle_questions'"},
-        {QStringLiteral("code = \"ABC\"\n[settings]\nallow_back = 1.5\n"), "3:14", "whole number"},
-        {QStringLiteral("code = \"ABC\"\n[settings]\nallow_back = true\n"), "3:14", "whole number"},
+         u"непозната настройка „shufle_questions“"},
+        {QStringLiteral("code = \"ABC\"\n[settings]\nallow_back = 1.5\n"), "3:14", u"цяло число"},
+        {QStringLiteral("code = \"ABC\"\n[settings]\nallow_back = true\n"), "3:14", u"цяло число"},
         {QStringLiteral("code = \"ABC\"\n[settings]\npenalty_seconds = 40000\n"), "3:19",
-         "outside -32768..32767"},
+         u"от -32768 до 32767"},
         {QStringLiteral("code = \"ABC\"\n[settings]\npenalty_seconds = -32769\n"), "3:19",
-         "outside -32768..32767"},
+         u"от -32768 до 32767"},
         {QStringLiteral(u"code = \"ABC\"\n[[grade]]\nlimit = 100\nname = \"Отличен\"\n"), "3:9",
-         "outside 0..99"},
+         u"от 0 до 99"},
         {QStringLiteral(u"code = \"ABC\"\n[[grade]]\nlimit = \"50\"\nname = \"Отличен\"\n"), "3:9",
-         "whole number"},
+         u"цяло число"},
         {QStringLiteral(u"code = \"ABC\"\n[[grade]]\nlimit = 60\nname = \"Добър\"\n"
                         u"[[grade]]\nlimit = 50\nname = \"Среден\"\n"),
-         "6:9", "not above the previous"},
+         "6:9", u"не е по-голяма от предишната"},
         {QStringLiteral(u"code = \"ABC\"\n[[grade]]\nlimit = 50\nname = \"Добър ★\"\n"), "4:8",
-         "Windows-1251"},
+         u"Windows-1251"},
         {QStringLiteral(u"code = \"ABC\"\n[[grade]]\nlimit = 50\nname = \"%1\"\n")
              .arg(QString(kMaxGradeName + 1, u'я')),
-         "4:8", "longer than 28"},
-        {QStringLiteral("code = \"ABC\"\n\n[[grade]]\nlimit = 50\n"), "3:1", "no 'name'"},
+         "4:8", u"повече от 28 знака"},
+        {QStringLiteral("code = \"ABC\"\n\n[[grade]]\nlimit = 50\n"), "3:1", u"няма „name“"},
         {QStringLiteral("code = \"ABC\"\n[[grade]]\nlimit = 50\nname = \"Good\"\nmark = 2\n"),
-         "5:1", "unknown key 'mark'"},
-        {fourteen, "41:1", "more than 13 grades"},
+         "5:1", u"непознато име „mark“"},
+        {fourteen, "41:1", u"повече от 13 оценки"},
+        {QStringLiteral(u"code = \"ABC\"\n[[grade]]\nlimit = 50\nname = Добър\n"), "4:8",
+         u"в кавички"},
+        {QStringLiteral("code = \"ABC\"\ncode = \"ABD\"\n"), "2:8", u"„code“ е зададено втори път"},
     };
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("ABC.CFG"));
@@ -159,7 +163,10 @@ TEST(SetupTool, MistakesAreReportedWithTheirPlaceAndNothingIsWritten) {
         EXPECT_EQ(r.exitCode, 1) << c.toml.toStdString();
         const QString expected = in + u':' + QLatin1String(c.place) + QStringLiteral(": ");
         EXPECT_TRUE(r.err.startsWith(expected)) << r.err.toStdString() << "wanted " << c.place;
-        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringView(c.says))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("Error while parsing"))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringView(u"според програмата за четене")))
+            << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(out)) << c.toml.toStdString();
     }
 }
@@ -193,14 +200,14 @@ TEST(SetupTool, ShowFlagsDamagedAndUnreadableFiles) {
 
     const Outcome r = setup({QStringLiteral("show"), out});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.out.contains(QStringLiteral("record 3: "))) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("record 58: "))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral(u"запис 3: "))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral(u"запис 58: "))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral(u"Отличен (6.00)")));
 
     const QString odd = writeText(dir, QStringLiteral("ODD.CFG"), QString(49, u'x'));
     const Outcome o = setup({QStringLiteral("show"), odd});
     EXPECT_EQ(o.exitCode, 1);
-    EXPECT_TRUE(o.err.contains(QStringLiteral("multiple of 48"))) << o.err.toStdString();
+    EXPECT_TRUE(o.err.contains(QStringLiteral(u"не е кратна на 48"))) << o.err.toStdString();
     EXPECT_EQ(setup({QStringLiteral("show"), dir.filePath(QStringLiteral("NONE.CFG"))}).exitCode,
               1);
 
@@ -209,7 +216,7 @@ TEST(SetupTool, ShowFlagsDamagedAndUnreadableFiles) {
     ASSERT_EQ(setup({QStringLiteral("write"), sample(), renamed}).exitCode, 0);
     const Outcome n = setup({QStringLiteral("show"), renamed});
     EXPECT_EQ(n.exitCode, 0);
-    EXPECT_TRUE(n.out.contains(QStringLiteral("message 54"))) << n.out.toStdString();
+    EXPECT_TRUE(n.out.contains(QStringLiteral(u"съобщение 54"))) << n.out.toStdString();
 }
 
 TEST(SetupTool, HelpAndUsage) {
@@ -218,13 +225,14 @@ TEST(SetupTool, HelpAndUsage) {
     for (const SettingInfo& s : settingsTable())
         EXPECT_TRUE(h.out.contains(QStringView(s.name)))
             << QStringView(s.name).toString().toStdString();
-    for (const char16_t* phrase : {u"TEST/", u".CFG", u"Слаб (2.00)", u"[[grade]]"})
+    for (const char16_t* phrase : {u"TEST/", u".CFG", u"Слаб (2.00)", u"[[grade]]",
+                                   u"конфигурационен файл", u"Скала за оценяване"})
         EXPECT_TRUE(h.out.contains(QStringView(phrase)));
     for (const QStringList& wrong : {QStringList{}, QStringList{QStringLiteral("write"), sample()},
                                      QStringList{QStringLiteral("show")},
                                      QStringList{QStringLiteral("frobnicate"), sample()}}) {
         const Outcome r = setup(wrong);
         EXPECT_EQ(r.exitCode, 2);
-        EXPECT_TRUE(r.err.contains(QStringLiteral("usage:")));
+        EXPECT_TRUE(r.err.contains(QStringLiteral(u"Начин на използване:")));
     }
 }

@@ -6,8 +6,10 @@
 #include "show.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -29,15 +31,28 @@ QTextStream& err() {
 }
 
 QString usage() {
-    return QStringLiteral("usage: izpit-setup write SETTINGS.toml OUT.CFG\n"
-                          "       izpit-setup show FILE.CFG\n"
-                          "       izpit-setup --help\n");
+    return QStringLiteral(u"Начин на използване: izpit-setup write НАСТРОЙКИ.toml ФАЙЛ.CFG\n"
+                          u"                     izpit-setup show ФАЙЛ.CFG\n"
+                          u"                     izpit-setup --help\n");
 }
 
 // Words of text on lines of at most width characters, each line after indent.
 QString wrapped(const QString& text, int indent, int width) {
-    QString result, line;
+    // "4 „1)“" and "1 — 40 минути" read wrongly when split, so a number or a dash keeps its
+    // neighbour on the same line.
+    static const QRegularExpression number(QStringLiteral("^\\d+$"));
+    const auto glued = [](const QString& a, const QString& b) {
+        return number.match(a).hasMatch() || a == u"—" || b == u"—";
+    };
+    QStringList units;
     for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (!units.isEmpty() && glued(units.back().section(u' ', -1), word))
+            units.back() += u' ' + word;
+        else
+            units += word;
+    }
+    QString result, line;
+    for (const QString& word : units) {
         if (!line.isEmpty() && indent + line.size() + 1 + word.size() > width) {
             result += QString(indent, u' ') + line + u'\n';
             line.clear();
@@ -51,72 +66,101 @@ QString wrapped(const QString& text, int indent, int width) {
 QString help() {
     QString h = usage();
     h += QStringLiteral(
-             "\n"
-             "The test program reads its settings from a configuration file in its TEST folder:\n"
-             "the first folder named TEST in the folder the program is started from or one of\n"
-             "its parents, up to the root of that disk (without one, TEST at the root of the\n"
-             "disk). The file is named after the test code with \".CFG\" added: test code ABC\n"
-             "needs TEST/ABC.CFG. The file also holds the test code and the program version\n"
-             "(%1); the test refuses to start with a file made for another test (message 54)\n"
-             "or another version (message 58).\n"
-             "\n"
-             "write SETTINGS.toml OUT.CFG\n"
-             "  Makes the configuration file OUT.CFG from SETTINGS.toml, a text file such as:\n"
-             "\n"
-             "    code = \"ABC\"        # the test code (required)\n"
-             "    version = \"%1\"     # optional; best left out\n"
-             "\n"
-             "    [settings]\n"
-             "    shuffle_questions = 1\n"
-             "    mandatory_count = 10\n"
-             "    minutes_per_test = 30\n"
-             "\n"
-             "    [[grade]]\n"
-             "    limit = 50\n"
-             "    name = \"Среден (3.00)\"\n"
-             "\n"
-             "    [[grade]]\n"
-             "    limit = 65\n"
-             "    name = \"Добър (4.00)\"\n"
-             "\n"
-             "  A setting left out is 0. Every value is a whole number from -32768 to 32767.\n"
-             "  Nothing is written when the file has a mistake: each mistake is reported as\n"
-             "  FILE:LINE:COLUMN: what is wrong. An existing OUT.CFG is replaced only when the\n"
-             "  new one is complete.\n"
-             "\n"
-             "show FILE.CFG\n"
-             "  Prints every setting, the test code, the version and the grade scale of a\n"
-             "  configuration file, and lists records that cannot be read. It ends with exit\n"
-             "  code 1 when the file is damaged or cannot be read.\n"
-             "\n"
-             "Settings (name, number, meaning):\n")
+             u"\n"
+             u"izpit-setup е режим Настройка на теста: записва конфигурационния файл на теста и\n"
+             u"показва какво има в него.\n"
+             u"\n"
+             u"Програмата за тестване чете настройките си от конфигурационен файл в папка с\n"
+             u"име TEST. Тя търси такава папка в папката, от която е стартирана, а ако там\n"
+             u"няма — в по-горните папки една по една до корена на диска; ако не намери,\n"
+             u"използва папка TEST в корена на диска. Името на файла е кодът на теста с\n"
+             u"добавено \".CFG\": за код на теста ABC е нужен файлът TEST/ABC.CFG. Във файла са\n"
+             u"записани и кодът на теста, и версията на програмата (%1); тестът отказва да\n"
+             u"започне с файл, направен за друг тест (съобщение 54) или за друга версия\n"
+             u"(съобщение 58).\n"
+             u"\n"
+             u"write НАСТРОЙКИ.toml ФАЙЛ.CFG\n"
+             u"  Създава конфигурационния файл ФАЙЛ.CFG по текстовия файл НАСТРОЙКИ.toml,\n"
+             u"  написан например така:\n"
+             u"\n"
+             u"    code = \"ABC\"        # кодът на теста (задължително)\n"
+             u"    version = \"%1\"    # може да липсва; по-добре не го пишете\n"
+             u"\n"
+             u"    [settings]\n"
+             u"    shuffle_questions = 1\n"
+             u"    mandatory_count = 10\n"
+             u"    minutes_per_test = 30\n"
+             u"\n"
+             u"    [[grade]]\n"
+             u"    limit = 50\n"
+             u"    name = \"Среден (3.00)\"\n"
+             u"\n"
+             u"    [[grade]]\n"
+             u"    limit = 65\n"
+             u"    name = \"Добър (4.00)\"\n"
+             u"\n"
+             u"  Текстът след # до края на реда е бележка и не се чете. Пропусната настройка\n"
+             u"  има стойност 0. Всяка стойност е цяло число от -32768 до 32767. Ако във файла\n"
+             u"  има грешка, нищо не се записва, а всяка грешка се показва така:\n"
+             u"  ФАЙЛ:РЕД:КОЛОНА: какво не е наред. Съществуващ ФАЙЛ.CFG се заменя само\n"
+             u"  когато новият е записан изцяло.\n"
+             u"\n"
+             u"show ФАЙЛ.CFG\n"
+             u"  Показва всички настройки, кода на теста, версията и скалата за оценяване от\n"
+             u"  конфигурационен файл и изброява записите в него, които не могат да бъдат\n"
+             u"  прочетени. Завършва с код 1, когато файлът е повреден или не може да бъде\n"
+             u"  прочетен.\n"
+             u"\n"
+             u"Настройки (име, номер, значение):\n")
              .arg(QStringView(kProgramVersion));
     for (const SettingInfo& s : settingsTable())
         h += QStringLiteral("  %1 (%2)\n").arg(QStringView(s.name)).arg(s.index) +
              wrapped(QStringView(s.description).toString(), 6, 80);
     h += QStringLiteral(
-             "\n"
-             "Grade scale:\n"
-             "  Each [[grade]] has a limit, the lowest percentage that earns it (0 to 99), and\n"
-             "  a name of 3 to %1 characters. List the grades from the lowest limit up, at most\n"
-             "  %2 of them. The lowest grade, \"Слаб (2.00)\" from 0 %, is built in: do not\n"
-             "  list it.\n"
-             "\n"
-             "Texts (code, version, names) may use Latin and Cyrillic letters and the other\n"
-             "characters of the Windows-1251 code page. The test code has at most %3\n"
-             "characters and none of \\ / : * ? \" < > |.\n"
-             "\n"
-             "Exit codes: 0 done, 1 a mistake in a file or a damaged file, 2 wrong usage.\n")
+             u"\n"
+             u"Скала за оценяване:\n"
+             u"  Всяка оценка [[grade]] има граница limit — най-ниският процент, който я носи\n"
+             u"  (от 0 до 99), и име name от 3 до %1 знака. Пишете оценките от най-ниската\n"
+             u"  граница към най-високата, най-много %2. Най-ниската оценка, \"Слаб (2.00)\" от\n"
+             u"  0 %, е вградена: не я пишете.\n"
+             u"\n"
+             u"Текстовете (code, version, name) може да съдържат латински и кирилски букви и\n"
+             u"другите знаци от кодовата таблица Windows-1251. Кодът на теста е най-много %3\n"
+             u"знака и не съдържа никой от знаците \\ / : * ? \" < > |.\n"
+             u"\n"
+             u"Кодове при завършване: 0 — готово, 1 — грешка във файл или повреден файл,\n"
+             u"2 — командата е написана неправилно.\n")
              .arg(kMaxGradeName)
              .arg(kMaxGrades)
              .arg(kMaxRecordText);
     return h;
 }
 
+// Qt's own reasons can be English; these name what a teacher can put right.
+QString readProblem(const QString& path, const QFileDevice& file) {
+    const QFileInfo info(path);
+    if (!info.exists()) return QStringLiteral(u"няма такъв файл");
+    if (info.isDir()) return QStringLiteral(u"това е папка, а не файл");
+    if (!info.isReadable()) return QStringLiteral(u"нямате право да го четете");
+    return QStringLiteral(u"грешка при четене (%1)").arg(file.errorString());
+}
+
+QString writeProblem(const QString& path, const QFileDevice& file) {
+    const QFileInfo info(path);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir())
+        return QStringLiteral(u"няма папка %1").arg(QDir::toNativeSeparators(folder.filePath()));
+    if (info.isDir()) return QStringLiteral(u"това е папка, а не файл");
+    if (!folder.isWritable() || (info.exists() && !info.isWritable()))
+        return QStringLiteral(u"нямате право да записвате там");
+    return QStringLiteral(u"грешка при запис (%1)").arg(file.errorString());
+}
+
 int write(const QString& settingsPath, const QString& outPath) {
     QFile in(settingsPath);
     if (!in.open(QIODevice::ReadOnly)) {
-        err() << settingsPath << ": cannot read: " << in.errorString() << '\n';
+        err() << settingsPath << QStringLiteral(u": файлът не може да бъде прочетен: ")
+              << readProblem(settingsPath, in) << '\n';
         return kFailed;
     }
     const SettingsFile parsed = parseSettingsToml(in.readAll(), settingsPath);
@@ -132,27 +176,39 @@ int write(const QString& settingsPath, const QString& outPath) {
     }
     QSaveFile file(outPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
-        err() << outPath << ": cannot write: " << file.errorString() << '\n';
+        err() << outPath << QStringLiteral(u": файлът не може да бъде записан: ")
+              << writeProblem(outPath, file) << '\n';
         return kFailed;
     }
     const QString wanted = parsed.settings->code + QStringLiteral(".CFG");
-    if (QFileInfo(outPath).fileName().toUpper() != wanted.toUpper())
-        err() << "warning: the test looks for its settings in \\TEST\\" << wanted << '\n';
-    out() << "wrote " << outPath << " for test " << parsed.settings->code << " with "
-          << parsed.settings->grades.size() << " grade(s)\n";
+    const QString written = QFileInfo(outPath).fileName();
+    if (written.toUpper() != wanted.toUpper())
+        err() << QStringLiteral(u"внимание: тестът търси настройките си във файла %1 в папката "
+                                u"TEST, а този файл се казва %2\n")
+                     .arg(wanted, written);
+    const std::size_t grades = parsed.settings->grades.size();
+    out() << QStringLiteral(u"Записан е конфигурационният файл %1 за теста %2 с %3 %4 над "
+                            u"\"Слаб (2.00)\".\n")
+                 .arg(outPath, parsed.settings->code)
+                 .arg(grades)
+                 .arg(grades == 1 ? QStringLiteral(u"оценка") : QStringLiteral(u"оценки"));
     return 0;
 }
 
 int show(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        err() << path << ": cannot read: " << file.errorString() << '\n';
+        err() << path << QStringLiteral(u": файлът не може да бъде прочетен: ")
+              << readProblem(path, file) << '\n';
         return kFailed;
     }
     const QByteArray bytes = file.readAll();
     if (bytes.size() % kRecordSize != 0) {
-        err() << path << ": its length, " << bytes.size() << " bytes, is not a multiple of "
-              << kRecordSize << "; the test refuses it (message 1)\n";
+        err() << path
+              << QStringLiteral(u": дължината на файла, %1 байта, не е кратна на %2; тестът "
+                                u"отказва да го използва (съобщение 1)\n")
+                     .arg(bytes.size())
+                     .arg(kRecordSize);
         return kFailed;
     }
     const ConfigData data = readConfig(bytes, QFileInfo(path).completeBaseName());

@@ -1,6 +1,7 @@
 #include "settings_toml.h"
 
 #include "config/settings_table.h"
+#include "toml_errors.h"
 
 #include <algorithm>
 #include <limits>
@@ -35,21 +36,24 @@ class Reader {
                 if (const toml::table* t = node.as_table())
                     readSettings(*t, out);
                 else
-                    error(node.source(), QStringLiteral("'settings' must be a table: [settings]"));
+                    error(node.source(),
+                          QStringLiteral(u"„settings“ трябва да е раздел със заглавие [settings]"));
             } else if (name == "grade") {
                 if (const toml::array* a = node.as_array())
                     readGrades(*a, out);
                 else
                     error(node.source(),
-                          QStringLiteral("'grade' must be written as [[grade]] tables"));
+                          QStringLiteral(u"оценките се пишат в раздели със заглавие [[grade]]"));
             } else {
-                error(key.source(), QStringLiteral("unknown key '%1' (expected code, version, "
-                                                   "[settings] or [[grade]])")
-                                        .arg(fromStd(name)));
+                error(key.source(),
+                      QStringLiteral(u"непознато име „%1“ (позволени са code, version, "
+                                     u"[settings] и [[grade]])")
+                          .arg(fromStd(name)));
             }
         }
         if (!root.contains("code"))
-            error(root.source(), QStringLiteral("missing the test code: add code = \"...\""));
+            error(root.source(),
+                  QStringLiteral(u"липсва кодът на теста: добавете ред code = \"...\""));
     }
 
   private:
@@ -59,7 +63,7 @@ class Reader {
         const toml::value<std::string>* s = node.as_string();
         if (!s) {
             error(node.source(),
-                  QStringLiteral("'%1' must be a text in quotes").arg(QStringView(what)));
+                  QStringLiteral(u"„%1“ трябва да е текст в кавички").arg(QStringView(what)));
             return false;
         }
         out = fromStd(s->get());
@@ -75,21 +79,22 @@ class Reader {
             const QString name = fromStd(key.str());
             const std::optional<int> index = settingIndex(name);
             if (!index) {
-                error(key.source(), QStringLiteral("unknown setting '%1'").arg(name));
+                error(key.source(), QStringLiteral(u"непозната настройка „%1“").arg(name));
                 continue;
             }
             const toml::value<std::int64_t>* v = node.as_integer();
             if (!v) {
                 error(node.source(),
-                      QStringLiteral("setting '%1' must be a whole number").arg(name));
+                      QStringLiteral(u"настройката „%1“ трябва да е цяло число").arg(name));
                 continue;
             }
             const std::int64_t n = v->get();
             if (n < std::numeric_limits<std::int16_t>::min() ||
                 n > std::numeric_limits<std::int16_t>::max()) {
-                error(
-                    node.source(),
-                    QStringLiteral("setting '%1' = %2 is outside -32768..32767").arg(name).arg(n));
+                error(node.source(),
+                      QStringLiteral(u"настройката „%1“ е %2, а трябва да е от -32768 до 32767")
+                          .arg(name)
+                          .arg(n));
                 continue;
             }
             out.values[std::size_t(*index)] = static_cast<std::int16_t>(n);
@@ -102,11 +107,12 @@ class Reader {
             const toml::node& node = grades[k];
             const toml::table* t = node.as_table();
             if (!t) {
-                error(node.source(), QStringLiteral("each grade must be a [[grade]] table"));
+                error(node.source(), QStringLiteral(u"всяка оценка трябва да е раздел [[grade]]"));
                 continue;
             }
             if (k == std::size_t(kMaxGrades)) {
-                error(node.source(), QStringLiteral("more than %1 grades").arg(kMaxGrades));
+                error(node.source(),
+                      QStringLiteral(u"записани са повече от %1 оценки").arg(kMaxGrades));
                 return;
             }
             GradeEntry grade;
@@ -116,13 +122,14 @@ class Reader {
                 if (name == "limit") {
                     const toml::value<std::int64_t>* v = value.as_integer();
                     if (!v) {
-                        error(value.source(), QStringLiteral("'limit' must be a whole number"));
+                        error(value.source(), QStringLiteral(u"„limit“ трябва да е цяло число"));
                     } else if (auto problem = gradeLimitProblem(v->get())) {
                         error(value.source(), *problem);
                     } else if (previous && v->get() <= *previous) {
                         error(value.source(),
-                              QStringLiteral("grade limit %1 is not above the previous one (%2); "
-                                             "list the grades from the lowest limit up")
+                              QStringLiteral(u"границата %1 не е по-голяма от предишната (%2); "
+                                             u"подредете оценките от най-ниската граница "
+                                             u"към най-високата")
                                   .arg(v->get())
                                   .arg(*previous));
                     } else {
@@ -133,14 +140,13 @@ class Reader {
                 } else if (name == "name") {
                     haveName = readText(value, u"name", grade.name, gradeNameProblem);
                 } else {
-                    error(key.source(), QStringLiteral("unknown key '%1' in a grade (expected "
-                                                       "limit and name)")
+                    error(key.source(), QStringLiteral(u"непознато име „%1“ в оценка (позволени "
+                                                       u"са limit и name)")
                                             .arg(fromStd(name)));
                 }
             }
-            if (!t->contains("limit"))
-                error(t->source(), QStringLiteral("the grade has no 'limit'"));
-            if (!t->contains("name")) error(t->source(), QStringLiteral("the grade has no 'name'"));
+            if (!t->contains("limit")) error(t->source(), QStringLiteral(u"оценката няма „limit“"));
+            if (!t->contains("name")) error(t->source(), QStringLiteral(u"оценката няма „name“"));
             if (haveLimit && haveName) out.grades.push_back(grade);
         }
     }
@@ -157,14 +163,15 @@ SettingsFile parseSettingsToml(const QByteArray& utf8, const QString& path) {
     try {
         root = toml::parse(doc, path.toStdString());
     } catch (const toml::parse_error& e) {
-        reader.error(e.source(), fromStd(e.description()));
+        reader.error(e.source(), bulgarianTomlError(fromStd(e.description())));
         result.errors = std::move(reader.errors);
         return result;
     }
 #else
     toml::parse_result parsed = toml::parse(doc, path.toStdString());
     if (!parsed) {
-        reader.error(parsed.error().source(), fromStd(parsed.error().description()));
+        reader.error(parsed.error().source(),
+                     bulgarianTomlError(fromStd(parsed.error().description())));
         result.errors = std::move(reader.errors);
         return result;
     }

@@ -9,15 +9,15 @@ namespace {
 QString damageText(DamageKind kind) {
     switch (kind) {
     case DamageKind::TextLength:
-        return QStringLiteral("the text's length character lies outside 0..36");
+        return QStringLiteral(u"записаната дължина на текста не е от 0 до 36");
     case DamageKind::ValueNotFinite:
-        return QStringLiteral("the value is not a number (NaN or infinite)");
+        return QStringLiteral(u"стойността не е число (NaN или безкрайност)");
     case DamageKind::ValueOutOfRange:
-        return QStringLiteral("the value lies outside -32768..32767");
+        return QStringLiteral(u"стойността не е от -32768 до 32767");
     case DamageKind::GradeLimitNegative:
-        return QStringLiteral("the grade limit is negative");
+        return QStringLiteral(u"границата на оценката е отрицателна");
     case DamageKind::GradeLimitNotNumber:
-        return QStringLiteral("the grade limit is not a number");
+        return QStringLiteral(u"границата на оценката не е число");
     }
     return {};
 }
@@ -31,18 +31,18 @@ QString printable(QString text) {
 
 QString orMissing(const std::optional<QString>& text, int record) {
     return text ? QStringLiteral("\"%1\"").arg(printable(*text))
-                : QStringLiteral("(none: the file has no record %1)").arg(record);
+                : QStringLiteral(u"(липсва: файлът няма запис %1)").arg(record);
 }
 
 } // namespace
 
 QString formatShow(const ConfigData& d, const QString& expectedCode) {
     QString out;
-    out += QStringLiteral("Records:   %1\n").arg(d.recordCount);
-    out += QStringLiteral("Test code: %1\n").arg(orMissing(d.storedCode, kCodeRecord));
-    out += QStringLiteral("Version:   %1\n").arg(orMissing(d.storedVersion, kVersionRecord));
+    out += QStringLiteral(u"Записи:       %1\n").arg(d.recordCount);
+    out += QStringLiteral(u"Код на теста: %1\n").arg(orMissing(d.storedCode, kCodeRecord));
+    out += QStringLiteral(u"Версия:       %1\n").arg(orMissing(d.storedVersion, kVersionRecord));
 
-    out += QStringLiteral("\nSettings (index, name, value):\n");
+    out += QStringLiteral(u"\nНастройки (номер, име, стойност):\n");
     for (const SettingInfo& s : settingsTable())
         out += QStringLiteral("  %1  %2 %3\n")
                    .arg(s.index, 2)
@@ -53,10 +53,10 @@ QString formatShow(const ConfigData& d, const QString& expectedCode) {
         if (!settingAt(i) && d.values[std::size_t(i)] != 0)
             unnamed += QStringLiteral(" [%1]=%2").arg(i).arg(int(d.values[std::size_t(i)]));
     if (!unnamed.isEmpty())
-        out += QStringLiteral("  unused indexes holding a value:") + unnamed + u'\n';
+        out += QStringLiteral(u"  номера без настройка, в които има стойност:") + unnamed + u'\n';
 
-    out += QStringLiteral("\nGrade scale (lowest percentage that earns each grade):\n");
-    out += QStringLiteral(u"  %1 %  Слаб (2.00)   (built in)\n").arg(0, 3);
+    out += QStringLiteral(u"\nСкала за оценяване (най-нисък процент за всяка оценка):\n");
+    out += QStringLiteral(u"  %1 %  Слаб (2.00)   (вградена)\n").arg(0, 3);
     bool ascending = true;
     for (int g = 1; g <= d.gradeCount; ++g) {
         out += QStringLiteral("  %1 %  %2\n")
@@ -64,21 +64,26 @@ QString formatShow(const ConfigData& d, const QString& expectedCode) {
                    .arg(printable(d.gradeNames[g]));
         if (g > 1 && d.gradeLimits[g] <= d.gradeLimits[g - 1]) ascending = false;
     }
-    if (!ascending) out += QStringLiteral("  note: the limits are not in ascending order\n");
+    if (!ascending)
+        out += QStringLiteral(
+            u"  забележка: границите не са подредени от най-ниската към най-високата\n");
 
     if (d.storedCode && d.storedCode->toUpper() != expectedCode.toUpper())
-        out += QStringLiteral("\nNote: the file name is for test code \"%1\"; the program would "
-                              "stop with message 54.\n")
-                   .arg(expectedCode);
-    if (d.storedVersion && *d.storedVersion != QStringView(kProgramVersion))
         out +=
-            QStringLiteral("\nNote: this program version is %1; it would stop with message 58.\n")
-                .arg(QStringView(kProgramVersion));
+            QStringLiteral(u"\nЗабележка: според името си файлът е за теста с код \"%1\",\n"
+                           u"а в него е записан друг код; програмата би спряла със съобщение 54.\n")
+                .arg(expectedCode);
+    if (d.storedVersion && *d.storedVersion != QStringView(kProgramVersion))
+        out += QStringLiteral(
+                   u"\nЗабележка: версията на програмата е %1, а във файла е записана друга;\n"
+                   u"програмата би спряла със съобщение 58.\n")
+                   .arg(QStringView(kProgramVersion));
 
     if (!d.damaged.empty()) {
-        out += QStringLiteral("\nDamaged records (the file cannot be trusted):\n");
+        out += QStringLiteral(u"\nПовредени записи (на файла не може да се разчита; запишете го "
+                              u"отново\nс izpit-setup write):\n");
         for (const ConfigDamage& x : d.damaged)
-            out += QStringLiteral("  record %1: %2\n").arg(x.record).arg(damageText(x.kind));
+            out += QStringLiteral(u"  запис %1: %2\n").arg(x.record).arg(damageText(x.kind));
     }
     return out;
 }

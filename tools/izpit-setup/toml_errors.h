@@ -1,0 +1,11 @@
+#pragma once
+// The TOML reader's own messages, which are English, retold in Bulgarian for the teacher.
+
+#include <QString>
+
+namespace izpit {
+
+// description: the reader's text, "Error while parsing SCOPE: REASON".
+QString bulgarianTomlError(const QString& description);
+
+} // namespace izpit

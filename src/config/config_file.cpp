@@ -52,22 +52,6 @@ std::optional<QString> storedTextProblem(const QString& text, int longest) {
     return std::nullopt;
 }
 
-QString damagePhrase(DamageKind kind) {
-    switch (kind) {
-    case DamageKind::TextLength:
-        return QStringLiteral(u"знакът за дължина на текста е извън 0..36");
-    case DamageKind::ValueNotFinite:
-        return QStringLiteral(u"стойността не е число");
-    case DamageKind::ValueOutOfRange:
-        return QStringLiteral(u"стойността е извън обхвата -32768..32767");
-    case DamageKind::GradeLimitNegative:
-        return QStringLiteral(u"границата на оценката е отрицателна");
-    case DamageKind::GradeLimitNotNumber:
-        return QStringLiteral(u"границата на оценката не е число");
-    }
-    return {};
-}
-
 void writeRecord(QByteArray& file, int record, double value, const QByteArray& text) {
     char* r = file.data() + (record - 1) * kRecordSize;
     qToLittleEndian(std::bit_cast<quint64>(value), r + kValueOffset);
@@ -75,6 +59,22 @@ void writeRecord(QByteArray& file, int record, double value, const QByteArray& t
 }
 
 } // namespace
+
+QString damagePhrase(DamageKind kind) {
+    switch (kind) {
+    case DamageKind::TextLength:
+        return QStringLiteral(u"записаната дължина на текста не е от 0 до 36");
+    case DamageKind::ValueNotFinite:
+        return QStringLiteral(u"стойността не е число (NaN или безкрайност)");
+    case DamageKind::ValueOutOfRange:
+        return QStringLiteral(u"стойността не е от -32768 до 32767");
+    case DamageKind::GradeLimitNegative:
+        return QStringLiteral(u"границата на оценката е отрицателна");
+    case DamageKind::GradeLimitNotNumber:
+        return QStringLiteral(u"границата на оценката не е число");
+    }
+    return {};
+}
 
 ConfigData readConfig(const QByteArray& bytes, const QString& testCode) {
     ConfigData d;

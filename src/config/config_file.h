@@ -62,6 +62,8 @@ struct ConfigData {
 // text reads as empty; a damaged grade limit reads as 0.
 ConfigData readConfig(const QByteArray& bytes, const QString& testCode);
 
+// What is wrong with a damaged record, in words for the teacher.
+QString damagePhrase(DamageKind kind);
 QString describeDamage(const std::vector<ConfigDamage>& damaged);
 
 // Mandatory_Count: value31 raised to 5, then lowered to questionCount.

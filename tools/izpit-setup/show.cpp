@@ -6,22 +6,6 @@ namespace izpit {
 
 namespace {
 
-QString damageText(DamageKind kind) {
-    switch (kind) {
-    case DamageKind::TextLength:
-        return QStringLiteral(u"записаната дължина на текста не е от 0 до 36");
-    case DamageKind::ValueNotFinite:
-        return QStringLiteral(u"стойността не е число (NaN или безкрайност)");
-    case DamageKind::ValueOutOfRange:
-        return QStringLiteral(u"стойността не е от -32768 до 32767");
-    case DamageKind::GradeLimitNegative:
-        return QStringLiteral(u"границата на оценката е отрицателна");
-    case DamageKind::GradeLimitNotNumber:
-        return QStringLiteral(u"границата на оценката не е число");
-    }
-    return {};
-}
-
 // Texts of a damaged file may hold control characters that would upset the terminal.
 QString printable(QString text) {
     for (QChar& c : text)
@@ -83,7 +67,7 @@ QString formatShow(const ConfigData& d, const QString& expectedCode) {
         out += QStringLiteral(u"\nПовредени записи (на файла не може да се разчита; запишете го "
                               u"отново\nс izpit-setup write):\n");
         for (const ConfigDamage& x : d.damaged)
-            out += QStringLiteral(u"  запис %1: %2\n").arg(x.record).arg(damageText(x.kind));
+            out += QStringLiteral(u"  запис %1: %2\n").arg(x.record).arg(damagePhrase(x.kind));
     }
     return out;
 }

@@ -27,16 +27,6 @@ QByteArray textField(const char* record) {
     return QByteArray(record + kTextOffset, scramble::kTextFieldSize);
 }
 
-// Same leading-number rule as numericValue: blanks, a sign, then a digit or a point and a digit.
-bool hasLeadingNumber(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ')
-        ++i;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
-    if (i < text.size() && text[i] == u'.') ++i;
-    return i < text.size() && text[i] >= u'0' && text[i] <= u'9';
-}
-
 bool hasControlCharacter(const QString& text) {
     for (QChar c : text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F) return true;
@@ -70,8 +60,6 @@ QString damagePhrase(DamageKind kind) {
         return QStringLiteral(u"стойността не е от -32768 до 32767");
     case DamageKind::GradeLimitNegative:
         return QStringLiteral(u"границата на оценката е отрицателна");
-    case DamageKind::GradeLimitNotNumber:
-        return QStringLiteral(u"границата на оценката не е число");
     }
     return {};
 }
@@ -107,11 +95,9 @@ ConfigData readConfig(const QByteArray& bytes, const QString& testCode) {
         if (i >= kFirstGradeRecord) {
             const QString s = stripTrailingBlanks(Fn_Decrypt(textField(record)));
             if (s.size() <= kShortestGrade || s.startsWith(QStringLiteral("   "))) continue;
-            const QString limitText = s.left(kGradeLimitChars);
+            // Two characters with no leading number give the limit 0, like any other text.
             std::uint8_t limit = 0;
-            if (!hasLeadingNumber(limitText))
-                d.damaged.push_back({i, DamageKind::GradeLimitNotNumber});
-            else if (const double v = numericValue(limitText); v < 0)
+            if (const double v = numericValue(s.left(kGradeLimitChars)); v < 0)
                 d.damaged.push_back({i, DamageKind::GradeLimitNegative});
             else
                 limit = static_cast<std::uint8_t>(roundClamped(v, 0, 255));
@@ -141,6 +127,10 @@ std::uint8_t Set_Mandatory_Count(std::int16_t value31, int questionCount) {
 
 void raiseStartQuestion(std::array<std::int16_t, kValueCount>& values) {
     if (values[30] < 1) values[30] = 1;
+}
+
+QString configFileName(const QString& testCode) {
+    return testCode.toUpper() + QStringLiteral(".CFG");
 }
 
 std::optional<QString> testCodeProblem(const QString& code) {
@@ -213,9 +203,12 @@ std::optional<QByteArray> writeConfig(const ConfigSettings& settings, QString* e
         QByteArray text = blanks;
         if (i == kCodeRecord) text = *scrambleText(settings.code);
         if (i == kVersionRecord) text = *scrambleText(settings.version);
+        // An unused grade slot is stored like an entry, with its filler: a field of blanks
+        // alone has no filler to remove.
         const std::size_t k = std::size_t(i - kFirstGradeRecord);
-        if (i >= kFirstGradeRecord && k < settings.grades.size())
-            text = *scrambleGrade(gradeEntryText(settings.grades[k]));
+        if (i >= kFirstGradeRecord)
+            text = *scrambleGrade(k < settings.grades.size() ? gradeEntryText(settings.grades[k])
+                                                             : QString());
         writeRecord(file, i, value, text);
     }
     return file;

@@ -29,11 +29,10 @@ inline constexpr int kMaxGradeName = kMaxGradeEntry - kGradeNameStart;
 inline constexpr std::u16string_view kProgramVersion = u"1.36";
 
 enum class DamageKind {
-    TextLength,          // record 54 or 58: length character outside 0..36
-    ValueNotFinite,      // records 1..70: NaN or infinite
-    ValueOutOfRange,     // records 1..70: outside the 16-bit signed range after rounding
-    GradeLimitNegative,  // records 71..83
-    GradeLimitNotNumber, // records 71..83: characters 1..2 hold no number
+    TextLength,         // record 54 or 58: length character outside 0..36
+    ValueNotFinite,     // records 1..70: NaN or infinite
+    ValueOutOfRange,    // records 1..70: outside the 16-bit signed range after rounding
+    GradeLimitNegative, // records 71..83
 };
 
 struct ConfigDamage {
@@ -83,6 +82,9 @@ struct ConfigSettings {
     std::array<std::int16_t, kValueCount> values{};
     std::vector<GradeEntry> grades; // ascending limits, at most kMaxGrades
 };
+
+// The name of a test's configuration file in its TEST folder: the code in upper case and ".CFG".
+QString configFileName(const QString& testCode);
 
 // Why a value cannot be written, or nothing when it can. Messages are English, for the tool.
 std::optional<QString> testCodeProblem(const QString& code);

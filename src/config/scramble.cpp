@@ -48,8 +48,8 @@ QString Fn_Decrypt(const QByteArray& Tekst_za_dekodirane) {
     qsizetype n = r.size();
     while (n > 0 && r[n - 1] == ' ')
         --n;
-    // An all-blank field has no filler left to drop: it reads as empty text, which is how
-    // the writer stores an empty slot, so it is not damage.
+    // An all-blank field has no filler left to drop. It reads as empty text, an empty slot:
+    // earlier set-up tools stored unused slots that way, and those files are still in use.
     if (n > 0) --n;
     r.truncate(n);
     for (char& b : r)

@@ -62,6 +62,9 @@ class Platform {
     virtual DriveInfo drive() = 0;
 
     // Files. A "file" is a regular file: hidden ones (a leading dot) are not considered.
+    // The path of the file named name in folder dir as the drive compares names (ignoring
+    // letter case), or dir/name when there is none.
+    virtual QString findFile(const QString& dir, const QString& name) = 0;
     virtual bool fileExists(const QString& path) = 0;
     virtual std::optional<qint64> fileLength(const QString& path) = 0;
     virtual bool deleteFile(const QString& path) = 0;

@@ -2,6 +2,7 @@
 
 #include "lang/cp1251.h"
 #include "platform/mounts.h"
+#include "platform/names.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -92,6 +93,10 @@ DriveInfo SystemPlatform::drive() {
     info.testDir = findTestFolder(canonical.isEmpty() ? info.currentDir : canonical, info.driveRoot,
                                   [](const QString& p) { return QFileInfo(p).isDir(); });
     return info;
+}
+
+QString SystemPlatform::findFile(const QString& dir, const QString& name) {
+    return fileIgnoringCase(dir, name);
 }
 
 bool SystemPlatform::fileExists(const QString& path) {

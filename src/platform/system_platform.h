@@ -13,6 +13,7 @@ class SystemPlatform : public Platform {
     SystemPlatform();
 
     DriveInfo drive() override;
+    QString findFile(const QString& dir, const QString& name) override;
     bool fileExists(const QString& path) override;
     std::optional<qint64> fileLength(const QString& path) override;
     bool deleteFile(const QString& path) override;

@@ -7,6 +7,7 @@
 #include "results/result_file.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 
 namespace izpit {
@@ -21,6 +22,11 @@ Candidate candidateOf(const std::array<QLineEdit*, 5>& dru, const std::array<QCo
 
 void Test_Nach::Build_Result_Path() {
     st.Result_Path = resultPathFor(testDir, st.Test_Code, st.Cfg_Values[32], st.Cfg_Values[36]);
+    // A file of the run before, named in other letter case, is the same file on the test's drives.
+    if (!st.Result_Path.isEmpty()) {
+        const QFileInfo path(st.Result_Path);
+        st.Result_Path = platform.findFile(path.path(), path.fileName());
+    }
 }
 
 void Test_Nach::Start_Result_File() {

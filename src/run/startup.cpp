@@ -40,8 +40,8 @@ bool Test_Nach::Form_Load() {
     st.Question_Count = identityCount(identity(QuestionsRow), 5, 70);
     st.Option_Count = identityCount(identity(OptionsRow), 2, 6);
     setWindowTitle(windowCaption(identity(SubjectRow)));
-    st.Cfg_Path = testDir + u'/' + st.Test_Code + QStringLiteral(".CFG");
-    st.Lock_Path = testDir + u'/' + st.Test_Code + QStringLiteral(".0AS");
+    st.Cfg_Path = platform.findFile(testDir, configFileName(st.Test_Code));
+    st.Lock_Path = platform.findFile(testDir, st.Test_Code + QStringLiteral(".0AS"));
 
     const QRectF frame = twipsGeometry(Frame[1]);
     setTwipsGeometry(Frame[1], frame.left(), frame.top(), frame.width(),

@@ -142,8 +142,27 @@ TEST(ReadConfig, GradeScale) {
     EXPECT_TRUE(d.damaged.empty());
 }
 
+TEST(ReadConfig, GradeLimitIsTheLeadingNumberOfTwoCharacters) {
+    const struct {
+        const char16_t* entry;
+        int limit;
+    } cases[] = {
+        {u"ab    Среден", 0}, {u"-.    Среден", 0}, {u".x    Среден", 0}, {u"7a    Среден", 7},
+        {u" 5    Среден", 5}, {u"+9    Среден", 9}, {u"4.    Среден", 4}, {u"123   Среден", 12},
+    };
+    for (const auto& c : cases) {
+        CfgFile f = withIdentity(83);
+        f.grade(71, QString::fromUtf16(c.entry));
+        const ConfigData d = readConfig(f.bytes(), QStringLiteral("ABC"));
+        ASSERT_EQ(d.gradeCount, 1) << QString::fromUtf16(c.entry).toStdString();
+        EXPECT_EQ(d.gradeLimits[1], c.limit) << QString::fromUtf16(c.entry).toStdString();
+        EXPECT_TRUE(d.damaged.empty()) << QString::fromUtf16(c.entry).toStdString();
+    }
+}
+
 TEST(ReadConfig, EmptySlotsLeaveNoGap) {
-    // Slots that do not count: blanks only (no filler), filler only, exactly 8 characters,
+    // Slots that do not count: blanks only (no filler: files written by earlier set-up tools),
+    // filler only, exactly 8 characters,
     // three leading blanks, 8 characters once trailing blanks are gone.
     const QByteArray emptySlots[] = {QByteArray(36, ' '), *scrambleGrade(QString()),
                                      *scrambleGrade(QStringLiteral("50    Ab")),
@@ -199,8 +218,6 @@ TEST(ReadConfig, DamagedRecordsAreNamed) {
         {58, 0, badLength, DamageKind::TextLength, 58},
         {72, 0, *scrambleGrade(QStringLiteral("-5    Слаб и нещо")), DamageKind::GradeLimitNegative,
          0},
-        {72, 0, *scrambleGrade(QStringLiteral("ab    Среден")), DamageKind::GradeLimitNotNumber, 0},
-        {72, 0, *scrambleGrade(QStringLiteral("-.    Среден")), DamageKind::GradeLimitNotNumber, 0},
     };
     for (const auto& c : cases) {
         CfgFile f = withIdentity(83);
@@ -334,11 +351,36 @@ TEST(WriteConfig, UnusedFieldsAreZeroAndBlank) {
         if (i > 70) {
             EXPECT_EQ(r.left(8), QByteArray(8, '\0')) << i;
         }
-        if (i != 54 && i != 58 && i != 71) {
+        if (i < 71 && i != 54 && i != 58) {
             EXPECT_EQ(r.mid(12), QByteArray(36, ' ')) << i;
+        }
+        if (i > 71) { // an unused grade slot: blanks and the filler
+            EXPECT_EQ(r.mid(12), QByteArray(35, ' ') + '*') << i;
         }
     }
     EXPECT_EQ(readConfig(bytes, QStringLiteral("ABC")).gradeCount, 1);
+}
+
+TEST(WriteConfig, EveryGradeFieldCarriesItsFiller) {
+    // A grade field of blanks alone cannot be interpreted, so a strict reader would call
+    // the file damaged: the writer never leaves one, however many grades there are.
+    for (int count : {0, 1, kMaxGrades}) {
+        ConfigSettings s;
+        s.code = QStringLiteral("ABC");
+        for (int g = 0; g < count; ++g)
+            s.grades.push_back({g * 7, QStringLiteral(u"Оценка %1").arg(g + 1)});
+        const QByteArray bytes = *writeConfig(s);
+        for (int i = kFirstGradeRecord; i <= kLastGradeRecord; ++i) {
+            const QByteArray field = bytes.mid((i - 1) * kRecordSize + 12, 36);
+            EXPECT_NE(field, QByteArray(36, ' ')) << count << " grades, record " << i;
+        }
+        const ConfigData d = readConfig(bytes, QStringLiteral("ABC"));
+        EXPECT_TRUE(d.damaged.empty()) << count;
+        EXPECT_EQ(d.gradeCount, count);
+        if (count > 0) {
+            EXPECT_EQ(d.gradeNames[count], QStringLiteral(u"Оценка %1").arg(count));
+        }
+    }
 }
 
 TEST(WriteConfig, RefusesWhatCannotBeStored) {

@@ -197,20 +197,22 @@ TEST(ResultRuns, ExitBeforeTheStartLeavesNoFile) {
 }
 
 TEST(ResultRuns, RepeatingTooSoonIsRefusedBeforeTheOldFileGoes) {
-    for (const int minutesAgo : {10, 50}) {
-        ResultRun r;
-        r.settings.values[38] = 1; // 40 minutes
-        Harness::writeBytes(r.resultPath("PROBA07.CSV"), "old results\r\n");
-        QFile f(r.resultPath("PROBA07.CSV"));
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(r.platform.clock.addSecs(-60 * minutesAgo),
-                                  QFileDevice::FileModificationTime));
-        f.close();
-        if (minutesAgo < 40) r.platform.expectMessage(20);
-        EXPECT_EQ(r.start(), minutesAgo >= 40);
-        EXPECT_EQ(QFile::exists(r.resultPath("PROBA07.CSV")), minutesAgo < 40);
-        EXPECT_FALSE(QFile::exists(r.lockPath()) && minutesAgo < 40);
-    }
+    // The earlier file counts whatever the letter case of its name.
+    for (const char* name : {"PROBA07.CSV", "proba07.csv"})
+        for (const int minutesAgo : {10, 50}) {
+            ResultRun r;
+            r.settings.values[38] = 1; // 40 minutes
+            Harness::writeBytes(r.resultPath(name), "old results\r\n");
+            QFile f(r.resultPath(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(r.platform.clock.addSecs(-60 * minutesAgo),
+                                      QFileDevice::FileModificationTime));
+            f.close();
+            if (minutesAgo < 40) r.platform.expectMessage(20);
+            EXPECT_EQ(r.start(), minutesAgo >= 40) << name;
+            EXPECT_EQ(QFile::exists(r.resultPath(name)), minutesAgo < 40) << name;
+            EXPECT_FALSE(QFile::exists(r.lockPath()) && minutesAgo < 40);
+        }
 }
 
 TEST(TimeKeeping, PerQuestionLimitOffersToMoveOnWithoutStacking) {

@@ -196,6 +196,25 @@ TEST(LockFile, LeftOverFromAnOrderlyEndIsReplacedSilently) {
     EXPECT_TRUE(h.window().holdsLock());
 }
 
+TEST(StartUp, FindsItsFilesWhateverTheirLetterCase) {
+    Harness h;
+    const QString cfg = h.platform.testFile(QStringLiteral("Proba.cfg"));
+    const QString lock = h.platform.testFile(QStringLiteral("proba.0as"));
+    Harness::writeBytes(cfg, *izpit::writeConfig(h.settings));
+    Harness::writeBytes(lock, " \r\n"); // left by an orderly end
+    ASSERT_TRUE(h.start(false));
+    EXPECT_EQ(h.window().state().Cfg_Path, cfg);
+    EXPECT_EQ(h.window().state().Lock_Path, lock);
+    EXPECT_EQ(QFileInfo(lock).size(), 0); // taken over, not a second lock beside it
+    EXPECT_EQ(QDir(h.platform.testDir()).entryList(QDir::Files).size(), 2);
+
+    // An empty one is a run in progress, whatever its name's letter case.
+    Harness second;
+    Harness::writeBytes(second.platform.testFile(QStringLiteral("pRoBa.0AS")), "");
+    second.platform.expectMessage(10);
+    EXPECT_FALSE(second.start());
+}
+
 TEST(LockFile, NotFixedDriveWarnsAndWritesNothing) {
     for (DriveType type : {DriveType::Removable, DriveType::Network, DriveType::CdRom,
                            DriveType::RamDisk, DriveType::Unknown}) {

@@ -64,9 +64,10 @@ TEST(SetupTool, WrittenFileReadsBackThroughTheProgramsReader) {
                     .arg(grades.back().limit)
                     .arg(grades.back().name);
     }
-    const QString out = dir.filePath(code + QStringLiteral(".CFG"));
-    const Outcome w =
-        setup({QStringLiteral("write"), writeText(dir, QStringLiteral("s.toml"), toml), out});
+    // Given the folder, the tool names the file as the test looks for it.
+    const QString out = dir.filePath(QStringLiteral(u"ТЕСТ-9.CFG"));
+    const Outcome w = setup(
+        {QStringLiteral("write"), writeText(dir, QStringLiteral("s.toml"), toml), dir.path()});
     ASSERT_EQ(w.exitCode, 0) << w.err.toStdString();
     EXPECT_TRUE(w.err.isEmpty()) << w.err.toStdString();
 
@@ -210,13 +211,97 @@ TEST(SetupTool, ShowFlagsDamagedAndUnreadableFiles) {
     EXPECT_TRUE(o.err.contains(QStringLiteral(u"не е кратна на 48"))) << o.err.toStdString();
     EXPECT_EQ(setup({QStringLiteral("show"), dir.filePath(QStringLiteral("NONE.CFG"))}).exitCode,
               1);
+}
 
-    // A foreign code or version is worth a note, not a failure.
-    const QString renamed = dir.filePath(QStringLiteral("OTHER.CFG"));
-    ASSERT_EQ(setup({QStringLiteral("write"), sample(), renamed}).exitCode, 0);
-    const Outcome n = setup({QStringLiteral("show"), renamed});
-    EXPECT_EQ(n.exitCode, 0);
-    EXPECT_TRUE(n.out.contains(QStringLiteral(u"съобщение 54"))) << n.out.toStdString();
+TEST(SetupTool, ShowPredictsTheMessageTheProgramWouldGive) {
+    // A foreign code or version is worth a note, not a failure; with both, the version's
+    // record comes later and its message 58 is the one the program gives.
+    QTemporaryDir dir;
+    const QString foreign = writeText(dir, QStringLiteral("v.toml"),
+                                      QStringLiteral("code = \"PROBA\"\nversion = \"1.37\"\n"));
+    const struct {
+        bool foreignCode, foreignVersion;
+        const char16_t* says;
+        const char16_t* never;
+    } cases[] = {
+        {true, false, u"съобщение 54", u"съобщение 58"},
+        {false, true, u"съобщение 58", u"съобщение 54"},
+        {true, true, u"съобщение 58", u"съобщение 54"},
+        {false, false, nullptr, u"съобщение 5"},
+    };
+    for (const auto& c : cases) {
+        QDir(dir.path()).remove(QStringLiteral("PROBA.CFG"));
+        QStringList args{QStringLiteral("write"), QStringLiteral("--any-version"),
+                         c.foreignVersion ? foreign : sample(), dir.path()};
+        ASSERT_EQ(setup(args).exitCode, 0);
+        QString path = dir.filePath(QStringLiteral("PROBA.CFG"));
+        if (c.foreignCode) {
+            const QString other = dir.filePath(QStringLiteral("OTHER.CFG"));
+            QFile::remove(other);
+            ASSERT_TRUE(QFile::rename(path, other));
+            path = other;
+        }
+        const Outcome n = setup({QStringLiteral("show"), path});
+        EXPECT_EQ(n.exitCode, 0);
+        if (c.says) {
+            EXPECT_TRUE(n.out.contains(QStringView(c.says))) << n.out.toStdString();
+        }
+        EXPECT_FALSE(n.out.contains(QStringView(c.never))) << n.out.toStdString();
+    }
+}
+
+TEST(SetupTool, AForeignVersionIsWrittenOnlyWhenAskedFor) {
+    QTemporaryDir dir;
+    const QString in = writeText(dir, QStringLiteral("v.toml"),
+                                 QStringLiteral("code = \"ABC\"\nversion = \"1.37\"\n"));
+    const QString out = dir.filePath(QStringLiteral("ABC.CFG"));
+    const Outcome refused = setup({QStringLiteral("write"), in, out});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.startsWith(in + QStringLiteral(":2:11: ")))
+        << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringView(u"съобщение 58"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringView(u"--any-version"))) << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+
+    const Outcome asked =
+        setup({QStringLiteral("write"), in, out, QStringLiteral("--any-version")});
+    ASSERT_EQ(asked.exitCode, 0) << asked.err.toStdString();
+    const ConfigData d = readConfig(readBytes(out), QStringLiteral("ABC"));
+    EXPECT_EQ(d.storedVersion, QStringLiteral("1.37"));
+    EXPECT_EQ(d.cfgError, kVersionRecord);
+    // The program's own version, written out, needs no option.
+    const QString own = writeText(
+        dir, QStringLiteral("own.toml"),
+        QStringLiteral("code = \"ABC\"\nversion = \"%1\"\n").arg(QStringView(kProgramVersion)));
+    EXPECT_EQ(setup({QStringLiteral("write"), own, out}).exitCode, 0);
+}
+
+TEST(SetupTool, TheFileGetsTheNameTheTestLooksFor) {
+    QTemporaryDir dir;
+    const QString in =
+        writeText(dir, QStringLiteral("s.toml"), QStringLiteral(u"code = \"mnozh-б\"\n"));
+    const QString wanted = dir.filePath(QStringLiteral(u"MNOZH-Б.CFG"));
+    const struct {
+        QString given;
+        bool noticed;
+    } cases[] = {
+        {dir.filePath(QStringLiteral(u"mnozh-б.cfg")), true},
+        {dir.filePath(QStringLiteral(u"other.CFG")), true},
+        {dir.path(), false},
+        {wanted, false},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(wanted);
+        const Outcome r = setup({QStringLiteral("write"), in, c.given});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(QFile::exists(wanted)) << c.given.toStdString();
+        EXPECT_EQ(r.err.contains(QStringLiteral(u"MNOZH-Б.CFG")), c.noticed) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(wanted)) << r.out.toStdString();
+    }
+    // Nothing but the one file: a differently named one is never made.
+    EXPECT_EQ(
+        QDir(dir.path()).entryList({QStringLiteral("*.CFG"), QStringLiteral("*.cfg")}, QDir::Files),
+        QStringList{QStringLiteral(u"MNOZH-Б.CFG")});
 }
 
 TEST(SetupTool, HelpAndUsage) {

@@ -31,7 +31,8 @@ QTextStream& err() {
 }
 
 QString usage() {
-    return QStringLiteral(u"Начин на използване: izpit-setup write НАСТРОЙКИ.toml ФАЙЛ.CFG\n"
+    return QStringLiteral(u"Начин на използване: izpit-setup write [--any-version] НАСТРОЙКИ.toml "
+                          u"ФАЙЛ.CFG\n"
                           u"                     izpit-setup show ФАЙЛ.CFG\n"
                           u"                     izpit-setup --help\n");
 }
@@ -79,9 +80,9 @@ QString help() {
              u"започне с файл, направен за друг тест (съобщение 54) или за друга версия\n"
              u"(съобщение 58).\n"
              u"\n"
-             u"write НАСТРОЙКИ.toml ФАЙЛ.CFG\n"
-             u"  Създава конфигурационния файл ФАЙЛ.CFG по текстовия файл НАСТРОЙКИ.toml,\n"
-             u"  написан например така:\n"
+             u"write [--any-version] НАСТРОЙКИ.toml ФАЙЛ.CFG\n"
+             u"  Създава конфигурационния файл по текстовия файл НАСТРОЙКИ.toml, написан\n"
+             u"  например така:\n"
              u"\n"
              u"    code = \"ABC\"        # кодът на теста (задължително)\n"
              u"    version = \"%1\"    # може да липсва; по-добре не го пишете\n"
@@ -102,8 +103,15 @@ QString help() {
              u"  Текстът след # до края на реда е бележка и не се чете. Пропусната настройка\n"
              u"  има стойност 0. Всяка стойност е цяло число от -32768 до 32767. Ако във файла\n"
              u"  има грешка, нищо не се записва, а всяка грешка се показва така:\n"
-             u"  ФАЙЛ:РЕД:КОЛОНА: какво не е наред. Съществуващ ФАЙЛ.CFG се заменя само\n"
+             u"  ФАЙЛ:РЕД:КОЛОНА: какво не е наред. Съществуващ файл се заменя само\n"
              u"  когато новият е записан изцяло.\n"
+             u"\n"
+             u"  Файлът се записва в папката на ФАЙЛ.CFG (или във ФАЙЛ.CFG, ако това е папка)\n"
+             u"  с името, което тестът търси: кодът с главни букви и \".CFG\" (ABC.CFG за код\n"
+             u"  abc). Ако ФАЙЛ.CFG е друго име, izpit-setup казва това.\n"
+             u"\n"
+             u"  Версия, различна от %1, се отказва: тестът не би започнал с такъв файл\n"
+             u"  (съобщение 58). --any-version я записва все пак, за проба на такъв файл.\n"
              u"\n"
              u"show ФАЙЛ.CFG\n"
              u"  Показва всички настройки, кода на теста, версията и скалата за оценяване от\n"
@@ -156,14 +164,14 @@ QString writeProblem(const QString& path, const QFileDevice& file) {
     return QStringLiteral(u"грешка при запис (%1)").arg(file.errorString());
 }
 
-int write(const QString& settingsPath, const QString& outPath) {
+int write(const QString& settingsPath, const QString& outArg, bool anyVersion) {
     QFile in(settingsPath);
     if (!in.open(QIODevice::ReadOnly)) {
         err() << settingsPath << QStringLiteral(u": файлът не може да бъде прочетен: ")
               << readProblem(settingsPath, in) << '\n';
         return kFailed;
     }
-    const SettingsFile parsed = parseSettingsToml(in.readAll(), settingsPath);
+    const SettingsFile parsed = parseSettingsToml(in.readAll(), settingsPath, anyVersion);
     for (const SettingsDiagnostic& d : parsed.errors)
         err() << settingsPath << ':' << d.line << ':' << d.column << ": " << d.message << '\n';
     if (!parsed.settings) return kFailed;
@@ -174,18 +182,22 @@ int write(const QString& settingsPath, const QString& outPath) {
         err() << settingsPath << ": " << problem << '\n';
         return kFailed;
     }
+    // The test looks for exactly this name: whatever name was given, the file gets it, in the
+    // folder given (or in OUT itself when that is a folder).
+    const QString wanted = configFileName(parsed.settings->code);
+    const QFileInfo given(outArg);
+    const QString outPath =
+        given.isDir() ? QDir(outArg).filePath(wanted) : given.dir().filePath(wanted);
+    if (!given.isDir() && given.fileName() != wanted)
+        err() << QStringLiteral(u"внимание: тестът търси настройките си във файла %1 в папката "
+                                u"TEST, затова те са записани в %2, а не в %3\n")
+                     .arg(wanted, outPath, outArg);
     QSaveFile file(outPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
         err() << outPath << QStringLiteral(u": файлът не може да бъде записан: ")
               << writeProblem(outPath, file) << '\n';
         return kFailed;
     }
-    const QString wanted = parsed.settings->code + QStringLiteral(".CFG");
-    const QString written = QFileInfo(outPath).fileName();
-    if (written.toUpper() != wanted.toUpper())
-        err() << QStringLiteral(u"внимание: тестът търси настройките си във файла %1 в папката "
-                                u"TEST, а този файл се казва %2\n")
-                     .arg(wanted, written);
     const std::size_t grades = parsed.settings->grades.size();
     out() << QStringLiteral(u"Записан е конфигурационният файл %1 за теста %2 с %3 %4 над "
                             u"\"Слаб (2.00)\".\n")
@@ -225,8 +237,13 @@ int main(int argc, char** argv) {
     if (args.size() == 1 && (args[0] == u"--help" || args[0] == u"-h" || args[0] == u"help")) {
         out() << help();
         rc = 0;
-    } else if (args.size() == 3 && args[0] == u"write") {
-        rc = write(args[1], args[2]);
+    } else if (args.size() >= 3 && args[0] == u"write") {
+        QStringList rest = args.mid(1);
+        const bool anyVersion = rest.removeAll(QStringLiteral("--any-version")) > 0;
+        if (rest.size() == 2)
+            rc = write(rest[0], rest[1], anyVersion);
+        else
+            err() << usage();
     } else if (args.size() == 2 && args[0] == u"show") {
         rc = show(args[1]);
     } else {

@@ -18,6 +18,8 @@ QString fromStd(std::string_view s) {
 
 class Reader {
   public:
+    explicit Reader(bool anyVersion) : anyVersion_(anyVersion) {}
+
     std::vector<SettingsDiagnostic> errors;
 
     void error(const toml::source_region& at, const QString& message) {
@@ -31,7 +33,14 @@ class Reader {
             if (name == "code") {
                 readText(node, u"code", out.code, testCodeProblem);
             } else if (name == "version") {
-                readText(node, u"version", out.version, versionProblem);
+                if (readText(node, u"version", out.version, versionProblem) && !anyVersion_ &&
+                    out.version != QStringView(kProgramVersion))
+                    error(node.source(),
+                          QStringLiteral(u"версията „%1“ не е версията на програмата (%2): тестът "
+                                         u"би отказал да започне с този файл (съобщение 58); "
+                                         u"махнете реда version или, ако файлът е за проба, "
+                                         u"добавете --any-version")
+                              .arg(out.version, QStringView(kProgramVersion)));
             } else if (name == "settings") {
                 if (const toml::table* t = node.as_table())
                     readSettings(*t, out);
@@ -57,6 +66,8 @@ class Reader {
     }
 
   private:
+    bool anyVersion_ = false;
+
     using Check = std::optional<QString> (*)(const QString&);
 
     bool readText(const toml::node& node, std::u16string_view what, QString& out, Check check) {
@@ -154,9 +165,9 @@ class Reader {
 
 } // namespace
 
-SettingsFile parseSettingsToml(const QByteArray& utf8, const QString& path) {
+SettingsFile parseSettingsToml(const QByteArray& utf8, const QString& path, bool anyVersion) {
     SettingsFile result;
-    Reader reader;
+    Reader reader(anyVersion);
     const std::string_view doc(utf8.constData(), std::size_t(utf8.size()));
     toml::table root;
 #if TOML_EXCEPTIONS

@@ -21,6 +21,9 @@ struct SettingsFile {
     std::vector<SettingsDiagnostic> errors;
 };
 
-SettingsFile parseSettingsToml(const QByteArray& utf8, const QString& path);
+// A version other than the program's own is refused unless anyVersion is set: the program
+// would refuse such a file with message 58.
+SettingsFile parseSettingsToml(const QByteArray& utf8, const QString& path,
+                               bool anyVersion = false);
 
 } // namespace izpit

@@ -52,16 +52,19 @@ QString formatShow(const ConfigData& d, const QString& expectedCode) {
         out += QStringLiteral(
             u"  забележка: границите не са подредени от най-ниската към най-високата\n");
 
-    if (d.storedCode && d.storedCode->toUpper() != expectedCode.toUpper())
+    // The reader keeps the last mismatch it meets, so a foreign version hides a foreign code.
+    const bool foreignCode = d.storedCode && d.storedCode->toUpper() != expectedCode.toUpper();
+    if (d.cfgError == kVersionRecord)
+        out += QStringLiteral(
+                   u"\nЗабележка: версията на програмата е %1, а във файла е записана друга%2;\n"
+                   u"програмата би спряла със съобщение 58.\n")
+                   .arg(QStringView(kProgramVersion),
+                        foreignCode ? QStringLiteral(u" (и кодът на теста е друг)") : QString());
+    else if (d.cfgError == kCodeRecord)
         out +=
             QStringLiteral(u"\nЗабележка: според името си файлът е за теста с код \"%1\",\n"
                            u"а в него е записан друг код; програмата би спряла със съобщение 54.\n")
                 .arg(expectedCode);
-    if (d.storedVersion && *d.storedVersion != QStringView(kProgramVersion))
-        out += QStringLiteral(
-                   u"\nЗабележка: версията на програмата е %1, а във файла е записана друга;\n"
-                   u"програмата би спряла със съобщение 58.\n")
-                   .arg(QStringView(kProgramVersion));
 
     if (!d.damaged.empty()) {
         out += QStringLiteral(u"\nПовредени записи (на файла не може да се разчита; запишете го "

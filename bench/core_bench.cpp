@@ -1,9 +1,9 @@
 // The routines that run most often or on the most data.
 #include "config/config_file.h"
 #include "content/loader.h"
+#include "results/result_file.h"
 #include "run/order.h"
 #include "run/scoring.h"
-#include "results/result_file.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -22,10 +22,10 @@ RunState fullRun(const ContentStore& content) {
     st.Order_Step = 2;
     st.Order_Offset = 5;
     st.Option_Order = QStringLiteral("3142");
-    st.Cfg_Values[36] = 1;
+    st.Cfg_Values[cfg::ResultKind] = 1;
     st.Consts[CDriveType] = 2;
-    st.Nav[3] = st.Nav[4] = 21;
-    st.Nav[5] = 1;
+    st.Nav[nav::Position] = st.Nav[nav::Highest] = 21;
+    st.Nav[nav::OnScreen] = 1;
     st.Test_Code = QStringLiteral("MNOZH");
     for (int q = 1; q <= 21; ++q) {
         st.Answer_Key[q] = QStringLiteral("001000");
@@ -37,7 +37,8 @@ RunState fullRun(const ContentStore& content) {
 }
 
 void LoadShippedTest(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(loadTestSource(kShipped));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loadTestSource(kShipped));
 }
 BENCHMARK(LoadShippedTest)->Unit(benchmark::kMillisecond);
 
@@ -46,22 +47,26 @@ void ReadConfiguration(benchmark::State& state) {
     s.code = QStringLiteral("MNOZH");
     s.grades = {{50, QStringLiteral("Среден (3.00)")}, {63, QStringLiteral("Добър (4.00)")}};
     const QByteArray bytes = *writeConfig(s);
-    for (auto _ : state) benchmark::DoNotOptimize(readConfig(bytes, QStringLiteral("MNOZH")));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readConfig(bytes, QStringLiteral("MNOZH")));
 }
 BENCHMARK(ReadConfiguration);
 
 void ScoreAllPositions(benchmark::State& state) {
     const LoadedContent c = loadTestSource(kShipped);
     const RunState st = fullRun(c.store);
-    for (auto _ : state) benchmark::DoNotOptimize(scorePositions(st, c.store, 21));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scorePositions(st, c.store, 21));
 }
 BENCHMARK(ScoreAllPositions);
 
 void FinalResultFile(benchmark::State& state) {
     const LoadedContent c = loadTestSource(kShipped);
     const RunState st = fullRun(c.store);
-    const Candidate who{QStringLiteral("Ана Петрова Иванова"), QStringLiteral(" 7"), QStringLiteral("10б")};
-    for (auto _ : state) benchmark::DoNotOptimize(encodeResultLines(Write_Results(st, c.store, who)->lines));
+    const Candidate who{QStringLiteral("Ана Петрова Иванова"), QStringLiteral(" 7"),
+                        QStringLiteral("10б")};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(encodeResultLines(Write_Results(st, c.store, who)->lines));
 }
 BENCHMARK(FinalResultFile);
 

@@ -24,7 +24,7 @@ BENCHMARK(BareWindow)->Unit(benchmark::kMillisecond);
 void IzpitStartUp(benchmark::State& state) {
     for (auto _ : state) {
         izpit::testing::Harness h(DriveType::Fixed, izpit::testing::shippedTest());
-        h.settings.values[36] = 1;
+        h.settings.values[cfg::ResultKind] = 1;
         h.writeConfig();
         LoadedContent content = loadTestSource(izpit::testing::shippedTest());
         Test_Nach w(h.platform, content.store);

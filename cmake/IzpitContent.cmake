@@ -5,8 +5,10 @@ function(izpit_embed_content target dir)
     if(NOT EXISTS "${abs}/test.toml")
         message(FATAL_ERROR "No test.toml in ${abs}")
     endif()
-    file(GLOB files CONFIGURE_DEPENDS
-        "${abs}/test.toml" "${abs}/*.jpg" "${abs}/*.jpeg" "${abs}/*.png")
+    # Pictures whatever the letter case of their names (PIC.PNG as well as pic.png), as the
+    # loader finds them.
+    file(GLOB files CONFIGURE_DEPENDS "${abs}/*")
+    list(FILTER files INCLUDE REGEX "/(test\\.toml|[^/]*\\.([jJ][pP][eE]?[gG]|[pP][nN][gG]))$")
     set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_content.checked)
     add_custom_command(OUTPUT ${stamp}
         COMMAND izpit-content check "${abs}"

@@ -126,7 +126,7 @@ std::uint8_t Set_Mandatory_Count(std::int16_t value31, int questionCount) {
 }
 
 void raiseStartQuestion(std::array<std::int16_t, kValueCount>& values) {
-    if (values[30] < 1) values[30] = 1;
+    if (values[cfg::StartQuestion] < 1) values[cfg::StartQuestion] = 1;
 }
 
 QString configFileName(const QString& testCode) {

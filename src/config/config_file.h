@@ -3,6 +3,8 @@
 // tool writes it. Both go through this one layout.
 
 #include "config/scramble.h"
+#include "config/setting_index.h"
+#include "version.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,7 +28,6 @@ inline constexpr int kGradeSlots = 16; // Grade_Limits / Grade_Names indexes 0..
 inline constexpr int kWrittenRecords = kLastGradeRecord;
 inline constexpr int kGradeNameStart = 6; // grade entry characters 7..end, counted from 1
 inline constexpr int kMaxGradeName = kMaxGradeEntry - kGradeNameStart;
-inline constexpr std::u16string_view kProgramVersion = u"1.36";
 
 enum class DamageKind {
     TextLength,         // record 54 or 58: length character outside 0..36
@@ -68,7 +69,7 @@ QString describeDamage(const std::vector<ConfigDamage>& damaged);
 // Mandatory_Count: value31 raised to 5, then lowered to questionCount.
 std::uint8_t Set_Mandatory_Count(std::int16_t value31, int questionCount);
 
-// Cfg_Values[30] below 1 becomes 1 (start question of the fixed rotation).
+// Cfg_Values[cfg::StartQuestion] below 1 becomes 1 (start question of the fixed rotation).
 void raiseStartQuestion(std::array<std::int16_t, kValueCount>& values);
 
 struct GradeEntry {

@@ -39,12 +39,12 @@ void Test_Nach::Read_Config(const QString& path) {
     st.Grade_Names = data.gradeNames;
     st.Grade_Count = data.gradeCount;
     st.Cfg_Error = data.cfgError;
-    st.Mandatory_Count = Set_Mandatory_Count(st.Cfg_Values[31], st.Question_Count);
+    st.Mandatory_Count = Set_Mandatory_Count(st.Cfg_Values[cfg::MandatoryCount], st.Question_Count);
     if (st.Cfg_Error != 0) return Fatal_Message(st.Cfg_Error);
     raiseStartQuestion(st.Cfg_Values);
-    if (st.Cfg_Values[16] < 1) mnu_cwiat_fint->setEnabled(false);
-    if (!onFixedDrive()) st.Cfg_Values[36] = 0;
-    if (st.Cfg_Values[36] > 0) Start_Result_File();
+    if (st.Cfg_Values[cfg::AllowAppearance] < 1) mnu_cwiat_fint->setEnabled(false);
+    if (!onFixedDrive()) st.Cfg_Values[cfg::ResultKind] = 0;
+    if (st.Cfg_Values[cfg::ResultKind] > 0) Start_Result_File();
 }
 
 } // namespace izpit

@@ -3,6 +3,8 @@
 #include "lang/basic.h"
 #include "lang/cp1251.h"
 
+#include "platform/names.h"
+
 #include <QFile>
 #include <QImageReader>
 #include <QSet>
@@ -131,8 +133,11 @@ class Loader {
                   QStringLiteral("името на картинката трябва да е име на файл в папката на теста"));
             return {};
         }
-        QImageReader reader(dir_ + u'/' + name);
-        if (!QFile::exists(dir_ + u'/' + name)) {
+        // Names compare as on the test's drives, without regard to letter case; the build
+        // embeds pictures by the same rule.
+        const QString path = fileIgnoringCase(dir_, name);
+        QImageReader reader(path);
+        if (!QFile::exists(path)) {
             fault(n, QStringLiteral("липсва файлът на картинката \"%1\"").arg(name));
             return {};
         }
@@ -171,16 +176,19 @@ class Loader {
         int questions = 0, options = 0;
         if (const toml::node* n = test->get("questions"); n && n->is_string()) {
             const double v = numericValue(identity[QuestionsRow]);
-            if (v < 5 || v > kQuestionSlots || roundHalfEven(v) != v)
-                fault(*n, QStringLiteral("броят въпроси трябва да е цяло число от 5 до %1")
+            if (v < kMinQuestions || v > kQuestionSlots || roundHalfEven(v) != v)
+                fault(*n, QStringLiteral("броят въпроси трябва да е цяло число от %1 до %2")
+                              .arg(kMinQuestions)
                               .arg(kQuestionSlots));
             else
                 questions = static_cast<int>(v);
         }
         if (const toml::node* n = test->get("options"); n && n->is_string()) {
             const double v = numericValue(identity[OptionsRow]);
-            if (v < 2 || v > 6 || roundHalfEven(v) != v)
-                fault(*n, QStringLiteral("броят отговори трябва да е цяло число от 2 до 6"));
+            if (v < kMinOptions || v > kMaxOptions || roundHalfEven(v) != v)
+                fault(*n, QStringLiteral("броят отговори трябва да е цяло число от %1 до %2")
+                              .arg(kMinOptions)
+                              .arg(kMaxOptions));
             else
                 options = static_cast<int>(v);
         }

@@ -2,6 +2,8 @@
 // The test content: named lists of text rows and picture slots, addressed by the stored
 // question number k. Read-only but for the justification slot (row 7 of Distrak(k)).
 
+#include "content/limits.h"
+
 #include <QHash>
 #include <QImage>
 #include <QString>
@@ -24,7 +26,6 @@ enum class ListName {
 
 enum class PictureStore { Test_GraW, Test_GraO };
 
-constexpr int kQuestionSlots = 40;
 constexpr int kJustificationRow = 7;
 
 // Identity rows of List_awtori(0).

@@ -33,13 +33,13 @@ void Test_Nach::Show_Help_Rows(ListName family, int k) {
         for (const QString& row : store.rows(family, 0))
             text += row + CRLF;
     } else {
-        text += store.row(family, st.Nav[5], 0) + CRLF;
+        text += store.row(family, st.Nav[nav::OnScreen], 0) + CRLF;
     }
     setBoxText(Text_otg[7], text);
 }
 
 void Test_Nach::Use_Question_Help(ListName family, int character) {
-    const int q = st.Nav[5];
+    const int q = st.Nav[nav::OnScreen];
     if (q <= 0) return;
     Show_Help_Rows(family, q);
     setUsage(st.Help_Usage[q], character, u'2');
@@ -71,15 +71,16 @@ void Test_Nach::Describe_Test_Mode() {
 }
 
 void Test_Nach::Offer_Question_Help() {
-    const int q = st.Nav[5];
+    const int q = st.Nav[nav::OnScreen];
     cmdTest[0]->setEnabled(false);
     cmdTest[0]->hide();
     QString& usage = st.Help_Usage[q];
     usage = fixedLength(usage, 5);
-    if (st.Cfg_Values[5] > 0 && store.rowCount(ListName::Text_Opis, q) >= 1 && usage[4] < u'1')
+    if (st.Cfg_Values[cfg::TrainingMode] > 0 && store.rowCount(ListName::Text_Opis, q) >= 1 &&
+        usage[4] < u'1')
         usage[4] = u'1';
-    if (st.Cfg_Values[19] > 0) usage[0] = u'1';
-    if (st.Cfg_Values[10] <= 0 || st.Question_Flags[1] != 0) return;
+    if (st.Cfg_Values[cfg::HintButton] > 0) usage[0] = u'1';
+    if (st.Cfg_Values[cfg::QuestionHelp] <= 0 || st.Question_Flags[1] != 0) return;
     const struct {
         ListName family;
         QAction* item;

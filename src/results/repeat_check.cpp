@@ -35,7 +35,8 @@ bool repeatedTooSoon(const std::optional<QDateTime>& lastWrite, const QDateTime&
 StartupResult startupResultStep(const RunState& st, bool exists,
                                 const std::optional<QDateTime>& lastWrite, const QDateTime& now) {
     if (!keepsResultFile(st) || !exists) return StartupResult::Nothing;
-    if (repeatedTooSoon(lastWrite, now, st.Cfg_Values[38])) return StartupResult::TooSoon;
+    if (repeatedTooSoon(lastWrite, now, st.Cfg_Values[cfg::RepeatInterval]))
+        return StartupResult::TooSoon;
     return StartupResult::DeleteOld;
 }
 

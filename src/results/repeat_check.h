@@ -10,7 +10,8 @@
 
 namespace izpit {
 
-// Seconds an earlier result file must have aged, by Cfg_Values[38]; 0 for no check.
+// Seconds an earlier result file must have aged, by Cfg_Values[cfg::RepeatInterval]; 0 for no
+// check.
 //   0 none, 1 40 minutes, 2 90 minutes, 3 one day, 4 one week, 5 30 days, 6 365 days;
 //   any other value: none.
 std::int32_t repeatIntervalSeconds(std::int16_t setting);

@@ -76,11 +76,12 @@ Candidate candidateForResults(const Candidate& c) {
 }
 
 bool keepsResultFile(const RunState& st) {
-    return st.Cfg_Values[36] > 0 && st.Consts[CDriveType] == static_cast<int>(DriveType::Fixed);
+    return st.Cfg_Values[cfg::ResultKind] > 0 &&
+           st.Consts[CDriveType] == static_cast<int>(DriveType::Fixed);
 }
 
 bool shouldWriteResults(const RunState& st) {
-    return keepsResultFile(st) && (st.Nav[5] != 0 || st.Nav[4] > 0);
+    return keepsResultFile(st) && (st.Nav[nav::OnScreen] != 0 || st.Nav[nav::Highest] > 0);
 }
 
 std::optional<QString> Write_Result_Header(const RunState& st, const QDateTime& when) {
@@ -97,19 +98,20 @@ std::optional<QString> Write_Result_Header(const RunState& st, const QDateTime& 
                                 QStringLiteral(" Вид пермутация "),
                                 st.Option_Order,
                                 QStringLiteral(" Допълнителни ")};
-    return fields.join(resultSeparator(st.Cfg_Values[36]));
+    return fields.join(resultSeparator(st.Cfg_Values[cfg::ResultKind]));
 }
 
 std::optional<FinalResults> Write_Results(const RunState& st, const ContentStore& content,
                                           const Candidate& candidate) {
     if (!shouldWriteResults(st)) return std::nullopt;
-    const QString sep = resultSeparator(st.Cfg_Values[36]);
+    const QString sep = resultSeparator(st.Cfg_Values[cfg::ResultKind]);
     const Candidate who = candidateForResults(candidate);
     const int options = optionCount(st);
 
     FinalResults out;
     // No counted weight leaves the percentage as it was last shown.
-    out.percent = scorePositions(st, content, st.Nav[3]).percent.value_or(st.Nav[9]);
+    out.percent =
+        scorePositions(st, content, st.Nav[nav::Position]).percent.value_or(st.Nav[nav::Percent]);
     out.percentText = numberForm(out.percent) + u'%';
     out.grade = gradeFor(st, out.percent);
 
@@ -141,7 +143,7 @@ std::optional<FinalResults> Write_Results(const RunState& st, const ContentStore
                                  numberForm(st.Attempts[w]),
                                  u'_' + fixedLength(st.Help_Usage[w], 5)};
         out.lines << row.join(sep);
-        if (argumentFlag(mask, st.Cfg_Values[20]) != 0)
+        if (argumentFlag(mask, st.Cfg_Values[cfg::RequireArguments]) != 0)
             out.lines << splitLines(content.justification(w));
     }
     return out;

@@ -25,7 +25,8 @@ struct Candidate {
 QString resultExtension(std::int16_t kind);
 // "," for kinds 1 and 2, TAB above; empty for 0 or less.
 QString resultSeparator(std::int16_t kind);
-// Cfg_Values[32] in number form with its blank turned into "0": 7 -> "07", -3 -> "-3".
+// Cfg_Values[cfg::ResultNumber] in number form with its blank turned into "0": 7 -> "07", -3 ->
+// "-3".
 QString resultNumberText(std::int16_t number);
 // The full path of the result file in the TEST folder; empty when the kind keeps no file.
 QString resultPathFor(const QString& testFolder, const QString& testCode, std::int16_t number,

@@ -21,7 +21,8 @@ Candidate candidateOf(const std::array<QLineEdit*, 5>& dru, const std::array<QCo
 } // namespace
 
 void Test_Nach::Build_Result_Path() {
-    st.Result_Path = resultPathFor(testDir, st.Test_Code, st.Cfg_Values[32], st.Cfg_Values[36]);
+    st.Result_Path = resultPathFor(testDir, st.Test_Code, st.Cfg_Values[cfg::ResultNumber],
+                                   st.Cfg_Values[cfg::ResultKind]);
     // A file of the run before, named in other letter case, is the same file on the test's drives.
     if (!st.Result_Path.isEmpty()) {
         const QFileInfo path(st.Result_Path);
@@ -46,7 +47,7 @@ void Test_Nach::Start_Result_File() {
 }
 
 void Test_Nach::Write_Result_Header() {
-    if (st.Cfg_Values[36] <= 0) return;
+    if (st.Cfg_Values[cfg::ResultKind] <= 0) return;
     Build_Result_Path();
     // Commas and line breaks would split fields and rows: the cleaned texts replace the typed ones.
     const Candidate c = candidateForResults(candidateOf(Text_Dru, klas));
@@ -65,14 +66,14 @@ void Test_Nach::Write_Result_Header() {
 }
 
 void Test_Nach::Write_Results() {
-    if (resultsWritten || st.Cfg_Values[36] <= 0 || !shouldWriteResults(st)) return;
+    if (resultsWritten || st.Cfg_Values[cfg::ResultKind] <= 0 || !shouldWriteResults(st)) return;
     resultsWritten = true;
     Build_Result_Path();
     // A finished file starts with its summary line: the header of the start is replaced.
     const std::optional<FinalResults> out =
         izpit::Write_Results(st, store, candidateOf(Text_Dru, klas));
     if (!out) return;
-    st.Nav[9] = static_cast<std::int16_t>(out->percent);
+    st.Nav[nav::Percent] = static_cast<std::int16_t>(out->percent);
     Text_Dru[2]->setText(out->percentText);
     Text_Dru[3]->setText(out->grade);
     if (platform.replaceFile(st.Result_Path, encodeResultLines(out->lines))) return;

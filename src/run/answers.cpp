@@ -18,7 +18,7 @@
 namespace izpit {
 
 void Test_Nach::cmdTest_Click(int Index) {
-    const int q = st.Nav[5];
+    const int q = st.Nav[nav::OnScreen];
     switch (Index) {
     case 0:
         if (q == 0)
@@ -29,7 +29,7 @@ void Test_Nach::cmdTest_Click(int Index) {
     case 1:
         if (st.Answer_Given[q] == kUnanswered)
             Greska_Otgowor1(24);
-        else if (st.Nav[4] > 1)
+        else if (st.Nav[nav::Highest] > 1)
             Evaluate_Answers(0);
         break;
     case 2:
@@ -52,19 +52,19 @@ void Test_Nach::cmdTest_Click(int Index) {
 void Test_Nach::Otgowor_E_Click(int Index) {
     QString given = kUnanswered;
     given[Index - 1] = u'1';
-    st.Answer_Given[st.Nav[5]] = given;
+    st.Answer_Given[st.Nav[nav::OnScreen]] = given;
     Count_Attempt();
 }
 
 void Test_Nach::Otgowor_M_Click(int Index) {
-    QString& given = st.Answer_Given[st.Nav[5]];
+    QString& given = st.Answer_Given[st.Nav[nav::OnScreen]];
     given = fixedLength(given, 6);
     given[Index - 1] = Otgowor_M[Index]->isChecked() ? u'1' : u'0';
     Count_Attempt();
 }
 
 void Test_Nach::Count_Attempt() {
-    std::uint8_t& a = st.Attempts[st.Nav[5]];
+    std::uint8_t& a = st.Attempts[st.Nav[nav::OnScreen]];
     if (a != 255) ++a;
 }
 
@@ -89,7 +89,7 @@ void Test_Nach::Unlock_Marks() {
 void Test_Nach::Use_Hint() {
     if (Greska_Otgowor1(22) != u"Yes") return;
     cmdTest[5]->setEnabled(false);
-    const int q = st.Nav[5];
+    const int q = st.Nav[nav::OnScreen];
     const QString key = fixedLength(st.Answer_Key[q], 6);
     int r = q % st.Option_Count;
     if (r == 0) r = st.Option_Count;
@@ -108,12 +108,12 @@ void Test_Nach::Use_Hint() {
 }
 
 void Test_Nach::Evaluate_Answers(std::uint8_t silent) {
-    const int p = st.Nav[3];
+    const int p = st.Nav[nav::Position];
     if (p <= 0) return;
     const Score s = scorePositions(st, store, p);
-    st.Nav[9] = static_cast<std::int16_t>(s.percent.value_or(0));
-    Text_Dru[2]->setVisible(st.Cfg_Values[3] > 0);
-    Text_Dru[3]->setVisible(st.Cfg_Values[3] > 0);
+    st.Nav[nav::Percent] = static_cast<std::int16_t>(s.percent.value_or(0));
+    Text_Dru[2]->setVisible(st.Cfg_Values[cfg::ShowEvaluation] > 0);
+    Text_Dru[3]->setVisible(st.Cfg_Values[cfg::ShowEvaluation] > 0);
     if (p < st.Mandatory_Count && silent == 0) Greska_Otgowor1(25);
     if (p >= st.Mandatory_Count) {
         if (s.percent) {
@@ -125,11 +125,11 @@ void Test_Nach::Evaluate_Answers(std::uint8_t silent) {
             Text_Dru[3]->setText(QStringLiteral("без оценка"));
         }
     }
-    if (st.Answer_Given[st.Nav[5]] != kUnanswered) Lock_Marks();
+    if (st.Answer_Given[st.Nav[nav::OnScreen]] != kUnanswered) Lock_Marks();
 }
 
 void Test_Nach::Show_Grade() {
-    Text_Dru[3]->setText(gradeFor(st, st.Nav[9]));
+    Text_Dru[3]->setText(gradeFor(st, st.Nav[nav::Percent]));
 }
 
 void Test_Nach::Clear_Score_Boxes() {

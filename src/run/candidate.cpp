@@ -30,7 +30,7 @@ std::uint8_t Test_Nach::Find_Empty_Entry() {
 }
 
 void Test_Nach::Start_Test() {
-    if (st.Cfg_Values[18] > 0) {
+    if (st.Cfg_Values[cfg::RequireDetails] > 0) {
         if (Find_Empty_Entry() != 0) {
             Greska_Otgowor1(4);
             return;
@@ -45,7 +45,7 @@ void Test_Nach::Start_Test() {
         Otgowor_M[i]->setEnabled(true);
     }
     Text_Dru[0]->setCursor(Qt::ForbiddenCursor);
-    if (st.Cfg_Values[11] < 1) {
+    if (st.Cfg_Values[cfg::HelpButton] < 1) {
         cmdTest[0]->setEnabled(false);
         cmdTest[0]->hide();
     } else {
@@ -53,7 +53,7 @@ void Test_Nach::Start_Test() {
         cmdTest[0]->setToolTip(
             QStringLiteral(" Ще покаже допълнително обяснение (ако е въведено такова)"));
     }
-    if (st.Cfg_Values[20] > 0)
+    if (st.Cfg_Values[cfg::RequireArguments] > 0)
         Text_otg[7]->setToolTip(
             QStringLiteral(" Изложете аргументите за избрания от Вас отговор! "));
     Text_Dru[4]->hide();
@@ -72,13 +72,14 @@ void Test_Nach::Start_Test() {
     Label1[0]->show();
     Label1[3]->show();
     Label1[1]->hide();
-    cmdTest[1]->setEnabled(st.Cfg_Values[3] >= 1);
-    cmdTest[2]->setEnabled(st.Cfg_Values[5] > 0 || st.Cfg_Values[4] > 0);
-    cmdTest[3]->setEnabled(st.Cfg_Values[2] >= 1);
+    cmdTest[1]->setEnabled(st.Cfg_Values[cfg::ShowEvaluation] >= 1);
+    cmdTest[2]->setEnabled(st.Cfg_Values[cfg::TrainingMode] > 0 ||
+                           st.Cfg_Values[cfg::HighlightAnswers] > 0);
+    cmdTest[3]->setEnabled(st.Cfg_Values[cfg::AllowBack] >= 1);
     cmdTest[4]->setEnabled(true);
     Timer1->start();
-    Label1[0]->setVisible(st.Cfg_Values[9] >= 1);
-    cmdTest[5]->setVisible(st.Cfg_Values[19] >= 1);
+    Label1[0]->setVisible(st.Cfg_Values[cfg::ShowTime] >= 1);
+    cmdTest[5]->setVisible(st.Cfg_Values[cfg::HintButton] >= 1);
     Text_Dru[0]->setText(name);
     Write_Result_Header();
     Next_Question();

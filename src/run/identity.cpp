@@ -1,6 +1,7 @@
 #include "run/identity.h"
 
 #include "lang/basic.h"
+#include "version.h"
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ std::uint8_t identityCount(const QString& row, int lo, int hi) {
 }
 
 QString windowCaption(const QString& subjectRow) {
-    return subjectRow + QStringLiteral("Версия ") + kProgramVersionText;
+    return subjectRow + QStringLiteral("Версия ") + QStringView(kProgramVersion);
 }
 
 std::int16_t minutesToSeconds(std::int16_t minutes) {

@@ -6,13 +6,11 @@
 
 namespace izpit {
 
-inline const QString kProgramVersionText = QStringLiteral("1.36");
-
 // The numeric value of an identity count, rounded into a byte, then clamped to [lo, hi]
 // (above the maximum first, then below the minimum).
 std::uint8_t identityCount(const QString& row, int lo, int hi);
 
-// The main window's caption: the subject row directly followed by "Версия 1.36".
+// The main window's caption: the subject row directly followed by "Версия " and the version.
 QString windowCaption(const QString& subjectRow);
 
 // Minutes as seconds, held at the top of the 16-bit range rather than wrapping.

@@ -13,24 +13,25 @@
 namespace izpit {
 
 void Test_Nach::keepArgument() {
-    store.setJustification(st.Nav[5], boxText(Text_otg[7]));
+    store.setJustification(st.Nav[nav::OnScreen], boxText(Text_otg[7]));
 }
 
 void Test_Nach::Next_Question() {
-    const int q = st.Nav[5];
-    const int p = st.Nav[3];
+    const int q = st.Nav[nav::OnScreen];
+    const int p = st.Nav[nav::Position];
     mnu_help->setEnabled(true);
     if (st.Question_Flags[1] != 0) {
         keepArgument();
         Text_otg[7]->setReadOnly(true);
     }
-    if (st.Help_Usage[q].mid(4, 1) == u"1" && st.Cfg_Values[5] > 0) {
+    if (st.Help_Usage[q].mid(4, 1) == u"1" && st.Cfg_Values[cfg::TrainingMode] > 0) {
         if (Greska_Otgowor1(26) == u"No") {
             if (!ended()) Show_Explanation();
             return;
         }
     }
-    if (p == st.Mandatory_Count && st.Cfg_Values[8] > 0 && st.Cfg_Values[2] <= 0) {
+    if (p == st.Mandatory_Count && st.Cfg_Values[cfg::AutoEnd] > 0 &&
+        st.Cfg_Values[cfg::AllowBack] <= 0) {
         End_Test();
         return;
     }
@@ -38,55 +39,62 @@ void Test_Nach::Next_Question() {
         Greska_Otgowor1(23);
         return;
     }
-    if (st.Answer_Given[q] == kUnanswered && st.Cfg_Values[2] <= 0) {
+    if (st.Answer_Given[q] == kUnanswered && st.Cfg_Values[cfg::AllowBack] <= 0) {
         if (Greska_Otgowor1(18) == u"No") return;
     }
-    if ((st.Answer_Given[q] != kUnanswered || st.Cfg_Values[6] > 0) && p < st.Question_Count)
-        ++st.Nav[3];
-    if (st.Nav[4] < st.Nav[3]) st.Nav[4] = st.Nav[3];
+    if ((st.Answer_Given[q] != kUnanswered || st.Cfg_Values[cfg::AllowSkip] > 0) &&
+        p < st.Question_Count)
+        ++st.Nav[nav::Position];
+    if (st.Nav[nav::Highest] < st.Nav[nav::Position]) st.Nav[nav::Highest] = st.Nav[nav::Position];
     Show_Question();
     Restore_Marks();
     Clear_Score_Boxes();
     Offer_Question_Help();
-    const int shown = st.Nav[5];
-    const bool feedback = st.Cfg_Values[5] > 0 || st.Cfg_Values[4] > 0 || st.Cfg_Values[3] > 0;
-    if (st.Answer_Given[shown] != kUnanswered && feedback && st.Nav[4] > st.Nav[3])
+    const int shown = st.Nav[nav::OnScreen];
+    const bool feedback = st.Cfg_Values[cfg::TrainingMode] > 0 ||
+                          st.Cfg_Values[cfg::HighlightAnswers] > 0 ||
+                          st.Cfg_Values[cfg::ShowEvaluation] > 0;
+    if (st.Answer_Given[shown] != kUnanswered && feedback &&
+        st.Nav[nav::Highest] > st.Nav[nav::Position])
         Lock_Marks();
     else
         Unlock_Marks();
-    if (st.Cfg_Values[33] > 0) st.Limit_Clock = 0;
+    if (st.Cfg_Values[cfg::MinutesPerQuestion] > 0) st.Limit_Clock = 0;
     cmdTest[5]->setEnabled(true);
 }
 
 void Test_Nach::Previous_Question() {
-    if (st.Nav[4] < 2) return;
+    if (st.Nav[nav::Highest] < 2) return;
     if (st.Question_Flags[1] != 0) {
         keepArgument();
         Text_otg[7]->setReadOnly(false);
     }
-    if (st.Cfg_Values[2] > 0) {
+    if (st.Cfg_Values[cfg::AllowBack] > 0) {
         Clear_Score_Boxes();
-        if (st.Nav[3] > 1) --st.Nav[3];
-        if (st.Nav[3] > 0) Show_Question();
+        if (st.Nav[nav::Position] > 1) --st.Nav[nav::Position];
+        if (st.Nav[nav::Position] > 0) Show_Question();
         Restore_Marks();
     }
-    const int q = st.Nav[5];
-    const bool feedback = st.Cfg_Values[5] > 0 || st.Cfg_Values[4] > 0 || st.Cfg_Values[3] > 0;
-    if (st.Answer_Given[q] != kUnanswered && feedback && st.Nav[4] >= st.Nav[3])
+    const int q = st.Nav[nav::OnScreen];
+    const bool feedback = st.Cfg_Values[cfg::TrainingMode] > 0 ||
+                          st.Cfg_Values[cfg::HighlightAnswers] > 0 ||
+                          st.Cfg_Values[cfg::ShowEvaluation] > 0;
+    if (st.Answer_Given[q] != kUnanswered && feedback &&
+        st.Nav[nav::Highest] >= st.Nav[nav::Position])
         Lock_Marks();
     else
         Unlock_Marks();
     Offer_Question_Help();
-    if (st.Cfg_Values[33] > 0) st.Limit_Clock = 0;
+    if (st.Cfg_Values[cfg::MinutesPerQuestion] > 0) st.Limit_Clock = 0;
 }
 
 void Test_Nach::Show_Explanation() {
-    const int q = st.Nav[5];
+    const int q = st.Nav[nav::OnScreen];
     if (st.Answer_Given[q] == kUnanswered) {
         Greska_Otgowor1(24);
         return;
     }
-    if (st.Cfg_Values[5] > 0) {
+    if (st.Cfg_Values[cfg::TrainingMode] > 0) {
         st.Help_Usage[q] = fixedLength(st.Help_Usage[q], 5);
         st.Help_Usage[q][4] = u'2';
     }
@@ -100,7 +108,7 @@ void Test_Nach::Show_Explanation() {
         panel += QStringLiteral("\r\n") + rows[i];
     setBoxText(Text_otg[7], panel);
     Lock_Marks();
-    if (st.Cfg_Values[4] > 0) Highlight_Options(1);
+    if (st.Cfg_Values[cfg::HighlightAnswers] > 0) Highlight_Options(1);
 }
 
 } // namespace izpit

@@ -23,7 +23,7 @@ QString Take_Digit(RunState& st, const QString& d) {
 
 void Generate_Option_Order(RunState& st, const RandomSource& random) {
     st.Option_Pool = QStringLiteral("123456789").left(st.Option_Count);
-    if (st.Cfg_Values[1] == 0) {
+    if (st.Cfg_Values[cfg::ShuffleOptions] == 0) {
         st.Option_Order = st.Option_Pool;
         return;
     }
@@ -50,7 +50,7 @@ void Generate_Order(RunState& st, const RandomSource& random) {
     for (int i = 0; i < warmUp; ++i)
         Draw(random, 10);
     Generate_Option_Order(st, random);
-    if (st.Cfg_Values[0] != 0) {
+    if (st.Cfg_Values[cfg::ShuffleQuestions] != 0) {
         st.Order_Offset = Order_Primes[Draw(random, 10) % 12];
         int step = st.Question_Count;
         while (st.Question_Count % step == 0)
@@ -60,8 +60,8 @@ void Generate_Order(RunState& st, const RandomSource& random) {
         st.Order_Offset = 0;
         st.Order_Step = 1;
     }
-    if (st.Cfg_Values[30] >= 2) {
-        st.Order_Offset = rotationOffset(st.Cfg_Values[30], st.Question_Count);
+    if (st.Cfg_Values[cfg::StartQuestion] >= 2) {
+        st.Order_Offset = rotationOffset(st.Cfg_Values[cfg::StartQuestion], st.Question_Count);
         st.Order_Step = 1;
     }
 }

@@ -17,10 +17,11 @@ namespace izpit {
 
 void Test_Nach::Show_Question() {
     Set_Current_Question();
-    const int q = st.Nav[5];
+    const int q = st.Nav[nav::OnScreen];
     const QString mask = store.row(ListName::Otgowori, 0, q);
     const int count = correctCount(mask, st.Option_Count);
-    st.Question_Flags[2] = static_cast<std::uint8_t>(count < 2 ? st.Cfg_Values[21] : 0);
+    st.Question_Flags[2] =
+        static_cast<std::uint8_t>(count < 2 ? st.Cfg_Values[cfg::SingleChoiceButtons] : 0);
     Frame[2]->setVisible(st.Question_Flags[2] != 1);
     Frame[1]->setVisible(st.Question_Flags[2] == 1);
     Set_Argument_Flag(static_cast<std::uint8_t>(q));
@@ -34,7 +35,7 @@ void Test_Nach::Show_Question() {
         // The help line goes with per-question help, as the option tooltips do.
         setBoxText(
             Text_otg[7],
-            st.Cfg_Values[10] > 0
+            st.Cfg_Values[cfg::QuestionHelp] > 0
                 ? QStringLiteral(
                       "Можете да получите чрез менюто Помощ допълнителна информация по въпроса")
                 : QStringLiteral(" "));
@@ -43,26 +44,29 @@ void Test_Nach::Show_Question() {
 
 void Test_Nach::Set_Current_Question() {
     Highlight_Options(2);
-    st.Nav[5] = static_cast<std::int16_t>(
-        st.Cfg_Values[30] >= 2 || st.Cfg_Values[0] != 0 ? Question_At(st, st.Nav[3]) : st.Nav[3]);
+    st.Nav[nav::OnScreen] = static_cast<std::int16_t>(
+        st.Cfg_Values[cfg::StartQuestion] >= 2 || st.Cfg_Values[cfg::ShuffleQuestions] != 0
+            ? Question_At(st, st.Nav[nav::Position])
+            : st.Nav[nav::Position]);
 }
 
 void Test_Nach::Set_Argument_Flag(std::uint8_t q) {
-    st.Question_Flags[1] = argumentFlag(store.row(ListName::Otgowori, 0, q), st.Cfg_Values[20]);
+    st.Question_Flags[1] =
+        argumentFlag(store.row(ListName::Otgowori, 0, q), st.Cfg_Values[cfg::RequireArguments]);
 }
 
 void Test_Nach::Show_Question_Texts() {
-    const int q = st.Nav[5];
-    const int p = st.Nav[3];
+    const int q = st.Nav[nav::OnScreen];
+    const int p = st.Nav[nav::Position];
     setBoxText(Text_otg[0],
                numberForm(p) + QStringLiteral(". ") + store.row(ListName::Text_wyp, q, 1));
     for (int i = 1; i <= st.Option_Count; ++i)
         Text_otg[i]->setToolTip(
-            st.Cfg_Values[10] > 0
+            st.Cfg_Values[cfg::QuestionHelp] > 0
                 ? QStringLiteral("Ползвайте допълнителната информация чрез менюто Помощ")
                 : QString());
     Text_otg[0]->setToolTip(
-        st.Cfg_Values[11] <= 0
+        st.Cfg_Values[cfg::HelpButton] <= 0
             ? QString()
             : QStringLiteral("Относителната тежест на въпроса при оценяване е ") +
                   store.row(ListName::Otgowori, 1, q));
@@ -70,14 +74,15 @@ void Test_Nach::Show_Question_Texts() {
                                  QStringLiteral("1"), st.Option_Count);
     for (int i = 1; i <= st.Option_Count; ++i) {
         const int e = static_cast<int>(numericValue(st.Option_Order.mid(i - 1, 1)));
-        setBoxText(Text_otg[i],
-                   Option_Prefix(st.Cfg_Values[40], i) + store.row(ListName::Distrak, q, e));
+        setBoxText(Text_otg[i], Option_Prefix(st.Cfg_Values[cfg::NumberingStyle], i) +
+                                    store.row(ListName::Distrak, q, e));
     }
-    Text_Dru[1]->setText(QStringLiteral("№%1/%2/%3").arg(p).arg(st.Nav[4]).arg(st.Question_Count));
+    Text_Dru[1]->setText(
+        QStringLiteral("№%1/%2/%3").arg(p).arg(st.Nav[nav::Highest]).arg(st.Question_Count));
 }
 
 void Test_Nach::Restore_Marks() {
-    const QString given = fixedLength(st.Answer_Given[st.Nav[5]], 6);
+    const QString given = fixedLength(st.Answer_Given[st.Nav[nav::OnScreen]], 6);
     for (int i = 1; i <= st.Option_Count; ++i) {
         const QChar c = given[i - 1];
         if (c != u'1' && c != u'0') continue;
@@ -93,7 +98,7 @@ void Test_Nach::Restore_Marks() {
 }
 
 void Test_Nach::Highlight_Options(std::uint8_t mode) {
-    const int q = st.Nav[5];
+    const int q = st.Nav[nav::OnScreen];
     if (mode == 1) {
         const QString key = fixedLength(st.Answer_Key[q], 6);
         const QString given = fixedLength(st.Answer_Given[q], 6);

@@ -3,6 +3,7 @@
 // routine reads and changes it there.
 
 #include "config/config_file.h"
+#include "content/limits.h"
 
 #include <QString>
 #include <array>
@@ -10,7 +11,6 @@
 
 namespace izpit {
 
-constexpr int kMaxQuestions = 70;
 constexpr int kLayoutRows = 71;
 
 struct RunState {
@@ -30,9 +30,7 @@ struct RunState {
     std::uint8_t Grade_Count = 0;
     std::uint8_t Cfg_Error = 0;
 
-    // Navigation: 0 question-bar refresh counter, 1 start of the running penalty hold,
-    // 3 running position, 4 highest position reached, 5 question on screen, 9 percentage.
-    std::array<std::int16_t, 16> Nav{};
+    std::array<std::int16_t, 16> Nav{}; // indexed by nav::Index
 
     // Per-question records, indexed by the stored question number (0 belongs to no question).
     std::array<QString, kMaxQuestions + 1> Answer_Given;
@@ -65,6 +63,18 @@ struct RunState {
     std::array<std::array<float, 4>, kLayoutRows> Layout_Ratios{};
     std::uint8_t Bar_Ratio_Row = 0;
 };
+
+// Elements of Nav that the run uses; the others stay 0.
+namespace nav {
+enum Index : int {
+    BarRefresh = 0, // refresh counter of the question bar
+    HoldStart = 1,  // test time at which the running penalty hold began, 0 when none
+    Position = 3,   // running position of the question on screen, 0 before the first
+    Highest = 4,    // highest position reached
+    OnScreen = 5,   // content number of the question on screen, 0 before the first
+    Percent = 9,    // current percentage
+};
+} // namespace nav
 
 // Indexes of Consts.
 enum ConstIndex : int {

@@ -37,8 +37,8 @@ bool Test_Nach::Form_Load() {
 
     const auto identity = [this](int row) { return store.row(ListName::List_awtori, 0, row); };
     st.Test_Code = identity(CodeRow).toUpper();
-    st.Question_Count = identityCount(identity(QuestionsRow), 5, 70);
-    st.Option_Count = identityCount(identity(OptionsRow), 2, 6);
+    st.Question_Count = identityCount(identity(QuestionsRow), kMinQuestions, kMaxQuestions);
+    st.Option_Count = identityCount(identity(OptionsRow), kMinOptions, kMaxOptions);
     setWindowTitle(windowCaption(identity(SubjectRow)));
     st.Cfg_Path = platform.findFile(testDir, configFileName(st.Test_Code));
     st.Lock_Path = platform.findFile(testDir, st.Test_Code + QStringLiteral(".0AS"));
@@ -54,7 +54,8 @@ bool Test_Nach::Form_Load() {
     if (ended()) return false;
 
     Show_General_Remarks();
-    st.Time_Limit = timeLimitFor(st.Cfg_Values[33], st.Cfg_Values[34]);
+    st.Time_Limit =
+        timeLimitFor(st.Cfg_Values[cfg::MinutesPerQuestion], st.Cfg_Values[cfg::MinutesPerTest]);
 
     Check_Lock_File();
     if (ended()) return false;
@@ -68,7 +69,7 @@ bool Test_Nach::Form_Load() {
     }
     for (QAction* a : {mnu_help_dopuln_wypros, mnu_Test_Dis_OtgoworiN, mnu_help_dopuln_pomoshN})
         a->setEnabled(true);
-    st.Nav[5] = 0;
+    st.Nav[nav::OnScreen] = 0;
     return true;
 }
 
@@ -99,7 +100,7 @@ void Test_Nach::Create_Lock_File() {
     if (lockFile) return;
     // Without a lock nothing guards against a second start; without a writable TEST folder the
     // results could not be saved either. Stop before the student starts when results are due.
-    const bool resultsDue = st.Cfg_Values[36] > 0;
+    const bool resultsDue = st.Cfg_Values[cfg::ResultKind] > 0;
     QString text = QStringLiteral("Файлът %1 не може да бъде създаден.\r\n"
                                   "Проверете дали папката %2 съществува и позволява запис.")
                        .arg(st.Lock_Path, testDir);
@@ -115,7 +116,7 @@ void Test_Nach::Create_Lock_File() {
 
 void Test_Nach::mnuKrajtest_Click() {
     if (st.Question_Flags[1] > 0 && !Text_otg[7]->isReadOnly())
-        store.setJustification(st.Nav[5], Text_otg[7]->toPlainText());
+        store.setJustification(st.Nav[nav::OnScreen], Text_otg[7]->toPlainText());
     Confirm_Exit();
 }
 
@@ -137,7 +138,7 @@ void Test_Nach::End_Test() {
     if (ended()) return;
     Timer1->stop();
     Timer2->stop();
-    if (st.Cfg_Values[36] > 0) Write_Results();
+    if (st.Cfg_Values[cfg::ResultKind] > 0) Write_Results();
     if (lockFile) {
         lockFile->close(); // writes its one line and leaves the file for the next start
         lockFile.reset();

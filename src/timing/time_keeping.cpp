@@ -23,7 +23,7 @@ template <typename T> void countUp(T& v) {
 
 // Index into Question_Seconds of the question on screen; nothing before the first question.
 std::optional<int> secondsIndex(const RunState& st) {
-    const int q = st.Nav[5];
+    const int q = st.Nav[nav::OnScreen];
     if (q < 1 || q > kMaxQuestions) return std::nullopt;
     return q - 1;
 }
@@ -33,11 +33,11 @@ std::optional<int> secondsIndex(const RunState& st) {
 std::optional<TimeLabel> Update_Time_Label(RunState& st) {
     const std::optional<int> i = secondsIndex(st);
     if (i) countUp(st.Question_Seconds[*i]);
-    if (st.Cfg_Values[9] == 0) return std::nullopt;
-    const bool perQuestion = st.Cfg_Values[33] > 0;
+    if (st.Cfg_Values[cfg::ShowTime] == 0) return std::nullopt;
+    const bool perQuestion = st.Cfg_Values[cfg::MinutesPerQuestion] > 0;
     const std::int64_t shown = perQuestion ? (i ? st.Question_Seconds[*i] : 0) : st.Limit_Clock;
     const std::int64_t limit = minutesToSeconds(st.Cfg_Values[perQuestion ? 33 : 34]);
-    if (st.Cfg_Values[14] != 0)
+    if (st.Cfg_Values[cfg::CountDown] != 0)
         return TimeLabel{QStringLiteral(" T: ") + QString::number(limit - st.Limit_Clock) +
                              QStringLiteral(" s "),
                          true};
@@ -47,20 +47,21 @@ std::optional<TimeLabel> Update_Time_Label(RunState& st) {
 }
 
 std::int16_t penaltyTarget(const RunState& st) {
-    return clamp16(std::int64_t{st.Cfg_Values[35]} * st.Nav[4]);
+    return clamp16(std::int64_t{st.Cfg_Values[cfg::PenaltySeconds]} * st.Nav[nav::Highest]);
 }
 
 bool penaltyHoldDue(const RunState& st) {
-    return st.Nav[4] % 5 == 0 && st.Cfg_Values[7] > 0 && st.Test_Clock < penaltyTarget(st);
+    return st.Nav[nav::Highest] % 5 == 0 && st.Cfg_Values[cfg::PenaltyHold] > 0 &&
+           st.Test_Clock < penaltyTarget(st);
 }
 
 PenaltyHold Show_Penalty_Hold(RunState& st) {
     PenaltyHold hold;
-    hold.flash = st.Nav[1] == st.Test_Clock;
+    hold.flash = st.Nav[nav::HoldStart] == st.Test_Clock;
     const std::int64_t target = penaltyTarget(st);
     const std::int64_t clock = st.Test_Clock;
-    const std::int64_t begun = st.Nav[1];
-    if (st.Cfg_Values[14] != 0)
+    const std::int64_t begun = st.Nav[nav::HoldStart];
+    if (st.Cfg_Values[cfg::CountDown] != 0)
         hold.text = kHoldPrefix + QString::number(target - clock) + QStringLiteral(" [s]");
     else
         hold.text = kHoldPrefix + QString::number(clock - begun) + u'/' +
@@ -75,12 +76,12 @@ bool limitTick(const RunState& st) {
 }
 
 bool moveOnDue(const RunState& st) {
-    return limitTick(st) && st.Cfg_Values[33] > 0 && st.Cfg_Values[6] > 0 &&
-           st.Nav[4] < st.Question_Count;
+    return limitTick(st) && st.Cfg_Values[cfg::MinutesPerQuestion] > 0 &&
+           st.Cfg_Values[cfg::AllowSkip] > 0 && st.Nav[nav::Highest] < st.Question_Count;
 }
 
 bool wholeTestLimitExceeded(const RunState& st) {
-    return st.Limit_Clock > st.Time_Limit && st.Cfg_Values[34] > 0;
+    return st.Limit_Clock > st.Time_Limit && st.Cfg_Values[cfg::MinutesPerTest] > 0;
 }
 
 TickOutcome Timer1_Tick(RunState& st) {
@@ -88,13 +89,13 @@ TickOutcome Timer1_Tick(RunState& st) {
     countUp(st.Limit_Clock);
     countUp(st.Test_Clock);
     out.label = Update_Time_Label(st);
-    out.stepTimeBar = st.Cfg_Values[13] > 0;
+    out.stepTimeBar = st.Cfg_Values[cfg::TimeBar] > 0;
     if (penaltyHoldDue(st)) {
         // A hold is due only below a 16-bit target, so the test time fits Nav(1).
-        if (st.Nav[1] == 0) st.Nav[1] = clamp16(st.Test_Clock);
+        if (st.Nav[nav::HoldStart] == 0) st.Nav[nav::HoldStart] = clamp16(st.Test_Clock);
         out.hold = Show_Penalty_Hold(st);
     } else {
-        st.Nav[1] = 0;
+        st.Nav[nav::HoldStart] = 0;
     }
     out.askMoveOn = moveOnDue(st);
     out.endTest = wholeTestLimitExceeded(st);

@@ -17,10 +17,10 @@ struct TimeLabel {
 };
 
 // Counts the second of the question on screen. The new caption of Label1(0), or nothing when
-// the label is not updated (Cfg_Values[9] = 0).
+// the label is not updated (Cfg_Values[cfg::ShowTime] = 0).
 std::optional<TimeLabel> Update_Time_Label(RunState& st);
 
-// Cfg_Values[35] x Nav(4): the test time before which the hold keeps the student.
+// Cfg_Values[cfg::PenaltySeconds] x Nav(4): the test time before which the hold keeps the student.
 std::int16_t penaltyTarget(const RunState& st);
 bool penaltyHoldDue(const RunState& st);
 

@@ -292,10 +292,10 @@ TEST(StartQuestion, RaisedToOne) {
     const struct { std::int16_t in, out; } cases[] = {{-32768, 1}, {-3, 1}, {0, 1}, {1, 1}, {7, 7}};
     for (const auto& c : cases) {
         std::array<std::int16_t, kValueCount> values{};
-        values[30] = c.in;
+        values[cfg::StartQuestion] = c.in;
         values[29] = -4;
         raiseStartQuestion(values);
-        EXPECT_EQ(values[30], c.out);
+        EXPECT_EQ(values[cfg::StartQuestion], c.out);
         EXPECT_EQ(values[29], -4);
     }
 }
@@ -342,7 +342,7 @@ TEST(WriteConfig, ReadsBackThroughTheReader) {
 TEST(WriteConfig, UnusedFieldsAreZeroAndBlank) {
     ConfigSettings s;
     s.code = QStringLiteral("ABC");
-    s.values[0] = 1;
+    s.values[cfg::ShuffleQuestions] = 1;
     s.grades = {{50, QStringLiteral("Среден")}};
     const QByteArray bytes = *writeConfig(s);
     for (int i = 1; i <= kWrittenRecords; ++i) {

@@ -37,9 +37,9 @@ RunState smallRun(std::int16_t kind, std::int16_t number, const char* order) {
     st.Option_Count = 4;
     st.Test_Code = QStringLiteral("proba");
     st.Consts[CDriveType] = static_cast<std::uint8_t>(DriveType::Fixed);
-    st.Cfg_Values[36] = kind;
-    st.Cfg_Values[32] = number;
-    st.Cfg_Values[41] = 50;
+    st.Cfg_Values[cfg::ResultKind] = kind;
+    st.Cfg_Values[cfg::ResultNumber] = number;
+    st.Cfg_Values[cfg::HintPenalty] = 50;
     st.Mandatory_Count = 5;
     st.Option_Order = QString::fromLatin1(order);
     st.Grade_Count = 4;
@@ -144,10 +144,10 @@ TEST(ResultGuard, AnyQuestionShownWritesTheResults) {
     };
     for (const auto& c : cases) {
         RunState st;
-        st.Cfg_Values[36] = static_cast<std::int16_t>(c.kind);
+        st.Cfg_Values[cfg::ResultKind] = static_cast<std::int16_t>(c.kind);
         st.Consts[CDriveType] = static_cast<std::uint8_t>(c.drive);
-        st.Nav[4] = static_cast<std::int16_t>(c.reached);
-        st.Nav[5] = static_cast<std::int16_t>(c.onScreen);
+        st.Nav[nav::Highest] = static_cast<std::int16_t>(c.reached);
+        st.Nav[nav::OnScreen] = static_cast<std::int16_t>(c.onScreen);
         EXPECT_EQ(shouldWriteResults(st), c.write)
             << c.kind << " " << c.reached << " " << c.onScreen;
         EXPECT_EQ(Write_Results(st, ContentStore(), {}).has_value(), c.write);
@@ -159,7 +159,7 @@ TEST(ResultGuard, NoHeaderWithoutAResultFile) {
     st.Consts[CDriveType] = static_cast<std::uint8_t>(DriveType::Fixed);
     const QDateTime when(QDate(2026, 3, 7), QTime(14, 5, 9));
     EXPECT_FALSE(Write_Result_Header(st, when));
-    st.Cfg_Values[36] = 1;
+    st.Cfg_Values[cfg::ResultKind] = 1;
     EXPECT_TRUE(Write_Result_Header(st, when));
     st.Consts[CDriveType] = static_cast<std::uint8_t>(DriveType::CdRom);
     EXPECT_FALSE(Write_Result_Header(st, when));
@@ -169,7 +169,7 @@ TEST(ResultGuard, NoHeaderWithoutAResultFile) {
 // over two lines, and a comma in the name.
 TEST_F(ResultFile, CommaSeparatedRun) {
     RunState st = smallRun(1, 7, "1234");
-    st.Nav[3] = st.Nav[4] = st.Nav[5] = 6;
+    st.Nav[nav::Position] = st.Nav[nav::Highest] = st.Nav[nav::OnScreen] = 6;
     setRecords(st, {{{"001000", "001000", 0, 12, 1, "10000"},
                      {"100000", "101000", 0, 40, 3, "12000"},
                      {"100000", "100000", 1, 65, 2, "20010"},
@@ -179,8 +179,9 @@ TEST_F(ResultFile, CommaSeparatedRun) {
     loaded.store.setJustification(3, s("Да, защото няма елементи,\nкоито да липсват."));
     const Candidate who{s("Иван,Петров Иванов"), s("12"), s("11в")};
 
-    const QString path = resultPathFor(QStringLiteral("/x/TEST"), st.Test_Code, st.Cfg_Values[32],
-                                       st.Cfg_Values[36]);
+    const QString path =
+        resultPathFor(QStringLiteral("/x/TEST"), st.Test_Code, st.Cfg_Values[cfg::ResultNumber],
+                      st.Cfg_Values[cfg::ResultKind]);
     const std::optional<QString> header =
         Write_Result_Header(st, QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9)));
     ASSERT_TRUE(header);
@@ -202,8 +203,8 @@ TEST_F(ResultFile, TabSeparatedShuffledRun) {
     RunState st = smallRun(3, 12, "3142");
     st.Order_Offset = 2;
     st.Order_Step = 1;
-    st.Nav[3] = st.Nav[4] = 5;
-    st.Nav[5] = 1;
+    st.Nav[nav::Position] = st.Nav[nav::Highest] = 5;
+    st.Nav[nav::OnScreen] = 1;
     setRecords(st, {{{"100000", "100000", 1, 95, 2, "21000"},
                      {"000000", "000000", 0, 0, 0, "00000"},
                      {"010000", "010000", 0, 30, 1, "10100"},
@@ -213,8 +214,9 @@ TEST_F(ResultFile, TabSeparatedShuffledRun) {
     loaded.store.setJustification(3, s("Да, защото ∅ ⊆ A винаги."));
     const Candidate who{s("Jürgen,Мюлер 🙂"), s("3"), s("12а")};
 
-    const QString path = resultPathFor(QStringLiteral("/x/TEST"), st.Test_Code, st.Cfg_Values[32],
-                                       st.Cfg_Values[36]);
+    const QString path =
+        resultPathFor(QStringLiteral("/x/TEST"), st.Test_Code, st.Cfg_Values[cfg::ResultNumber],
+                      st.Cfg_Values[cfg::ResultKind]);
     const std::optional<QString> header =
         Write_Result_Header(st, QDateTime(QDate(2026, 12, 16), QTime(9, 30, 0)));
     ASSERT_TRUE(header);
@@ -232,8 +234,8 @@ TEST_F(ResultFile, TabSeparatedShuffledRun) {
 
 TEST_F(ResultFile, EveryQuestionNeedsAnArgumentWhenTheTestAsks) {
     RunState st = smallRun(1, 7, "1234");
-    st.Cfg_Values[20] = 1;
-    st.Nav[3] = st.Nav[4] = st.Nav[5] = 6;
+    st.Cfg_Values[cfg::RequireArguments] = 1;
+    st.Nav[nav::Position] = st.Nav[nav::Highest] = st.Nav[nav::OnScreen] = 6;
     for (int q = 1; q <= 6; ++q)
         loaded.store.setJustification(q, QStringLiteral("arg %1").arg(q));
     loaded.store.setJustification(2, QStringLiteral("two\r\nlines"));
@@ -255,7 +257,7 @@ TEST_F(ResultFile, OversizedRunStillWritesEveryRow) {
     RunState st = smallRun(3, 7, "9x");
     st.Question_Count = 70;
     st.Option_Count = 6;
-    st.Nav[3] = st.Nav[4] = st.Nav[5] = 70;
+    st.Nav[nav::Position] = st.Nav[nav::Highest] = st.Nav[nav::OnScreen] = 70;
     st.Question_Seconds[69] = 32767;
     st.Attempts[70] = 255;
     const std::optional<FinalResults> out = Write_Results(st, loaded.store, {});

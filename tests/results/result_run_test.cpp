@@ -35,13 +35,13 @@ void tick(Test_Nach& w, int seconds) {
 // A run ready to start: results in a CSV file numbered 7, going back and skipping allowed.
 struct ResultRun : Harness {
     ResultRun() {
-        settings.values[21] = 1;
-        settings.values[36] = 1;
-        settings.values[32] = 7;
-        settings.values[2] = 1;
-        settings.values[6] = 1;
-        settings.values[19] = 1;
-        settings.values[41] = 50;
+        settings.values[cfg::SingleChoiceButtons] = 1;
+        settings.values[cfg::ResultKind] = 1;
+        settings.values[cfg::ResultNumber] = 7;
+        settings.values[cfg::AllowBack] = 1;
+        settings.values[cfg::AllowSkip] = 1;
+        settings.values[cfg::HintButton] = 1;
+        settings.values[cfg::HintPenalty] = 50;
         settings.grades = {{50, s("Среден (3.00)")}, {63, s("Добър (4.00)")}};
     }
     QString resultPath(const char* name) const {
@@ -98,13 +98,13 @@ TEST(ResultRuns, ExitMenuWritesTheWholeRunAsCsv) {
 
 TEST(ResultRuns, MandatoryCountEndsAForwardOnlyRunIntoATabFile) {
     ResultRun r;
-    r.settings.values[36] = 3;
-    r.settings.values[32] = 12;
-    r.settings.values[1] = 1; // shuffled options
-    r.settings.values[2] = 0;
-    r.settings.values[6] = 0;
-    r.settings.values[8] = 1; // end at the mandatory count
-    r.settings.values[19] = 0;
+    r.settings.values[cfg::ResultKind] = 3;
+    r.settings.values[cfg::ResultNumber] = 12;
+    r.settings.values[cfg::ShuffleOptions] = 1; // shuffled options
+    r.settings.values[cfg::AllowBack] = 0;
+    r.settings.values[cfg::AllowSkip] = 0;
+    r.settings.values[cfg::AutoEnd] = 1; // end at the mandatory count
+    r.settings.values[cfg::HintButton] = 0;
     r.platform.random(); // two values spent: this seeded source then gives the option order 3241
     r.platform.random();
     r.begin(s("Мария Георгиева"), QStringLiteral("12"), s("11в"));
@@ -138,10 +138,10 @@ TEST(ResultRuns, MandatoryCountEndsAForwardOnlyRunIntoATabFile) {
 
 TEST(ResultRuns, WholeTestTimeEndsTheRunOnceEvenWithABoxOpen) {
     ResultRun r;
-    r.settings.values[34] = 1; // one minute for the whole test
-    r.settings.values[9] = 1;
-    r.settings.values[14] = 1; // count down
-    r.settings.values[19] = 0;
+    r.settings.values[cfg::MinutesPerTest] = 1; // one minute for the whole test
+    r.settings.values[cfg::ShowTime] = 1;
+    r.settings.values[cfg::CountDown] = 1; // count down
+    r.settings.values[cfg::HintButton] = 0;
     r.begin(s("Ана"), QStringLiteral(" 1"), s("9а"));
     Test_Nach& w = r.window();
     EXPECT_EQ(w.state().Time_Limit, 60);
@@ -169,13 +169,13 @@ TEST(ResultRuns, WholeTestTimeEndsTheRunOnceEvenWithABoxOpen) {
 
 TEST(ResultRuns, AResultFileThatCannotBeWrittenIsReported) {
     ResultRun r;
-    r.settings.values[19] = 0;
+    r.settings.values[cfg::HintButton] = 0;
     ASSERT_TRUE(r.start());
     QDir().mkpath(r.resultPath("PROBA07.CSV")); // a folder where the file should be
     r.platform.expectMessage(kResultsNotSaved);
     enterDetails(r.window(), s("Ана"), QStringLiteral(" 1"), s("9а"));
     EXPECT_TRUE(r.platform.shown.back().text.contains(r.resultPath("PROBA07.CSV")));
-    EXPECT_EQ(r.window().state().Nav[3], 1); // the test goes on
+    EXPECT_EQ(r.window().state().Nav[nav::Position], 1); // the test goes on
     click(r.window(), QStringLiteral("Otgowor_E(3)"));
 
     r.platform.expectMessage(2, MessageAnswer::Yes);
@@ -201,7 +201,7 @@ TEST(ResultRuns, RepeatingTooSoonIsRefusedBeforeTheOldFileGoes) {
     for (const char* name : {"PROBA07.CSV", "proba07.csv"})
         for (const int minutesAgo : {10, 50}) {
             ResultRun r;
-            r.settings.values[38] = 1; // 40 minutes
+            r.settings.values[cfg::RepeatInterval] = 1; // 40 minutes
             Harness::writeBytes(r.resultPath(name), "old results\r\n");
             QFile f(r.resultPath(name));
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -217,9 +217,9 @@ TEST(ResultRuns, RepeatingTooSoonIsRefusedBeforeTheOldFileGoes) {
 
 TEST(TimeKeeping, PerQuestionLimitOffersToMoveOnWithoutStacking) {
     ResultRun r;
-    r.settings.values[36] = 0;
-    r.settings.values[33] = 2; // two minutes a question
-    r.settings.values[9] = 1;
+    r.settings.values[cfg::ResultKind] = 0;
+    r.settings.values[cfg::MinutesPerQuestion] = 2; // two minutes a question
+    r.settings.values[cfg::ShowTime] = 1;
     r.begin(s("Ана"), QStringLiteral(" 1"), s("9а"));
     Test_Nach& w = r.window();
     tick(w, 119);
@@ -230,19 +230,19 @@ TEST(TimeKeeping, PerQuestionLimitOffersToMoveOnWithoutStacking) {
     };
     r.platform.expectMessage(8, MessageAnswer::No);
     tick(w, 1);
-    EXPECT_EQ(w.state().Nav[3], 1);
+    EXPECT_EQ(w.state().Nav[nav::Position], 1);
     r.platform.whileShown = {};
     r.platform.expectMessage(8, MessageAnswer::Yes);
     tick(w, 120); // the next offer, answered "Yes": question 2, the count starts again
-    EXPECT_EQ(w.state().Nav[3], 2);
+    EXPECT_EQ(w.state().Nav[nav::Position], 2);
     EXPECT_EQ(w.state().Limit_Clock, 0);
 }
 
 TEST(TimeKeeping, PenaltyHoldStopsARacingStudent) {
     ResultRun r;
-    r.settings.values[36] = 0;
-    r.settings.values[7] = 1;
-    r.settings.values[35] = 30;
+    r.settings.values[cfg::ResultKind] = 0;
+    r.settings.values[cfg::PenaltyHold] = 1;
+    r.settings.values[cfg::PenaltySeconds] = 30;
     r.begin(s("Ана"), QStringLiteral(" 1"), s("9а"));
     Test_Nach& w = r.window();
     for (int p = 1; p < 5; ++p) {
@@ -252,9 +252,9 @@ TEST(TimeKeeping, PenaltyHoldStopsARacingStudent) {
         tick(w, 25);
         click(w, QStringLiteral("cmdTest(4)"));
     }
-    ASSERT_EQ(w.state().Nav[4], 5); // position 5 at second 100
+    ASSERT_EQ(w.state().Nav[nav::Highest], 5); // position 5 at second 100
     tick(w, 1);
-    EXPECT_EQ(w.state().Nav[1], 101);
+    EXPECT_EQ(w.state().Nav[nav::HoldStart], 101);
     EXPECT_FALSE(w.Text_Dru[4]->isHidden());
     EXPECT_EQ(w.Text_Dru[4]->text(), s("Наказателно задържане от: 0/49 [s]"));
     EXPECT_FALSE(w.cmdTest[4]->isEnabled());
@@ -263,5 +263,5 @@ TEST(TimeKeeping, PenaltyHoldStopsARacingStudent) {
     tick(w, 1); // second 150
     EXPECT_TRUE(w.cmdTest[4]->isEnabled());
     EXPECT_TRUE(w.Text_Dru[4]->isHidden());
-    EXPECT_EQ(w.state().Nav[1], 0);
+    EXPECT_EQ(w.state().Nav[nav::HoldStart], 0);
 }

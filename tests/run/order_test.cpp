@@ -78,7 +78,7 @@ TEST(QuestionAt, EveryStepAndOffsetGivesAPermutation) {
 
 TEST(GenerateOrder, StaticAndRotatedOrders) {
     RunState st = state(21);
-    st.Cfg_Values[30] = 1;
+    st.Cfg_Values[cfg::StartQuestion] = 1;
     Scripted r{{0.5f}};
     Generate_Order(st, std::ref(r));
     EXPECT_EQ(st.Option_Order, QStringLiteral("1234"));
@@ -88,8 +88,8 @@ TEST(GenerateOrder, StaticAndRotatedOrders) {
 
     for (const int shuffle : {0, 1}) {
         RunState rot = state(21);
-        rot.Cfg_Values[0] = static_cast<std::int16_t>(shuffle);
-        rot.Cfg_Values[30] = 5;
+        rot.Cfg_Values[cfg::ShuffleQuestions] = static_cast<std::int16_t>(shuffle);
+        rot.Cfg_Values[cfg::StartQuestion] = 5;
         Generate_Order(rot, [] { return 0.6f; });
         EXPECT_EQ(runningOrder(rot)[0], 5);
         EXPECT_EQ(runningOrder(rot)[17], 1);
@@ -97,7 +97,7 @@ TEST(GenerateOrder, StaticAndRotatedOrders) {
 
     // A start beyond the byte of the offset starts where the unbounded formula would.
     RunState far = state(21);
-    far.Cfg_Values[30] = 1000;
+    far.Cfg_Values[cfg::StartQuestion] = 1000;
     Generate_Order(far, [] { return 0.3f; });
     EXPECT_EQ(Question_At(far, 1), (1 + 999) % 21);
 }
@@ -106,7 +106,7 @@ TEST(GenerateOrder, ShuffledStepNeverDividesTheCount) {
     for (const int n : {21, 30, 70}) {
         for (int seed = 0; seed < 200; ++seed) {
             RunState st = state(n);
-            st.Cfg_Values[0] = 1;
+            st.Cfg_Values[cfg::ShuffleQuestions] = 1;
             std::uint32_t x = 2463534242u + static_cast<std::uint32_t>(seed) * 7919u;
             Generate_Order(st, [&x] {
                 x ^= x << 13, x ^= x >> 17, x ^= x << 5;
@@ -124,7 +124,7 @@ TEST(GenerateOrder, OptionOrderIsAlwaysAPermutation) {
     for (int options = 2; options <= 6; ++options) {
         for (int seed = 0; seed < 100; ++seed) {
             RunState st = state(21, options);
-            st.Cfg_Values[1] = 1;
+            st.Cfg_Values[cfg::ShuffleOptions] = 1;
             std::uint32_t x = 88172645u + static_cast<std::uint32_t>(seed) * 104729u;
             Generate_Order(st, [&x] {
                 x ^= x << 13, x ^= x >> 17, x ^= x << 5;
@@ -142,7 +142,7 @@ TEST(GenerateOrder, OptionOrderIsAlwaysAPermutation) {
 
 TEST(GenerateOrder, DrawsOfZeroOrTakenDigitsAreRepeated) {
     RunState st = state(21, 4);
-    st.Cfg_Values[1] = 1;
+    st.Cfg_Values[cfg::ShuffleOptions] = 1;
     // Warm-up Draw(10) = 1 and one more; then options, Draw(100) mod 5: 31 -> 1, 5 -> 0 (again),
     // 31 -> 1 (taken, again), 43 -> 3, 42 -> 2, 44 -> 4.
     Scripted r{{0.0f, 0.0f, 0.305f, 0.045f, 0.305f, 0.425f, 0.415f, 0.435f}};

@@ -17,7 +17,7 @@ struct Answered {
         st.Option_Count = 4;
         st.Order_Step = 1;
         st.Mandatory_Count = static_cast<std::uint8_t>(mandatory);
-        st.Cfg_Values[41] = static_cast<std::int16_t>(penalty);
+        st.Cfg_Values[cfg::HintPenalty] = static_cast<std::int16_t>(penalty);
         content.setRows(ListName::Otgowori, 1, QStringList{QStringLiteral("Тежест")} + weights);
         for (int q = 1; q <= weights.size(); ++q) {
             st.Answer_Key[q] = QStringLiteral("010000");

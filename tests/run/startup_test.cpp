@@ -18,8 +18,8 @@ using namespace izpit::testing;
 
 TEST(StartUp, ReadsIdentityAndConfiguration) {
     Harness h;
-    h.settings.values[31] = 3;
-    h.settings.values[16] = 1;
+    h.settings.values[cfg::MandatoryCount] = 3;
+    h.settings.values[cfg::AllowAppearance] = 1;
     h.settings.grades = {{50, QStringLiteral("Среден (3.00)")},
                          {88, QStringLiteral("Отличен (6.00)")}};
     ASSERT_TRUE(h.start());
@@ -34,11 +34,11 @@ TEST(StartUp, ReadsIdentityAndConfiguration) {
     EXPECT_EQ(st.Consts[CFrame], 2);
     EXPECT_EQ(st.Consts[CDriveType], 2);
     EXPECT_EQ(st.Mandatory_Count, 5);
-    EXPECT_EQ(st.Cfg_Values[30], 1);
+    EXPECT_EQ(st.Cfg_Values[cfg::StartQuestion], 1);
     EXPECT_EQ(st.Grade_Count, 2);
     EXPECT_EQ(st.Grade_Names[2], QStringLiteral("Отличен (6.00)"));
     EXPECT_EQ(st.Time_Limit, 1);
-    EXPECT_EQ(st.Nav[5], 0);
+    EXPECT_EQ(st.Nav[nav::OnScreen], 0);
     EXPECT_TRUE(h.window().mnu_cwiat_fint->isEnabled());
     EXPECT_TRUE(h.platform.shown.empty()); // fixed drive, sound file: no message at all
     // Four options: rows 5 and 6 hidden; Frame(1) as tall as four answer rows from the top.
@@ -69,8 +69,8 @@ TEST(StartUp, EmptyConfigurationGivesTheDefaults) {
     Harness::writeBytes(h.cfgPath(), QByteArray());
     ASSERT_TRUE(h.start(false));
     const RunState& st = h.window().state();
-    EXPECT_EQ(st.Cfg_Values[30], 1);
-    EXPECT_EQ(st.Cfg_Values[36], 0);
+    EXPECT_EQ(st.Cfg_Values[cfg::StartQuestion], 1);
+    EXPECT_EQ(st.Cfg_Values[cfg::ResultKind], 0);
     EXPECT_EQ(st.Grade_Count, 0);
     EXPECT_EQ(st.Mandatory_Count, 5);
     EXPECT_FALSE(h.window().mnu_cwiat_fint->isEnabled());
@@ -219,7 +219,7 @@ TEST(LockFile, NotFixedDriveWarnsAndWritesNothing) {
     for (DriveType type : {DriveType::Removable, DriveType::Network, DriveType::CdRom,
                            DriveType::RamDisk, DriveType::Unknown}) {
         Harness h(type);
-        h.settings.values[36] = 1;
+        h.settings.values[cfg::ResultKind] = 1;
         Harness::writeBytes(h.lockPath(), " \r\n");
         h.platform.expectMessage(kDriveWarning);
         ASSERT_TRUE(h.start());
@@ -229,7 +229,7 @@ TEST(LockFile, NotFixedDriveWarnsAndWritesNothing) {
         EXPECT_EQ(h.platform.shown.front().buttons, MessageButtons::Ok);
         EXPECT_EQ(h.platform.shown.front().icon, MessageIcon::None);
         EXPECT_EQ(h.window().state().Consts[CDriveType], static_cast<int>(type));
-        EXPECT_EQ(h.window().state().Cfg_Values[36], 0); // no result file
+        EXPECT_EQ(h.window().state().Cfg_Values[cfg::ResultKind], 0); // no result file
         EXPECT_FALSE(h.window().holdsLock());
         EXPECT_EQ(Harness::readBytes(h.lockPath()), QByteArray(" \r\n")); // left in place
 
@@ -246,7 +246,7 @@ TEST(LockFile, NotFixedDriveWarnsAndWritesNothing) {
 TEST(LockFile, ThatCannotBeCreatedStopsOnlyWhenResultsAreDue) {
     for (const int resultKind : {1, 0}) {
         Harness h;
-        h.settings.values[36] = static_cast<std::int16_t>(resultKind);
+        h.settings.values[cfg::ResultKind] = static_cast<std::int16_t>(resultKind);
         QDir().mkpath(h.lockPath()); // a folder where the lock file should go
         h.platform.expectMessage(kLockUnavailable);
         EXPECT_EQ(h.start(), resultKind == 0);
@@ -288,7 +288,7 @@ TEST(Exit, KeepsTheArgumentOfTheQuestionOnScreen) {
     Harness h;
     ASSERT_TRUE(h.start());
     RunState& st = h.window().state();
-    st.Nav[5] = 3;
+    st.Nav[nav::OnScreen] = 3;
     st.Question_Flags[1] = 1;
     h.window().Text_otg[7]->setPlainText(
         QStringLiteral("Празното множество е подмножество на всяко."));

@@ -31,7 +31,7 @@ QString text(Test_Nach& w, int i) {
 // A started run on the small fixture (6 questions, 4 options, content order unless told).
 struct Started : Harness {
     explicit Started(std::function<void(ConfigSettings&)> configure = {}) {
-        settings.values[21] = 1; // option buttons for single answers
+        settings.values[cfg::SingleChoiceButtons] = 1; // option buttons for single answers
         if (configure) configure(settings);
         EXPECT_TRUE(start());
         enterDetails(window(), QStringLiteral("Ана Иванова"), QStringLiteral(" 7"),
@@ -44,11 +44,11 @@ struct Started : Harness {
 
 TEST(TestStart, QuestionOneOnScreenInTheRunsOptionOrder) {
     Harness h(DriveType::Fixed, shippedTest());
-    h.settings.values[0] = 1;
-    h.settings.values[1] = 1;
-    h.settings.values[21] = 1;
-    h.settings.values[18] = 1;
-    h.settings.values[40] = 7;
+    h.settings.values[cfg::ShuffleQuestions] = 1;
+    h.settings.values[cfg::ShuffleOptions] = 1;
+    h.settings.values[cfg::SingleChoiceButtons] = 1;
+    h.settings.values[cfg::RequireDetails] = 1;
+    h.settings.values[cfg::NumberingStyle] = 7;
     ASSERT_TRUE(h.start());
     Test_Nach& w = h.window();
     // The start instructions wait in the panel; the window carries subject and version.
@@ -58,16 +58,16 @@ TEST(TestStart, QuestionOneOnScreenInTheRunsOptionOrder) {
     // Details missing: message 4 and nothing changes.
     h.platform.expectMessage(4);
     enterDetails(w, QStringLiteral("Ана Иванова"), QString(), QStringLiteral("10б"));
-    EXPECT_EQ(w.state().Nav[5], 0);
+    EXPECT_EQ(w.state().Nav[nav::OnScreen], 0);
     EXPECT_TRUE(w.Text_Dru[0]->isEnabled());
 
     control<QComboBox>(w, QStringLiteral("klas(0)"))->setCurrentIndex(6); // " 7"
     const int before = static_cast<int>(h.platform.shown.size());
     click(w, QStringLiteral("cmdTest(0)"));
     const RunState& st = w.state();
-    ASSERT_EQ(st.Nav[3], 1);
+    ASSERT_EQ(st.Nav[nav::Position], 1);
     const int q = Question_At(st, 1);
-    EXPECT_EQ(st.Nav[5], q);
+    EXPECT_EQ(st.Nav[nav::OnScreen], q);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Множества"));
     EXPECT_EQ(text(w, 0), QStringLiteral(" 1. ") + h.content.store.row(ListName::Text_wyp, q, 1));
     const char16_t letters[] = u"АБВГ";
@@ -91,12 +91,13 @@ TEST(TestStart, QuestionOneOnScreenInTheRunsOptionOrder) {
 
 TEST(TestStart, AnArgumentIsAskedForWithMessage27) {
     Harness h(DriveType::Fixed, shippedTest());
-    h.settings.values[30] = 12; // the run starts at question 12, which asks for an argument
+    h.settings.values[cfg::StartQuestion] =
+        12; // the run starts at question 12, which asks for an argument
     ASSERT_TRUE(h.start());
     h.platform.expectMessage(27);
     enterDetails(h.window(), QString(), QString(), QString());
     Test_Nach& w = h.window();
-    EXPECT_EQ(w.state().Nav[5], 12);
+    EXPECT_EQ(w.state().Nav[nav::OnScreen], 12);
     EXPECT_EQ(w.Text_Dru[0]->text(), QStringLiteral("Анонимен"));
     EXPECT_EQ(w.klas[0]->itemText(0), QString());
     EXPECT_FALSE(w.Text_otg[7]->isReadOnly());
@@ -130,10 +131,10 @@ TEST(TestStart, ButtonsFollowTheSettings) {
 
 TEST(Answers, ClicksHintAndEvaluation) {
     Started r([](ConfigSettings& s) {
-        s.values[3] = 1;  // evaluation
-        s.values[6] = 1;  // skipping
-        s.values[19] = 1; // hint
-        s.values[41] = 50;
+        s.values[cfg::ShowEvaluation] = 1; // evaluation
+        s.values[cfg::AllowSkip] = 1;      // skipping
+        s.values[cfg::HintButton] = 1;     // hint
+        s.values[cfg::HintPenalty] = 50;
         s.grades = {{50, QStringLiteral("Среден (3.00)")},
                     {63, QStringLiteral("Добър (4.00)")},
                     {75, QStringLiteral("Много добър (5.00)")},
@@ -187,10 +188,10 @@ TEST(Answers, ClicksHintAndEvaluation) {
 
 TEST(Answers, EvaluationBeforeTheMandatoryCountAndUnanswered) {
     Started r([](ConfigSettings& s) {
-        s.values[2] = 1;
-        s.values[3] = 1;
-        s.values[6] = 1;
-        s.values[31] = 5;
+        s.values[cfg::AllowBack] = 1;
+        s.values[cfg::ShowEvaluation] = 1;
+        s.values[cfg::AllowSkip] = 1;
+        s.values[cfg::MandatoryCount] = 5;
     });
     Test_Nach& w = r.window();
     click(w, QStringLiteral("Otgowor_E(3)"));
@@ -202,7 +203,8 @@ TEST(Answers, EvaluationBeforeTheMandatoryCountAndUnanswered) {
     click(w, QStringLiteral("cmdTest(1)"));
     EXPECT_TRUE(r.platform.shown.back().text.endsWith(QStringLiteral("В случая те са 5")));
     EXPECT_TRUE(w.Text_Dru[2]->text().isEmpty());
-    EXPECT_EQ(r.st().Nav[9], 16); // question 1 right: weight 1 of the 6 of five questions
+    EXPECT_EQ(r.st().Nav[nav::Percent],
+              16); // question 1 right: weight 1 of the 6 of five questions
     EXPECT_FALSE(w.Otgowor_M[2]->isEnabled());
 }
 
@@ -226,9 +228,9 @@ TEST(Answers, HintStepsPastCorrectRows) {
         {5, "111100", 0}, // every row correct: nothing removed, no cost
     };
     for (const auto& c : cases) {
-        Started r([](ConfigSettings& s) { s.values[19] = 1; });
+        Started r([](ConfigSettings& s) { s.values[cfg::HintButton] = 1; });
         RunState& st = r.st();
-        st.Nav[5] = static_cast<std::int16_t>(c.q);
+        st.Nav[nav::OnScreen] = static_cast<std::int16_t>(c.q);
         st.Answer_Key[c.q] = QString::fromLatin1(c.key);
         r.platform.expectMessage(22, MessageAnswer::Yes);
         r.window().Use_Hint();
@@ -237,7 +239,7 @@ TEST(Answers, HintStepsPastCorrectRows) {
                 << c.key << " row " << i;
         EXPECT_EQ(st.Hints_Used[c.q], c.removed ? 1 : 0) << c.key;
     }
-    Started no([](ConfigSettings& s) { s.values[19] = 1; });
+    Started no([](ConfigSettings& s) { s.values[cfg::HintButton] = 1; });
     no.platform.expectMessage(22, MessageAnswer::No);
     no.window().Use_Hint();
     EXPECT_EQ(no.st().Hints_Used[1], 0);
@@ -246,32 +248,34 @@ TEST(Answers, HintStepsPastCorrectRows) {
 
 TEST(Navigation, ForwardOnlyWithAndWithoutSkipping) {
     for (const int skip : {1, 0}) {
-        Started r([skip](ConfigSettings& s) { s.values[6] = static_cast<std::int16_t>(skip); });
+        Started r([skip](ConfigSettings& s) {
+            s.values[cfg::AllowSkip] = static_cast<std::int16_t>(skip);
+        });
         r.platform.expectMessage(18, MessageAnswer::Yes);
         r.window().Next_Question();
-        EXPECT_EQ(r.st().Nav[3], skip ? 2 : 1);
+        EXPECT_EQ(r.st().Nav[nav::Position], skip ? 2 : 1);
         r.platform.expectMessage(18, MessageAnswer::No);
         r.window().Next_Question();
-        EXPECT_EQ(r.st().Nav[3], skip ? 2 : 1);
+        EXPECT_EQ(r.st().Nav[nav::Position], skip ? 2 : 1);
     }
     // Going back allowed, no skipping: no message, the same question again.
-    Started back([](ConfigSettings& s) { s.values[2] = 1; });
+    Started back([](ConfigSettings& s) { s.values[cfg::AllowBack] = 1; });
     back.window().Next_Question();
-    EXPECT_EQ(back.st().Nav[3], 1);
+    EXPECT_EQ(back.st().Nav[nav::Position], 1);
 }
 
 TEST(Navigation, AutomaticEndAtTheMandatoryCount) {
     Started r([](ConfigSettings& s) {
-        s.values[8] = 1;
-        s.values[6] = 1;
-        s.values[31] = 5;
+        s.values[cfg::AutoEnd] = 1;
+        s.values[cfg::AllowSkip] = 1;
+        s.values[cfg::MandatoryCount] = 5;
     });
     for (int p = 1; p < 5; ++p) {
         r.platform.expectMessage(18, MessageAnswer::Yes);
         if (p == 2) r.platform.expectMessage(27); // question 3 asks for an argument
         r.window().Next_Question();
     }
-    ASSERT_EQ(r.st().Nav[3], 5);
+    ASSERT_EQ(r.st().Nav[nav::Position], 5);
     r.window().Next_Question(); // unanswered, and still the end
     EXPECT_EQ(r.platform.endCount, 1);
     EXPECT_EQ(Harness::readBytes(r.lockPath()), QByteArray(" \r\n"));
@@ -279,32 +283,32 @@ TEST(Navigation, AutomaticEndAtTheMandatoryCount) {
 
 TEST(Navigation, LastQuestionAndGoingBack) {
     Started r([](ConfigSettings& s) {
-        s.values[2] = 1;
-        s.values[6] = 1;
+        s.values[cfg::AllowBack] = 1;
+        s.values[cfg::AllowSkip] = 1;
     });
     Test_Nach& w = r.window();
     r.window().Previous_Question(); // only position 1 reached: nothing
-    EXPECT_EQ(r.st().Nav[3], 1);
+    EXPECT_EQ(r.st().Nav[nav::Position], 1);
     r.platform.expectMessage(27); // question 3 asks for an argument
     for (int p = 1; p < 6; ++p)
         w.Next_Question();
     EXPECT_EQ(w.Text_Dru[1]->text(), QStringLiteral("№6/6/6"));
     r.platform.expectMessage(23);
     w.Next_Question();
-    EXPECT_EQ(r.st().Nav[3], 6);
+    EXPECT_EQ(r.st().Nav[nav::Position], 6);
     r.platform.expectMessage(27);
     for (int p = 0; p < 7; ++p)
         w.Previous_Question();
-    EXPECT_EQ(r.st().Nav[3], 1);
-    EXPECT_EQ(r.st().Nav[5], 1);
+    EXPECT_EQ(r.st().Nav[nav::Position], 1);
+    EXPECT_EQ(r.st().Nav[nav::OnScreen], 1);
     EXPECT_EQ(w.Text_Dru[1]->text(), QStringLiteral("№1/6/6"));
 }
 
 TEST(Navigation, RevisitedAnswersAreReadOnlyOnlyWithFeedback) {
     for (const int feedback : {1, 0}) {
         Started r([feedback](ConfigSettings& s) {
-            s.values[2] = 1;
-            s.values[3] = static_cast<std::int16_t>(feedback);
+            s.values[cfg::AllowBack] = 1;
+            s.values[cfg::ShowEvaluation] = static_cast<std::int16_t>(feedback);
         });
         Test_Nach& w = r.window();
         click(w, QStringLiteral("Otgowor_E(2)"));
@@ -320,14 +324,14 @@ TEST(Navigation, RevisitedAnswersAreReadOnlyOnlyWithFeedback) {
 
 TEST(Navigation, TrainingModeAsksToReadTheExplanation) {
     Started r([](ConfigSettings& s) {
-        s.values[5] = 1;
-        s.values[4] = 1;
+        s.values[cfg::TrainingMode] = 1;
+        s.values[cfg::HighlightAnswers] = 1;
     });
     Test_Nach& w = r.window();
     click(w, QStringLiteral("Otgowor_E(1)")); // wrong: the right one is row 3
     r.platform.expectMessage(26, MessageAnswer::No);
     w.Next_Question();
-    EXPECT_EQ(r.st().Nav[3], 1);
+    EXPECT_EQ(r.st().Nav[nav::Position], 1);
     EXPECT_TRUE(
         text(w, 7).endsWith(QStringLiteral("\r\nВерен отговор: 3\r\nЕлементите са 1, 2 и 3.")));
     EXPECT_TRUE(w.Text_otg[3]->font().bold());
@@ -335,14 +339,14 @@ TEST(Navigation, TrainingModeAsksToReadTheExplanation) {
     EXPECT_FALSE(w.Otgowor_E[1]->isEnabled());
     EXPECT_EQ(r.st().Help_Usage[1][4], u'2');
     w.Next_Question(); // read: no second reminder
-    EXPECT_EQ(r.st().Nav[3], 2);
+    EXPECT_EQ(r.st().Nav[nav::Position], 2);
     EXPECT_FALSE(w.Text_otg[3]->font().bold());
 }
 
 TEST(Navigation, ArgumentIsKeptAcrossMoves) {
     Started r([](ConfigSettings& s) {
-        s.values[2] = 1;
-        s.values[5] = 1;
+        s.values[cfg::AllowBack] = 1;
+        s.values[cfg::TrainingMode] = 1;
     });
     Test_Nach& w = r.window();
     click(w, QStringLiteral("Otgowor_E(3)"));
@@ -352,7 +356,7 @@ TEST(Navigation, ArgumentIsKeptAcrossMoves) {
     r.platform.expectMessage(26, MessageAnswer::Yes);
     r.platform.expectMessage(27);
     w.Next_Question();
-    ASSERT_EQ(r.st().Nav[5], 3);
+    ASSERT_EQ(r.st().Nav[nav::OnScreen], 3);
     w.Text_otg[7]->selectAll();
     typeText(w.Text_otg[7], QStringLiteral("Защото е подмножество"));
     click(w, QStringLiteral("Otgowor_E(1)"));

@@ -19,11 +19,12 @@ QString s(const char* utf8) {
 RunState running(std::initializer_list<std::pair<int, int>> settings) {
     RunState st;
     st.Question_Count = 21;
-    st.Nav[3] = st.Nav[4] = st.Nav[5] = 1;
-    st.Cfg_Values[9] = 1;
+    st.Nav[nav::Position] = st.Nav[nav::Highest] = st.Nav[nav::OnScreen] = 1;
+    st.Cfg_Values[cfg::ShowTime] = 1;
     for (const auto& [index, value] : settings)
         st.Cfg_Values[index] = static_cast<std::int16_t>(value);
-    st.Time_Limit = timeLimitFor(st.Cfg_Values[33], st.Cfg_Values[34]);
+    st.Time_Limit =
+        timeLimitFor(st.Cfg_Values[cfg::MinutesPerQuestion], st.Cfg_Values[cfg::MinutesPerTest]);
     return st;
 }
 
@@ -46,7 +47,7 @@ TEST(TimeLabel, BothDirections) {
     };
     for (const auto& c : cases) {
         RunState st = running({{9, c.show}, {14, c.down}, {33, c.perQuestion}, {34, c.perTest}});
-        st.Nav[5] = 3;
+        st.Nav[nav::OnScreen] = 3;
         st.Limit_Clock = c.limitClock;
         st.Question_Seconds[2] = static_cast<std::int16_t>(c.secondsBefore);
         const std::optional<TimeLabel> label = Update_Time_Label(st);
@@ -67,7 +68,7 @@ TEST(TimeLabel, QuestionSecondsSaturateAndNeedAQuestion) {
     Update_Time_Label(st);
     EXPECT_EQ(st.Question_Seconds[0], 32767);
 
-    st.Nav[5] = 0; // before the first question: nothing to count
+    st.Nav[nav::OnScreen] = 0; // before the first question: nothing to count
     st.Question_Seconds.fill(0);
     ASSERT_TRUE(Update_Time_Label(st));
     for (std::int16_t v : st.Question_Seconds)
@@ -86,7 +87,7 @@ TEST(PenaltyHold, DueByPositionPaceAndSetting) {
     };
     for (const auto& c : cases) {
         RunState st = running({{7, c.enabled}, {35, c.pace}});
-        st.Nav[4] = static_cast<std::int16_t>(c.reached);
+        st.Nav[nav::Highest] = static_cast<std::int16_t>(c.reached);
         st.Test_Clock = c.clock;
         EXPECT_EQ(penaltyHoldDue(st), c.due) << c.pace << " " << c.reached << " " << c.clock;
     }
@@ -96,7 +97,7 @@ TEST(PenaltyHold, DueByPositionPaceAndSetting) {
 TEST(PenaltyHold, HoldFromFirstTickToTarget) {
     for (const int down : {0, 1}) {
         RunState st = running({{7, 1}, {35, 30}, {14, down}});
-        st.Nav[3] = st.Nav[4] = st.Nav[5] = 5;
+        st.Nav[nav::Position] = st.Nav[nav::Highest] = st.Nav[nav::OnScreen] = 5;
         st.Test_Clock = 100;
         st.Question_Seconds[4] = 40;
         std::vector<int> flashes;
@@ -105,10 +106,10 @@ TEST(PenaltyHold, HoldFromFirstTickToTarget) {
             ASSERT_EQ(st.Test_Clock, t);
             EXPECT_EQ(out.hold.has_value(), t < 150) << t;
             if (!out.hold) {
-                EXPECT_EQ(st.Nav[1], 0) << t;
+                EXPECT_EQ(st.Nav[nav::HoldStart], 0) << t;
                 continue;
             }
-            EXPECT_EQ(st.Nav[1], 101);
+            EXPECT_EQ(st.Nav[nav::HoldStart], 101);
             EXPECT_EQ(st.Limit_Clock, 0);
             EXPECT_EQ(st.Question_Seconds[4], 0);
             if (out.hold->flash) flashes.push_back(t);
@@ -125,7 +126,7 @@ TEST(PenaltyHold, HoldFromFirstTickToTarget) {
 
 TEST(PenaltyHold, SlowStudentIsNeverHeld) {
     RunState st = running({{7, 1}, {35, 30}});
-    st.Nav[3] = st.Nav[4] = st.Nav[5] = 5;
+    st.Nav[nav::Position] = st.Nav[nav::Highest] = st.Nav[nav::OnScreen] = 5;
     st.Test_Clock = 160;
     for (int i = 0; i < 10; ++i)
         EXPECT_FALSE(Timer1_Tick(st).hold);
@@ -145,7 +146,7 @@ TEST(Limits, PerQuestionLimitOffersTheNextQuestion) {
     for (const auto& c : cases) {
         RunState st = running({{33, 2}, {6, c.allowSkip}});
         ASSERT_EQ(st.Time_Limit, 120);
-        st.Nav[4] = static_cast<std::int16_t>(c.reached);
+        st.Nav[nav::Highest] = static_cast<std::int16_t>(c.reached);
         std::vector<int> offers;
         for (int t = 1; t <= 250; ++t) {
             const TickOutcome out = Timer1_Tick(st);
@@ -163,7 +164,7 @@ TEST(Limits, AcceptedMoveStartsTheCountAgain) {
         if (!Timer1_Tick(st).askMoveOn) continue;
         offers.push_back(t);
         st.Limit_Clock = 0; // "Yes", and Next_Question after it
-        ++st.Nav[3], ++st.Nav[4], ++st.Nav[5];
+        ++st.Nav[nav::Position], ++st.Nav[nav::Highest], ++st.Nav[nav::OnScreen];
     }
     EXPECT_EQ(offers, (std::vector<int>{120, 240}));
 }
@@ -180,7 +181,7 @@ TEST(Limits, WholeTestEndsWhenTheLimitIsExceeded) {
 // A hold restarts the limit clock, so the whole-test limit counts again after it.
 TEST(Limits, HoldTickIsNeverALimitTick) {
     RunState st = running({{34, 1}, {33, 1}, {6, 1}, {7, 1}, {35, 30}});
-    st.Nav[3] = st.Nav[4] = st.Nav[5] = 5;
+    st.Nav[nav::Position] = st.Nav[nav::Highest] = st.Nav[nav::OnScreen] = 5;
     int end = 0;
     for (int t = 1; t <= 300 && !end; ++t) {
         const TickOutcome out = Timer1_Tick(st);

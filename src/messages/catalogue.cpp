@@ -9,35 +9,35 @@ const QString CRLF = QStringLiteral("\r\n");
 std::optional<CatalogueEntry> catalogueEntry(int code) {
     switch (code) {
     case 1:
-        return CatalogueEntry{272, true};
+        return CatalogueEntry{272};
     case 2:
-        return CatalogueEntry{260, false};
+        return CatalogueEntry{260};
     case 4:
-        return CatalogueEntry{256, false};
+        return CatalogueEntry{256};
     case 8:
-        return CatalogueEntry{260, false};
+        return CatalogueEntry{260};
     case 10:
-        return CatalogueEntry{16, true};
+        return CatalogueEntry{16};
     case 18:
-        return CatalogueEntry{260, false};
+        return CatalogueEntry{260};
     case 20:
-        return CatalogueEntry{16, true};
+        return CatalogueEntry{16};
     case 22:
-        return CatalogueEntry{260, false};
+        return CatalogueEntry{260};
     case 23:
-        return CatalogueEntry{256, false};
+        return CatalogueEntry{256};
     case 24:
-        return CatalogueEntry{256, false};
+        return CatalogueEntry{256};
     case 25:
-        return CatalogueEntry{256, false};
+        return CatalogueEntry{256};
     case 26:
-        return CatalogueEntry{260, false};
+        return CatalogueEntry{260};
     case 27:
-        return CatalogueEntry{256, false};
+        return CatalogueEntry{256};
     case 54:
-        return CatalogueEntry{16, true};
+        return CatalogueEntry{16};
     case 58:
-        return CatalogueEntry{16, true};
+        return CatalogueEntry{16};
     default:
         return std::nullopt;
     }
@@ -110,7 +110,7 @@ MessageRequest messageRequest(int code, const MessageContext& context) {
     r.code = code;
     r.title = kMessageTitle;
     r.text = messagePrompt(code, context);
-    const int value = catalogueEntry(code).value_or(CatalogueEntry{256, false}).buttonValue;
+    const int value = catalogueEntry(code).value_or(CatalogueEntry{256}).buttonValue;
     r.buttons = (value & 4) ? MessageButtons::YesNo : MessageButtons::Ok;
     r.icon = (value & 16) ? MessageIcon::Stop : MessageIcon::None;
     r.secondButtonDefault = (value & 256) != 0;

@@ -17,9 +17,9 @@ struct MessageContext {
     int mandatoryCount = 0;
 };
 
+// Which codes end the program is the caller's choice (Fatal_Message), not the entry's.
 struct CatalogueEntry {
     int buttonValue = 0; // 16, 256, 260 or 272
-    bool fatal = false;
 };
 
 // The catalogue entry of a code; nothing for a code the program never raises.

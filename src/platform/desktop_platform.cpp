@@ -17,8 +17,8 @@ MessageAnswer DesktopPlatform::messageBox(const MessageRequest& request) {
         QPushButton* no = box.addButton(QStringLiteral("Не"), QMessageBox::NoRole);
         yes->setObjectName(QStringLiteral("yes"));
         no->setObjectName(QStringLiteral("no"));
-        // Enter answers "No": the second button is the default.
-        box.setDefaultButton(no);
+        // The questions of the catalogue preselect the second button, so Enter answers "No".
+        box.setDefaultButton(request.secondButtonDefault ? no : yes);
         box.setEscapeButton(no);
         box.exec();
         return box.clickedButton() == yes ? MessageAnswer::Yes : MessageAnswer::No;

@@ -11,34 +11,32 @@ QStringList linesOf(int code) {
 }
 } // namespace
 
-TEST(Catalogue, ButtonsIconsAndFatalFlags) {
+TEST(Catalogue, ButtonsAndIcons) {
     const struct {
         int code, value;
-        bool fatal;
         MessageButtons buttons;
         MessageIcon icon;
     } cases[] = {
-        {1, 272, true, MessageButtons::Ok, MessageIcon::Stop},
-        {2, 260, false, MessageButtons::YesNo, MessageIcon::None},
-        {4, 256, false, MessageButtons::Ok, MessageIcon::None},
-        {8, 260, false, MessageButtons::YesNo, MessageIcon::None},
-        {10, 16, true, MessageButtons::Ok, MessageIcon::Stop},
-        {18, 260, false, MessageButtons::YesNo, MessageIcon::None},
-        {20, 16, true, MessageButtons::Ok, MessageIcon::Stop},
-        {22, 260, false, MessageButtons::YesNo, MessageIcon::None},
-        {23, 256, false, MessageButtons::Ok, MessageIcon::None},
-        {24, 256, false, MessageButtons::Ok, MessageIcon::None},
-        {25, 256, false, MessageButtons::Ok, MessageIcon::None},
-        {26, 260, false, MessageButtons::YesNo, MessageIcon::None},
-        {27, 256, false, MessageButtons::Ok, MessageIcon::None},
-        {54, 16, true, MessageButtons::Ok, MessageIcon::Stop},
-        {58, 16, true, MessageButtons::Ok, MessageIcon::Stop},
+        {1, 272, MessageButtons::Ok, MessageIcon::Stop},
+        {2, 260, MessageButtons::YesNo, MessageIcon::None},
+        {4, 256, MessageButtons::Ok, MessageIcon::None},
+        {8, 260, MessageButtons::YesNo, MessageIcon::None},
+        {10, 16, MessageButtons::Ok, MessageIcon::Stop},
+        {18, 260, MessageButtons::YesNo, MessageIcon::None},
+        {20, 16, MessageButtons::Ok, MessageIcon::Stop},
+        {22, 260, MessageButtons::YesNo, MessageIcon::None},
+        {23, 256, MessageButtons::Ok, MessageIcon::None},
+        {24, 256, MessageButtons::Ok, MessageIcon::None},
+        {25, 256, MessageButtons::Ok, MessageIcon::None},
+        {26, 260, MessageButtons::YesNo, MessageIcon::None},
+        {27, 256, MessageButtons::Ok, MessageIcon::None},
+        {54, 16, MessageButtons::Ok, MessageIcon::Stop},
+        {58, 16, MessageButtons::Ok, MessageIcon::Stop},
     };
     for (const auto& c : cases) {
         const auto e = catalogueEntry(c.code);
         ASSERT_TRUE(e.has_value()) << c.code;
         EXPECT_EQ(e->buttonValue, c.value) << c.code;
-        EXPECT_EQ(e->fatal, c.fatal) << c.code;
         const MessageRequest r = messageRequest(c.code, kContext);
         EXPECT_EQ(r.title, QStringLiteral("Мирадел"));
         EXPECT_EQ(r.buttons, c.buttons) << c.code;
@@ -46,7 +44,6 @@ TEST(Catalogue, ButtonsIconsAndFatalFlags) {
         EXPECT_FALSE(r.text.isEmpty()) << c.code;
     }
     EXPECT_FALSE(catalogueEntry(3).has_value());
-    EXPECT_TRUE(messageRequest(2, kContext).secondButtonDefault); // Enter answers "No"
 }
 
 TEST(Catalogue, PromptsKeepTheirBlanksAndValues) {

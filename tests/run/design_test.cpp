@@ -1,3 +1,4 @@
+#include "support/gui_driver.h"
 #include "support/window_harness.h"
 #include "ui/controls.h"
 
@@ -36,6 +37,14 @@ TEST(Design, EveryControlIsFoundByItsName) {
     EXPECT_NE(w.findChild<QTimer*>(QStringLiteral("Timer1")), nullptr);
     EXPECT_EQ(w.objectName(), QStringLiteral("Test_Nach"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Заглавие") + QString(31, u' '));
+}
+
+TEST(Design, AMissingControlFailsOnlyTheTestThatNeedsIt) {
+    Harness h;
+    Test_Nach& w = h.window();
+    EXPECT_EQ(control<QLineEdit>(w, QStringLiteral("Text_Dru(0)")), w.Text_Dru[0]);
+    EXPECT_THROW(control<QLineEdit>(w, QStringLiteral("Text_Dru(9)")), MissingControl);
+    EXPECT_THROW(control<QComboBox>(w, QStringLiteral("Text_Dru(0)")), MissingControl);
 }
 
 TEST(Design, DesignedTextsStatesAndFonts) {

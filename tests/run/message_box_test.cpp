@@ -1,4 +1,5 @@
 // The real message box: title, buttons, icon and the answer to Enter.
+#include "messages/catalogue.h"
 #include "platform/desktop_platform.h"
 
 #include <QApplication>
@@ -51,6 +52,20 @@ TEST(MessageBox, EnterOnAYesNoBoxAnswersNo) {
     EXPECT_EQ(title, QStringLiteral("Мирадел"));
     EXPECT_EQ(text, QStringLiteral("Желаете ли изход от теста?"));
     EXPECT_EQ(buttons, (QStringList{QStringLiteral("Да"), QStringLiteral("Не")}));
+}
+
+TEST(MessageBox, EnterTakesThePreselectedButton) {
+    // Every question of the catalogue preselects "No"; a box that does not preselect the
+    // second button answers "Yes" to Enter.
+    DesktopPlatform p;
+    for (int code : {2, 8, 18, 22, 26}) {
+        onBox([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+        EXPECT_EQ(p.messageBox(messageRequest(code, MessageContext{})), MessageAnswer::No) << code;
+    }
+    MessageRequest first = request(2, MessageButtons::YesNo, MessageIcon::None);
+    first.secondButtonDefault = false;
+    onBox([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+    EXPECT_EQ(p.messageBox(first), MessageAnswer::Yes);
 }
 
 TEST(MessageBox, YesIsAnsweredByTheYesButton) {

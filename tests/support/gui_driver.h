@@ -10,12 +10,19 @@
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace izpit::testing {
 
+// A control the test needs and the window lacks (renamed, or of another kind) ends that one
+// test: GoogleTest reports the exception as its failure and goes on with the next test.
+struct MissingControl : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 template <typename T> T* control(QWidget& w, const QString& name) {
     T* c = w.findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name.toStdString();
+    if (!c) throw MissingControl("no control " + name.toStdString() + " of the kind asked for");
     return c;
 }
 

@@ -1,0 +1,4 @@
+// Compiles as core code: the guard leaves Qt's core and gui headers alone.
+#include <QImage>
+#include <QString>
+#include <QtGui/QColor>

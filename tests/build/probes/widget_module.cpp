@@ -1,0 +1,2 @@
+// Must not compile as core code: a widget header through the module folder.
+#include <QtWidgets/QWidget>

@@ -41,7 +41,10 @@ class Loader {
         if (f.size() > kMaxSourceBytes)
             return fault(0, 0,
                          QStringLiteral("файлът е по-голям от %1 MiB").arg(kMaxSourceBytes >> 20));
-        const QByteArray bytes = f.readAll();
+        parse(f.readAll());
+    }
+
+    void parse(const QByteArray& bytes) {
         toml::table root;
         try {
             root =
@@ -342,6 +345,12 @@ class Loader {
 LoadedContent loadTestSource(const QString& dir) {
     LoadedContent out;
     Loader(dir, out).run();
+    return out;
+}
+
+LoadedContent loadTestSourceText(const QByteArray& toml, const QString& dir) {
+    LoadedContent out;
+    Loader(dir, out).parse(toml);
     return out;
 }
 

@@ -26,6 +26,9 @@ struct LoadedContent {
 // dir is a folder on disk or in the program's resources (":/content").
 LoadedContent loadTestSource(const QString& dir);
 
+// The same for test.toml text already read; pictures are looked for in dir.
+LoadedContent loadTestSourceText(const QByteArray& toml, const QString& dir);
+
 // A test source larger than this is refused outright.
 constexpr qint64 kMaxSourceBytes = 16 * 1024 * 1024;
 

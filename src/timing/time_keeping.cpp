@@ -36,7 +36,8 @@ std::optional<TimeLabel> Update_Time_Label(RunState& st) {
     if (st.Cfg_Values[cfg::ShowTime] == 0) return std::nullopt;
     const bool perQuestion = st.Cfg_Values[cfg::MinutesPerQuestion] > 0;
     const std::int64_t shown = perQuestion ? (i ? st.Question_Seconds[*i] : 0) : st.Limit_Clock;
-    const std::int64_t limit = minutesToSeconds(st.Cfg_Values[perQuestion ? 33 : 34]);
+    const std::int64_t limit = minutesToSeconds(
+        st.Cfg_Values[perQuestion ? cfg::MinutesPerQuestion : cfg::MinutesPerTest]);
     if (st.Cfg_Values[cfg::CountDown] != 0)
         return TimeLabel{QStringLiteral(" T: ") + QString::number(limit - st.Limit_Clock) +
                              QStringLiteral(" s "),

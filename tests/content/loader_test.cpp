@@ -103,6 +103,31 @@ TEST(Loader, MinimalSourceIsValid) {
     EXPECT_TRUE(c.ok()) << c.faults.value(0).toString().toStdString();
 }
 
+TEST(Loader, TestCodeOfUpToTwentyCharacters) {
+    // The code names the test's files; 20 letters, digits, "_" or "-" at most.
+    const struct {
+        QString code;
+        bool ok;
+    } cases[] = {
+        {QString(20, u'Я'), true},       {QStringLiteral("A_b-9") + QString(15, u'x'), true},
+        {QString(21, u'A'), false},      {QString(), false},
+        {QStringLiteral("AB.C"), false},
+    };
+    for (const auto& c : cases) {
+        Source src(minimalSource()
+                       .replace(QStringLiteral("code = \"abc\""),
+                                QStringLiteral("code = \"%1\"").arg(c.code))
+                       .toUtf8());
+        const LoadedContent loaded = src.load();
+        EXPECT_EQ(loaded.ok(), c.ok) << c.code.toStdString();
+        if (!c.ok) {
+            ASSERT_EQ(loaded.faults.size(), 1) << c.code.toStdString();
+            EXPECT_EQ(loaded.faults[0].line, 5);
+            EXPECT_TRUE(loaded.faults[0].message.contains(QStringLiteral("от 1 до 20")));
+        }
+    }
+}
+
 // Each faulty variant replaces one line of the minimal source and must be reported at the right
 // line and column with a message naming the fault.
 TEST(Loader, ReportsEachFaultWithItsPosition) {

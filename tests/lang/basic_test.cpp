@@ -75,3 +75,21 @@ TEST(Cp1251, CyrillicRoundTripAndUnknownCharacters) {
     // Outside the code page: one "?" each, the neighbours untouched (also for a surrogate pair).
     EXPECT_EQ(encode1251(QStringLiteral("a中b😀c")), QByteArray("a?b?c"));
 }
+
+TEST(Cp1251, TheTableAtItsEdges) {
+    const struct {
+        unsigned char byte;
+        char16_t unicode;
+    } pairs[] = {{0x00, 0x0000}, {0x7F, 0x007F}, {0x80, 0x0402}, {0x81, 0x0403}, {0x88, 0x20AC},
+                 {0xA8, 0x0401}, {0xB8, 0x0451}, {0xB9, 0x2116}, {0xBF, 0x0457}, {0xC0, 0x0410},
+                 {0xDF, 0x042F}, {0xE0, 0x0430}, {0xFF, 0x044F}};
+    for (const auto& p : pairs) {
+        EXPECT_EQ(char1251(p.byte), QChar(p.unicode)) << int(p.byte);
+        EXPECT_EQ(byte1251(QChar(p.unicode)), p.byte) << int(p.unicode);
+    }
+    // 0x98 holds no character; characters the table lacks, next to ones it has, become "?".
+    EXPECT_EQ(char1251(0x98), QChar(u'?'));
+    for (char16_t lacking :
+         {u'\u0080', u'\u0098', u'\u00FF', u'\u0178', u'\u0400', u'\u0450', u'\uFFFD'})
+        EXPECT_EQ(byte1251(QChar(lacking)), '?') << int(lacking);
+}

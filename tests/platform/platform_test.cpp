@@ -59,6 +59,20 @@ TEST(Mounts, DriveTypeOfEveryKindOfMount) {
     }
 }
 
+TEST(Mounts, AMountPointListedTwiceTakesTheLaterMount) {
+    // A USB stick mounted over a tmpfs, then a tmpfs over the stick: the later one is on top.
+    const QString stickOverTmp = QStringLiteral("40 22 0:50 / /media/x rw - tmpfs tmpfs rw\n"
+                                                "41 22 8:17 / /media/x rw - vfat /dev/sdb1 rw\n");
+    const QString tmpOverStick = QStringLiteral("41 22 8:17 / /media/x rw - vfat /dev/sdb1 rw\n"
+                                                "42 41 0:51 / /media/x rw - tmpfs tmpfs rw\n");
+    for (const auto& [table, type] : {std::pair{stickOverTmp, DriveType::Removable},
+                                      std::pair{tmpOverStick, DriveType::RamDisk}}) {
+        const auto m = mountOf(table, QStringLiteral("/media/x/TEST"));
+        ASSERT_TRUE(m.has_value());
+        EXPECT_EQ(driveTypeOf(*m, usbOnly), type) << table.toStdString();
+    }
+}
+
 TEST(Mounts, UnreadableTableGivesNoMount) {
     EXPECT_FALSE(mountOf(QString(), QStringLiteral("/home")).has_value());
     EXPECT_FALSE(

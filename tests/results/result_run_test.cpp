@@ -238,6 +238,25 @@ TEST(TimeKeeping, PerQuestionLimitOffersToMoveOnWithoutStacking) {
     EXPECT_EQ(w.state().Limit_Clock, 0);
 }
 
+TEST(TimeKeeping, MovingOnStartsTheQuestionsTimeAgain) {
+    // Two minutes a question: after a move at second 100 the offer comes a full two minutes
+    // later, not at second 120.
+    ResultRun r;
+    r.settings.values[cfg::ResultKind] = 0;
+    r.settings.values[cfg::MinutesPerQuestion] = 2;
+    r.begin(s("Ана"), QStringLiteral(" 1"), s("9а"));
+    Test_Nach& w = r.window();
+    tick(w, 100);
+    click(w, QStringLiteral("Otgowor_E(1)"));
+    click(w, QStringLiteral("cmdTest(4)"));
+    ASSERT_EQ(w.state().Nav[nav::Position], 2);
+    tick(w, 119);
+    EXPECT_TRUE(r.platform.allExpectedShown());
+    r.platform.expectMessage(8, MessageAnswer::No);
+    tick(w, 1);
+    EXPECT_TRUE(r.platform.allExpectedShown());
+}
+
 TEST(TimeKeeping, PenaltyHoldStopsARacingStudent) {
     ResultRun r;
     r.settings.values[cfg::ResultKind] = 0;

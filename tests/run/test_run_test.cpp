@@ -91,8 +91,8 @@ TEST(TestStart, QuestionOneOnScreenInTheRunsOptionOrder) {
 
 TEST(TestStart, AnArgumentIsAskedForWithMessage27) {
     Harness h(DriveType::Fixed, shippedTest());
-    h.settings.values[cfg::StartQuestion] =
-        12; // the run starts at question 12, which asks for an argument
+    // The run starts at question 12, which asks for an argument.
+    h.settings.values[cfg::StartQuestion] = 12;
     ASSERT_TRUE(h.start());
     h.platform.expectMessage(27);
     enterDetails(h.window(), QString(), QString(), QString());
@@ -104,6 +104,30 @@ TEST(TestStart, AnArgumentIsAskedForWithMessage27) {
     EXPECT_EQ(text(w, 7), QStringLiteral("?"));
     EXPECT_FALSE(w.mnu_help->isEnabled());
     EXPECT_FALSE(w.Frame[2]->isHidden()); // setting 21 is 0: check boxes
+}
+
+TEST(TestStart, TheRunStartsAtTheConfiguredQuestion) {
+    // 0 and 1 both mean the first question; from 2 on the rotation starts there.
+    const struct {
+        int start, first, second;
+    } cases[] = {{0, 1, 2}, {1, 1, 2}, {2, 2, 3}, {6, 6, 1}};
+    for (const auto& c : cases) {
+        Harness h;
+        h.settings.values[cfg::StartQuestion] = static_cast<std::int16_t>(c.start);
+        h.settings.values[cfg::AllowBack] = 1;
+        h.settings.values[cfg::AllowSkip] = 1;
+        ASSERT_TRUE(h.start());
+        const auto asksArgument = [&h](int q) {
+            return argumentFlag(h.content.store.row(ListName::Otgowori, 0, q), 0) != 0;
+        };
+        if (asksArgument(c.first)) h.platform.expectMessage(27);
+        enterDetails(h.window(), QStringLiteral("Ана"), QStringLiteral(" 1"), QStringLiteral("9а"));
+        EXPECT_EQ(h.window().state().Nav[nav::OnScreen], c.first) << c.start;
+        if (asksArgument(c.second)) h.platform.expectMessage(27);
+        click(h.window(), QStringLiteral("cmdTest(4)"));
+        EXPECT_EQ(h.window().state().Nav[nav::OnScreen], c.second) << c.start;
+        EXPECT_TRUE(h.platform.allExpectedShown()) << c.start;
+    }
 }
 
 TEST(TestStart, ButtonsFollowTheSettings) {

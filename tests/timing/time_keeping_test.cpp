@@ -16,7 +16,7 @@ QString s(const char* utf8) {
 
 // A run on question 1 at position 1 of 21, with the given settings and the time limit that
 // the start-up derives from them.
-RunState running(std::initializer_list<std::pair<int, int>> settings) {
+RunState running(std::initializer_list<std::pair<cfg::Index, int>> settings) {
     RunState st;
     st.Question_Count = 21;
     st.Nav[nav::Position] = st.Nav[nav::Highest] = st.Nav[nav::OnScreen] = 1;
@@ -46,7 +46,10 @@ TEST(TimeLabel, BothDirections) {
         {0, 0, 0, 1, 1, 0, nullptr},
     };
     for (const auto& c : cases) {
-        RunState st = running({{9, c.show}, {14, c.down}, {33, c.perQuestion}, {34, c.perTest}});
+        RunState st = running({{cfg::ShowTime, c.show},
+                               {cfg::CountDown, c.down},
+                               {cfg::MinutesPerQuestion, c.perQuestion},
+                               {cfg::MinutesPerTest, c.perTest}});
         st.Nav[nav::OnScreen] = 3;
         st.Limit_Clock = c.limitClock;
         st.Question_Seconds[2] = static_cast<std::int16_t>(c.secondsBefore);
@@ -86,7 +89,7 @@ TEST(PenaltyHold, DueByPositionPaceAndSetting) {
         {1, 32767, 70, 40000, false},
     };
     for (const auto& c : cases) {
-        RunState st = running({{7, c.enabled}, {35, c.pace}});
+        RunState st = running({{cfg::PenaltyHold, c.enabled}, {cfg::PenaltySeconds, c.pace}});
         st.Nav[nav::Highest] = static_cast<std::int16_t>(c.reached);
         st.Test_Clock = c.clock;
         EXPECT_EQ(penaltyHoldDue(st), c.due) << c.pace << " " << c.reached << " " << c.clock;
@@ -96,7 +99,8 @@ TEST(PenaltyHold, DueByPositionPaceAndSetting) {
 // Position 5 reached at second 100 with 30 seconds a question: held from 101 until 150.
 TEST(PenaltyHold, HoldFromFirstTickToTarget) {
     for (const int down : {0, 1}) {
-        RunState st = running({{7, 1}, {35, 30}, {14, down}});
+        RunState st =
+            running({{cfg::PenaltyHold, 1}, {cfg::PenaltySeconds, 30}, {cfg::CountDown, down}});
         st.Nav[nav::Position] = st.Nav[nav::Highest] = st.Nav[nav::OnScreen] = 5;
         st.Test_Clock = 100;
         st.Question_Seconds[4] = 40;
@@ -125,7 +129,7 @@ TEST(PenaltyHold, HoldFromFirstTickToTarget) {
 }
 
 TEST(PenaltyHold, SlowStudentIsNeverHeld) {
-    RunState st = running({{7, 1}, {35, 30}});
+    RunState st = running({{cfg::PenaltyHold, 1}, {cfg::PenaltySeconds, 30}});
     st.Nav[nav::Position] = st.Nav[nav::Highest] = st.Nav[nav::OnScreen] = 5;
     st.Test_Clock = 160;
     for (int i = 0; i < 10; ++i)
@@ -144,7 +148,7 @@ TEST(Limits, PerQuestionLimitOffersTheNextQuestion) {
         {0, 1, {}},
     };
     for (const auto& c : cases) {
-        RunState st = running({{33, 2}, {6, c.allowSkip}});
+        RunState st = running({{cfg::MinutesPerQuestion, 2}, {cfg::AllowSkip, c.allowSkip}});
         ASSERT_EQ(st.Time_Limit, 120);
         st.Nav[nav::Highest] = static_cast<std::int16_t>(c.reached);
         std::vector<int> offers;
@@ -158,7 +162,7 @@ TEST(Limits, PerQuestionLimitOffersTheNextQuestion) {
 }
 
 TEST(Limits, AcceptedMoveStartsTheCountAgain) {
-    RunState st = running({{33, 2}, {6, 1}});
+    RunState st = running({{cfg::MinutesPerQuestion, 2}, {cfg::AllowSkip, 1}});
     std::vector<int> offers;
     for (int t = 1; t <= 300; ++t) {
         if (!Timer1_Tick(st).askMoveOn) continue;
@@ -170,7 +174,7 @@ TEST(Limits, AcceptedMoveStartsTheCountAgain) {
 }
 
 TEST(Limits, WholeTestEndsWhenTheLimitIsExceeded) {
-    RunState st = running({{34, 1}});
+    RunState st = running({{cfg::MinutesPerTest, 1}});
     int end = 0;
     for (int t = 1; t <= 100 && !end; ++t)
         if (Timer1_Tick(st).endTest) end = t;
@@ -180,7 +184,11 @@ TEST(Limits, WholeTestEndsWhenTheLimitIsExceeded) {
 
 // A hold restarts the limit clock, so the whole-test limit counts again after it.
 TEST(Limits, HoldTickIsNeverALimitTick) {
-    RunState st = running({{34, 1}, {33, 1}, {6, 1}, {7, 1}, {35, 30}});
+    RunState st = running({{cfg::MinutesPerTest, 1},
+                           {cfg::MinutesPerQuestion, 1},
+                           {cfg::AllowSkip, 1},
+                           {cfg::PenaltyHold, 1},
+                           {cfg::PenaltySeconds, 30}});
     st.Nav[nav::Position] = st.Nav[nav::Highest] = st.Nav[nav::OnScreen] = 5;
     int end = 0;
     for (int t = 1; t <= 300 && !end; ++t) {
@@ -192,7 +200,7 @@ TEST(Limits, HoldTickIsNeverALimitTick) {
 }
 
 TEST(Limits, UnsetTimeLimitGivesNoLimitTick) {
-    RunState st = running({{33, 2}, {6, 1}});
+    RunState st = running({{cfg::MinutesPerQuestion, 2}, {cfg::AllowSkip, 1}});
     st.Time_Limit = 0; // no division by zero
     st.Limit_Clock = 999;
     EXPECT_FALSE(Timer1_Tick(st).askMoveOn);
@@ -201,7 +209,7 @@ TEST(Limits, UnsetTimeLimitGivesNoLimitTick) {
 
 TEST(Tick, ClocksAndTimeBar) {
     for (const int bar : {0, 1}) {
-        RunState st = running({{13, bar}});
+        RunState st = running({{cfg::TimeBar, bar}});
         st.Test_Clock = 41;
         st.Limit_Clock = std::numeric_limits<std::int32_t>::max();
         const TickOutcome out = Timer1_Tick(st);

@@ -16,6 +16,9 @@ void Test_Nach::Check_Config_File(const QString& path) {
 
 void Test_Nach::Read_Config(const QString& path) {
     const std::optional<QByteArray> bytes = platform.readFileExclusive(path);
+    // The file may have been removed or replaced since the check: what is read must pass it too.
+    if ((!bytes && !platform.fileExists(path)) || (bytes && bytes->size() % kRecordSize != 0))
+        return Fatal_Message(1);
     if (!bytes) {
         showMessage(plainMessage(
             kConfigUnreadable, kMessageTitle,

@@ -38,12 +38,18 @@ void Test_Nach::Start_Result_File() {
     case StartupResult::TooSoon:
         return Fatal_Message(20);
     case StartupResult::DeleteOld:
-        if (platform.isReadOnly(st.Result_Path)) platform.resetAttributes(st.Result_Path);
-        platform.deleteFile(st.Result_Path);
+        oldResultsDue = true;
         break;
     case StartupResult::Nothing:
         break;
     }
+}
+
+void Test_Nach::Remove_Old_Results() {
+    if (!oldResultsDue) return;
+    oldResultsDue = false;
+    if (platform.isReadOnly(st.Result_Path)) platform.resetAttributes(st.Result_Path);
+    platform.deleteFile(st.Result_Path);
 }
 
 void Test_Nach::Write_Result_Header() {

@@ -61,6 +61,7 @@ bool Test_Nach::Form_Load() {
     if (ended()) return false;
     Create_Lock_File();
     if (ended()) return false;
+    Remove_Old_Results();
 
     for (int i = st.Consts[COtgoworE]; i >= st.Option_Count + 1; --i) {
         Text_otg[i]->hide();

@@ -129,8 +129,10 @@ class Test_Nach : public QMainWindow {
     // --- result files (src/results/result_routines.cpp) ---
     int ReportFileStatus(const QString& filespec);
     void Build_Result_Path();
-    // The start-up step: the age check, then the removal of an old file.
+    // The start-up step: the age check; an old file is removed once this start holds the lock
+    // (Remove_Old_Results), so a start refused by the lock file leaves the earlier run's file.
     void Start_Result_File();
+    void Remove_Old_Results();
     void Write_Result_Header();
     void Write_Results();
 
@@ -169,6 +171,7 @@ class Test_Nach : public QMainWindow {
     QString testDir;
     int openMessages = 0;
     bool resultsWritten = false;
+    bool oldResultsDue = false;
     QWidget* flash = nullptr;
 };
 

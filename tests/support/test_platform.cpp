@@ -35,6 +35,28 @@ MessageAnswer TestPlatform::messageBox(const MessageRequest& request) {
     return answer;
 }
 
+bool TestPlatform::deleteFile(const QString& path) {
+    return !(writeFails && writeFails(path)) && SystemPlatform::deleteFile(path);
+}
+
+bool TestPlatform::appendLines(const QString& path, const QStringList& lines) {
+    return !(writeFails && writeFails(path)) && SystemPlatform::appendLines(path, lines);
+}
+
+bool TestPlatform::replaceFile(const QString& path, const QByteArray& content) {
+    return !(writeFails && writeFails(path)) && SystemPlatform::replaceFile(path, content);
+}
+
+std::unique_ptr<LockFile> TestPlatform::createLockFile(const QString& path) {
+    if (writeFails && writeFails(path)) return nullptr;
+    return SystemPlatform::createLockFile(path);
+}
+
+std::optional<QByteArray> TestPlatform::readFileExclusive(const QString& path) {
+    if (beforeRead) beforeRead(path);
+    return SystemPlatform::readFileExclusive(path);
+}
+
 void TestPlatform::endProgram() {
     ++endCount;
 }

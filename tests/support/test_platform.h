@@ -42,6 +42,19 @@ class TestPlatform : public SystemPlatform {
     void endProgram() override;
     bool ended() const override { return endCount > 0; }
 
+    // Faults the machine cannot make while the tests run as the superuser: a write (lock file,
+    // appended lines, a replaced file, a deletion) to a path for which writeFails says so
+    // fails as on a read-only folder or a full disk.
+    std::function<bool(const QString& path)> writeFails;
+    // Runs just before a file is read whole (to change it between a check and the read).
+    std::function<void(const QString& path)> beforeRead;
+
+    bool deleteFile(const QString& path) override;
+    bool appendLines(const QString& path, const QStringList& lines) override;
+    bool replaceFile(const QString& path, const QByteArray& content) override;
+    std::unique_ptr<LockFile> createLockFile(const QString& path) override;
+    std::optional<QByteArray> readFileExclusive(const QString& path) override;
+
     int clipboardClears = 0;
     // A hook run while a message box is "open", before it answers (to tick timers inside it).
     std::function<void(const MessageRequest&)> whileShown;

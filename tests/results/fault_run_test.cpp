@@ -22,11 +22,6 @@ QString s(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-void tick(Test_Nach& w, int seconds) {
-    for (int i = 0; i < seconds; ++i)
-        w.Timer1_Timer();
-}
-
 // Results in PROBA07.CSV, forward only, ending by itself at the fifth question.
 struct FaultRun : Harness {
     FaultRun() {

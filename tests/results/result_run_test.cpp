@@ -27,11 +27,6 @@ QString s(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-void tick(Test_Nach& w, int seconds) {
-    for (int i = 0; i < seconds; ++i)
-        w.Timer1_Timer();
-}
-
 // A run ready to start: results in a CSV file numbered 7, going back and skipping allowed.
 struct ResultRun : Harness {
     ResultRun() {

@@ -37,6 +37,12 @@ inline void typeText(QWidget* target, const QString& text) {
     }
 }
 
+// Seconds of the run, one tick of Timer1 each.
+inline void tick(Test_Nach& w, int seconds) {
+    for (int i = 0; i < seconds; ++i)
+        w.Timer1_Timer();
+}
+
 inline void click(QWidget& w, const QString& name) {
     QTest::mouseClick(control<QAbstractButton>(w, name), Qt::LeftButton);
 }

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
-#include <QScreen>
 #include <QStyleFactory>
 #include <QTranslator>
 
@@ -28,9 +27,7 @@ int main(int argc, char** argv) {
     izpit::DesktopPlatform platform;
     izpit::Test_Nach window(platform, content.store);
     if (!window.Form_Load()) return 0;
-    // Maximised also where no window manager does it for us.
-    window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-    window.showMaximized();
+    window.Show_Maximised();
     if (platform.ended()) return 0;
     return app.exec();
 }

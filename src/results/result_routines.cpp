@@ -79,6 +79,8 @@ void Test_Nach::Write_Results() {
     const std::optional<FinalResults> out =
         izpit::Write_Results(st, store, candidateOf(Text_Dru, klas));
     if (!out) return;
+    for (int w = 1; w <= st.Question_Count; ++w)
+        Step_Saving_Bar();
     st.Nav[nav::Percent] = static_cast<std::int16_t>(out->percent);
     Text_Dru[2]->setText(out->percentText);
     Text_Dru[3]->setText(out->grade);

@@ -5,6 +5,7 @@
 #include "lang/basic.h"
 #include "run/marks.h"
 #include "run/scoring.h"
+#include "timing/progress_bars.h"
 #include "ui/controls.h"
 
 #include <QCheckBox>
@@ -112,6 +113,7 @@ void Test_Nach::Evaluate_Answers(std::uint8_t silent) {
     if (p <= 0) return;
     const Score s = scorePositions(st, store, p);
     st.Nav[nav::Percent] = static_cast<std::int16_t>(s.percent.value_or(0));
+    if (answerBarsDueOnEvaluation(st)) Refresh_Answer_Bars();
     Text_Dru[2]->setVisible(st.Cfg_Values[cfg::ShowEvaluation] > 0);
     Text_Dru[3]->setVisible(st.Cfg_Values[cfg::ShowEvaluation] > 0);
     if (p < st.Mandatory_Count && silent == 0) Greska_Otgowor1(25);

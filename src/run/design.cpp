@@ -31,6 +31,8 @@ constexpr std::uint32_t kTextBoxBack = 1984018;  // &H001E4612&
 constexpr std::uint32_t kTextBoxFore = 13553353; // &H00CECEC9&
 constexpr std::uint32_t kButtonBack = 32833;     // &H00008041&
 
+constexpr double kDesignedWidth = 11880, kDesignedHeight = 8310;
+
 struct Geometry {
     double left, top, width, height;
 };
@@ -104,6 +106,7 @@ void Test_Nach::buildDesign() {
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("area"));
     setCentralWidget(area);
+    area->installEventFilter(this);
     setBackColour(this, kFormColour);
     setBackColour(area, kFormColour);
 
@@ -222,9 +225,10 @@ void Test_Nach::buildDesign() {
         k->setObjectName(indexed("klas", i));
         k->setEditable(true);
         k->setToolTip(klasTips[i]);
-        place(k, kKlas[i]);
-        k->setInsertPolicy(QComboBox::NoInsert);       // a typed value is kept as typed, not added
-        k->resize(k->width(), k->sizeHint().height()); // a combo box's height follows its font
+        k->setInsertPolicy(QComboBox::NoInsert); // a typed value is kept as typed, not added
+        // A combo box's height follows its font.
+        setTwipsGeometry(k, kKlas[i].left, kKlas[i].top, kKlas[i].width,
+                         pixelsToTwips(k->sizeHint().height(), k->logicalDpiY()));
         klas[i] = k;
     }
 
@@ -282,6 +286,11 @@ void Test_Nach::buildDesign() {
     Label1[1]->setToolTip(
         QStringLiteral("Показва съотношение между изтекло и общо време отделени за въпроса/теста"));
     Label1[1]->setEnabled(false);
+    Label1[2]->setToolTip(
+        QStringLiteral("Показва съотношение междувъпроси/отговори: бяло - оставащи въпроси, "
+                       "зелено - верни отговори, червено - неверни"));
+    Label1[3]->setToolTip(QStringLiteral(
+        " Показва съотношение между изтекло и общо време отделени за въпроса/теста "));
     setForeColour(Label1[0], kTextBoxFore);
     for (int i = 2; i <= 3; ++i)
         Label1[i]->setAttribute(Qt::WA_TranslucentBackground);
@@ -319,7 +328,10 @@ void Test_Nach::buildDesign() {
 
     buildMenus();
     connectEvents();
-    resize(twipsToPixels(11880, logicalDpiX()), twipsToPixels(8310, logicalDpiY()));
+    // The designed size is the drawing area's: every control the design places lies inside it,
+    // whatever height this toolkit's menu bar takes.
+    resize(twipsToPixels(kDesignedWidth, logicalDpiX()),
+           twipsToPixels(kDesignedHeight, logicalDpiY()) + menuBar()->sizeHint().height());
 }
 
 void Test_Nach::buildMenus() {

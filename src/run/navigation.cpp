@@ -4,6 +4,7 @@
 
 #include "lang/basic.h"
 #include "run/marks.h"
+#include "timing/progress_bars.h"
 #include "ui/controls.h"
 
 #include <QMenu>
@@ -60,6 +61,8 @@ void Test_Nach::Next_Question() {
     else
         Unlock_Marks();
     if (st.Cfg_Values[cfg::MinutesPerQuestion] > 0) st.Limit_Clock = 0;
+    if (answerBarsDueOnMove(st)) Refresh_Answer_Bars();
+    if (st.Nav[nav::Highest] > 1) Reset_Time_Bar();
     cmdTest[5]->setEnabled(true);
 }
 

@@ -76,6 +76,30 @@ enum Index : int {
 };
 } // namespace nav
 
+// Elements of Bar_Metrics, in the window's scale units unless a count or a flag.
+namespace bar {
+enum Index : int {
+    RightShown = 0,        // right answers already shown on the question bar
+    RedTop = 1,            // Shape_Lenta(2)
+    GreenTop = 2,          // Shape_Lenta(3)
+    RedHeight = 4,         // Shape_Lenta(2)
+    GreenHeight = 5,       // Shape_Lenta(3)
+    WhiteHeight = 6,       // Shape_Lenta(4)
+    QuestionStep = 7,      // whole units per question
+    RefreshGuard = 9,      // 1 after an evaluation has refreshed the question bar
+    ElapsedTop = 12,       // Shape_Lenta(1)
+    RemainingHeight = 15,  // Shape_Lenta(0)
+    ElapsedHeight = 16,    // Shape_Lenta(1)
+    TimeSteps = 19,        // steps taken by the time bar
+    TimeStep = 20,         // whole units per second
+    SavingLeft = 21,       // Shape_Lenta(5)
+    SavingRedWidth = 25,   // Shape_Lenta(5)
+    SavingGreenWidth = 26, // Shape_Lenta(6)
+    SavingSteps = 29,      // steps taken by the saving bar
+    SavingStep = 30,       // whole units per question row
+};
+} // namespace bar
+
 // Indexes of Consts.
 enum ConstIndex : int {
     CTextOtg = 1,

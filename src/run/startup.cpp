@@ -70,6 +70,7 @@ bool Test_Nach::Form_Load() {
     }
     for (QAction* a : {mnu_help_dopuln_wypros, mnu_Test_Dis_OtgoworiN, mnu_help_dopuln_pomoshN})
         a->setEnabled(true);
+    Capture_Layout();
     st.Nav[nav::OnScreen] = 0;
     return true;
 }

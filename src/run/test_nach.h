@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -142,6 +143,23 @@ class Test_Nach : public QMainWindow {
     void Flash_Screen();
     bool messageOpen() const { return openMessages > 0; }
 
+    // --- progress bars (src/timing/bar_shapes.cpp) ---
+    void Init_Bar_Metrics();
+    void Refresh_Answer_Bars();
+    void Reset_Time_Bar();
+    void Step_Time_Bar();
+    void Step_Saving_Bar();
+
+    // --- proportional layout (src/ui/proportional_layout.cpp) ---
+    void Capture_Layout();
+    void Apply_Layout();
+    bool layoutCaptured() const { return st.Bar_Ratio_Row > 0; }
+    // The inner area (without menu bar) in twips, as it is now.
+    float scaleWidth() const;
+    float scaleHeight() const;
+    // Shown maximised, also where no window manager maximises it.
+    void Show_Maximised();
+
     // --- configuration (src/config/config_routines.cpp) ---
     void Check_Config_File(const QString& path);
     void Read_Config(const QString& path);
@@ -154,6 +172,9 @@ class Test_Nach : public QMainWindow {
   protected:
     // A window manager's close request is the exit menu: the run ends only in an orderly way.
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    // The Resize event: the inner area's resize applies the layout.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void buildDesign();
@@ -163,6 +184,9 @@ class Test_Nach : public QMainWindow {
     QWidget* markingControl(int i) const;
     // Copies the argument panel into the justification slot of the question on screen.
     void keepArgument();
+    // The managed controls in the order of the layout rows.
+    std::vector<QWidget*> managedControls() const;
+    QWidget* innerArea() const;
 
     Platform& platform;
     ContentStore& store;

@@ -69,12 +69,14 @@ void Test_Nach::Timer1_Timer() {
         Label1[0]->setText(tick.label->caption);
         if (tick.label->countDown) Label1[0]->adjustSize();
     }
+    if (tick.stepTimeBar) Step_Time_Bar();
     if (tick.hold) {
         if (tick.hold->flash) Flash_Screen();
         Text_Dru[4]->setText(tick.hold->text);
         Text_Dru[4]->setEnabled(true);
         Text_Dru[4]->show();
         cmdTest[4]->setEnabled(false);
+        Reset_Time_Bar();
     } else {
         Text_Dru[4]->hide();
         cmdTest[4]->setEnabled(true);

@@ -23,8 +23,12 @@ struct LoadedContent {
     bool ok() const { return faults.isEmpty(); }
 };
 
+// How far pictures are read at loading: their headers only (the program, which decodes a
+// picture when it is first shown), or decoded whole (the check of a test source).
+enum class PictureCheck { Header, Decode };
+
 // dir is a folder on disk or in the program's resources (":/content").
-LoadedContent loadTestSource(const QString& dir);
+LoadedContent loadTestSource(const QString& dir, PictureCheck pictures = PictureCheck::Header);
 
 // A test source larger than this is refused outright.
 constexpr qint64 kMaxSourceBytes = 16 * 1024 * 1024;

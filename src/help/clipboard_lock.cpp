@@ -35,15 +35,18 @@ void Test_Nach::Watch_Keys() {
 
 bool Test_Nach::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
-        const auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == this) Form_KeyDown(static_cast<QKeyEvent*>(event)->key());
+        // A key goes to the control in focus first; one it leaves goes on to the parents.
+        const QWidget* first = focusWidget() ? focusWidget() : this;
+        if (watched == first && first->window() == this)
+            Form_KeyDown(static_cast<QKeyEvent*>(event)->key());
     } else if (event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         QWidget* area = centralWidget();
-        // Only a click on the surface itself, not one passed on by a control.
+        // Only a click on the surface itself, not one that a control passed on.
+        const QPoint global = mouse->globalPosition().toPoint();
         if (watched == area && mouse->button() == Qt::RightButton &&
-            !area->childAt(mouse->position().toPoint())) {
-            Form_Popup_Help(mouse->globalPosition().toPoint());
+            !area->childAt(area->mapFromGlobal(global))) {
+            Form_Popup_Help(global);
             return true;
         }
         for (int i = 0; i <= 7; ++i)

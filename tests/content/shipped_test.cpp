@@ -32,7 +32,8 @@ TEST(ShippedTest, LoadsFromTheResourcesWithItsStructure) {
         SCOPED_TRACE(k);
         EXPECT_EQ(s.row(ListName::GraW_Flags, 0, k),
                   pictures.contains(k) ? QStringLiteral("1") : QStringLiteral("0"));
-        EXPECT_EQ(s.picture(PictureStore::Test_GraW, k).isNull(), !pictures.contains(k));
+        EXPECT_EQ(s.hasPicture(PictureStore::Test_GraW, k), pictures.contains(k));
+        EXPECT_FALSE(s.isDecoded(PictureStore::Test_GraW, k)); // not until it is shown
         EXPECT_EQ(s.row(ListName::GraO_Flags, 0, k), QStringLiteral("0"));
         EXPECT_EQ(s.row(ListName::Otgowori, 1, k), QStringLiteral("1"));
         // One correct option; the explanation names it.
@@ -54,6 +55,9 @@ TEST(ShippedTest, LoadsFromTheResourcesWithItsStructure) {
         helpRows[2] += !s.row(ListName::Text_Opis, k, 0).isEmpty();
         EXPECT_EQ(s.justification(k), k == 21 ? QString() : QStringLiteral("?"));
     }
+    EXPECT_FALSE(s.picture(PictureStore::Test_GraW, 12).isNull());
+    EXPECT_TRUE(s.isDecoded(PictureStore::Test_GraW, 12));
+    EXPECT_FALSE(s.isDecoded(PictureStore::Test_GraW, 18));
     EXPECT_EQ(s.rowCount(ListName::Distrak, 21), 5); // row 0 and the four options only
     EXPECT_EQ(correctPositions.size(), 4);
     for (int n : helpRows) {

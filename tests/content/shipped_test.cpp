@@ -26,6 +26,7 @@ TEST(ShippedTest, LoadsFromTheResourcesWithItsStructure) {
     EXPECT_EQ(s.rowCount(ListName::GraO_Flags, 0), 25);
 
     const QList<int> pictures = {1, 3, 4, 12, 18, 19, 20, 21};
+    const QList<int> explained = {1, 4, 12, 20}; // the answer shown on the figure
     int helpRows[3] = {0, 0, 0};
     QSet<int> correctPositions;
     for (int k = 1; k <= 21; ++k) {
@@ -34,7 +35,9 @@ TEST(ShippedTest, LoadsFromTheResourcesWithItsStructure) {
                   pictures.contains(k) ? QStringLiteral("1") : QStringLiteral("0"));
         EXPECT_EQ(s.hasPicture(PictureStore::Test_GraW, k), pictures.contains(k));
         EXPECT_FALSE(s.isDecoded(PictureStore::Test_GraW, k)); // not until it is shown
-        EXPECT_EQ(s.row(ListName::GraO_Flags, 0, k), QStringLiteral("0"));
+        EXPECT_EQ(s.row(ListName::GraO_Flags, 0, k),
+                  explained.contains(k) ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(s.hasPicture(PictureStore::Test_GraO, k), explained.contains(k));
         EXPECT_EQ(s.row(ListName::Otgowori, 1, k), QStringLiteral("1"));
         // One correct option; the explanation names it.
         const QString mask = s.row(ListName::Otgowori, 0, k);

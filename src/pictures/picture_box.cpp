@@ -54,7 +54,8 @@ void PictureBox::paintEvent(QPaintEvent*) {
 }
 
 void PictureBox::resizeEvent(QResizeEvent*) {
-    resetDrawing();
+    // The first showing delivers a resize of the same size: what was drawn stays.
+    if (drawing_.size() != innerRect().size().expandedTo(QSize(1, 1))) resetDrawing();
 }
 
 } // namespace izpit

@@ -114,6 +114,8 @@ TEST(PictureViewer, MovingABarRedrawsTheView) {
     const QImage big = gradient(600, 500, 7);
     givePicture(r.content.store, PictureStore::Test_GraW, 1, big);
     w.Show_Question_Picture();
+    w.show(); // the view drawn before the window first shows stays
+    QCoreApplication::processEvents();
     EXPECT_EQ(shownAt(w, 4, 4), big.pixel(4, 4));
 
     // A click on the bar's track pages by a tenth of the range.

@@ -5,8 +5,10 @@
 
 #include "platform/names.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QResource>
 #include <QSet>
 
 #include <toml++/toml.h>
@@ -30,7 +32,8 @@ QString fromToml(std::string_view s) {
 
 class Loader {
   public:
-    Loader(QString dir, LoadedContent& out) : dir_(std::move(dir)), out_(out) {
+    Loader(QString dir, PictureCheck decode, LoadedContent& out)
+        : dir_(std::move(dir)), decode_(decode), out_(out) {
         file_ = dir_ + QStringLiteral("/test.toml");
     }
 
@@ -128,7 +131,9 @@ class Loader {
         return v;
     }
 
-    QImage picture(const toml::table& t, const char* key, const QString& name) {
+    // The picture's compressed bytes; the header is checked here, the whole picture only when
+    // the check asks for it (the program decodes a picture when it is first shown).
+    QByteArray picture(const toml::table& t, const char* key, const QString& name) {
         const toml::node& n = *nodeOf(t, key);
         if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') ||
             name.startsWith(u'.')) {
@@ -139,21 +144,38 @@ class Loader {
         // Names compare as on the test's drives, without regard to letter case; the build
         // embeds pictures by the same rule.
         const QString path = fileIgnoringCase(dir_, name);
-        QImageReader reader(path);
         if (!QFile::exists(path)) {
             fault(n, QStringLiteral("липсва файлът на картинката \"%1\"").arg(name));
             return {};
         }
+        QByteArray bytes = fileBytes(path);
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
         const QByteArray format = reader.format();
         if (format != "jpeg" && format != "png") {
             fault(n, QStringLiteral("\"%1\" не е картинка JPEG или PNG").arg(name));
             return {};
         }
-        QImage image = reader.read();
-        if (image.isNull())
+        const bool readable =
+            decode_ == PictureCheck::Decode ? !reader.read().isNull() : reader.size().isValid();
+        if (!readable) {
             fault(n, QStringLiteral("картинката \"%1\" не може да бъде прочетена: %2")
                          .arg(name, reader.errorString()));
-        return image;
+            return {};
+        }
+        return bytes;
+    }
+
+    // Embedded files are used where they lie, without a copy.
+    static QByteArray fileBytes(const QString& path) {
+        if (path.startsWith(u':')) {
+            const QResource r(path);
+            if (r.isValid() && r.compressionAlgorithm() == QResource::NoCompression)
+                return QByteArray::fromRawData(reinterpret_cast<const char*>(r.data()),
+                                               static_cast<qsizetype>(r.size()));
+        }
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     void loadTest(const toml::table& root) {
@@ -221,7 +243,8 @@ class Loader {
         QStringList flagsW(rows, QStringLiteral("0")), flagsO(rows, QStringLiteral("0"));
         flagsO[0] = QStringLiteral("Картини към обясненията");
         if (auto start = text(*test, "start_picture", false); start && !start->isEmpty()) {
-            store().setPicture(PictureStore::Test_GraW, 0, picture(*test, "start_picture", *start));
+            store().setPictureData(PictureStore::Test_GraW, 0,
+                                   picture(*test, "start_picture", *start));
             flagsW[0] = QStringLiteral("1");
         }
 
@@ -330,21 +353,22 @@ class Loader {
                           .arg(QString::fromLatin1(key)));
         }
         flags[k] = flag;
-        if (has) store().setPicture(where, k, picture(q, key, *name));
+        if (has) store().setPictureData(where, k, picture(q, key, *name));
     }
 
     ContentStore& store() { return out_.store; }
 
     QString dir_;
+    PictureCheck decode_;
     QString file_;
     LoadedContent& out_;
 };
 
 } // namespace
 
-LoadedContent loadTestSource(const QString& dir) {
+LoadedContent loadTestSource(const QString& dir, PictureCheck pictures) {
     LoadedContent out;
-    Loader(dir, out).run();
+    Loader(dir, pictures, out).run();
     return out;
 }
 

@@ -23,8 +23,12 @@ struct LoadedContent {
     bool ok() const { return faults.isEmpty(); }
 };
 
+// How far pictures are read at loading: their headers only (the program, which decodes a
+// picture when it is first shown), or decoded whole (the check of a test source).
+enum class PictureCheck { Header, Decode };
+
 // dir is a folder on disk or in the program's resources (":/content").
-LoadedContent loadTestSource(const QString& dir);
+LoadedContent loadTestSource(const QString& dir, PictureCheck pictures = PictureCheck::Header);
 
 // The same for test.toml text already read; pictures are looked for in dir.
 LoadedContent loadTestSourceText(const QByteArray& toml, const QString& dir);

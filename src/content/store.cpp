@@ -1,5 +1,8 @@
 #include "content/store.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 namespace izpit {
 
 namespace {
@@ -26,9 +29,31 @@ QString ContentStore::row(ListName list, int index, int row) const {
     return row >= 0 && row < r.size() ? r[row] : QString();
 }
 
+ContentStore::Slot* ContentStore::slot(PictureStore store, int k) const {
+    if (!isSlot(k)) return nullptr;
+    return &(store == PictureStore::Test_GraW ? questionPictures_[k] : explanationPictures_[k]);
+}
+
+bool ContentStore::hasPicture(PictureStore store, int k) const {
+    const Slot* s = slot(store, k);
+    return s && (!s->bytes.isEmpty() || !s->image.isNull());
+}
+
 const QImage& ContentStore::picture(PictureStore store, int k) const {
-    if (!isSlot(k)) return kNoPicture;
-    return store == PictureStore::Test_GraW ? questionPictures_[k] : explanationPictures_[k];
+    Slot* s = slot(store, k);
+    if (!s) return kNoPicture;
+    if (!s->decoded) {
+        QBuffer buffer(&s->bytes);
+        QImageReader reader(&buffer);
+        s->image = reader.read();
+        s->decoded = true;
+    }
+    return s->image;
+}
+
+bool ContentStore::isDecoded(PictureStore store, int k) const {
+    const Slot* s = slot(store, k);
+    return s && s->decoded;
 }
 
 QString ContentStore::justification(int k) const {
@@ -46,9 +71,11 @@ void ContentStore::setRows(ListName list, int index, QStringList rows) {
 }
 
 void ContentStore::setPicture(PictureStore store, int k, QImage image) {
-    if (!isSlot(k)) return;
-    (store == PictureStore::Test_GraW ? questionPictures_[k] : explanationPictures_[k]) =
-        std::move(image);
+    if (Slot* s = slot(store, k)) *s = {QByteArray(), std::move(image), true};
+}
+
+void ContentStore::setPictureData(PictureStore store, int k, QByteArray bytes) {
+    if (Slot* s = slot(store, k)) *s = {std::move(bytes), QImage(), false};
 }
 
 } // namespace izpit

@@ -4,6 +4,7 @@
 
 #include "content/limits.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QImage>
 #include <QString>
@@ -44,8 +45,12 @@ class ContentStore {
     // Empty text at or beyond the row count.
     QString row(ListName list, int index, int row) const;
     const QStringList& rows(ListName list, int index) const;
-    // An empty slot has a null image.
+    // True when the slot holds a picture (decoded or not yet).
+    bool hasPicture(PictureStore store, int k) const;
+    // Decoded on first use from the compressed bytes, then kept. An empty slot, or bytes that
+    // do not decode, give a null image.
     const QImage& picture(PictureStore store, int k) const;
+    bool isDecoded(PictureStore store, int k) const;
 
     QString justification(int k) const;
     void setJustification(int k, const QString& text);
@@ -53,14 +58,24 @@ class ContentStore {
     // Used by the loader.
     void setRows(ListName list, int index, QStringList rows);
     void setPicture(PictureStore store, int k, QImage image);
+    // The compressed file bytes (JPEG or PNG); decoded when first shown.
+    void setPictureData(PictureStore store, int k, QByteArray bytes);
 
   private:
     static quint32 key(ListName list, int index) {
         return (static_cast<quint32>(list) << 16) | static_cast<quint16>(index);
     }
+    struct Slot {
+        QByteArray bytes;
+        QImage image;
+        bool decoded = false;
+    };
+    Slot* slot(PictureStore store, int k) const;
+
     QHash<quint32, QStringList> lists_;
-    std::array<QImage, kQuestionSlots + 1> questionPictures_;
-    std::array<QImage, kQuestionSlots + 1> explanationPictures_;
+    // Decoding fills the image of a slot: a cache behind the read-only interface.
+    mutable std::array<Slot, kQuestionSlots + 1> questionPictures_;
+    mutable std::array<Slot, kQuestionSlots + 1> explanationPictures_;
     std::array<QString, kQuestionSlots + 1> justification_;
 };
 

@@ -4,6 +4,7 @@
 #include "run/test_nach.h"
 
 #include "lang/basic.h"
+#include "pictures/picture_box.h"
 #include "run/marks.h"
 #include "ui/controls.h"
 
@@ -243,9 +244,12 @@ void Test_Nach::buildDesign() {
         k->clearEditText();
     }
 
-    Picture_T = new QFrame(area);
+    Picture_T = new PictureBox(area);
     Picture_T->setObjectName(QStringLiteral("Picture_T"));
-    Picture_T->setFrameShape(QFrame::Box);
+    Picture_T->setAccessibleName(QStringLiteral("Графика"));
+    Picture_T->setToolTip(QStringLiteral(
+        " За да разгледате съдържанието на графиката посредством курсора преместете  плъзгачите "
+        "или щракнете с левия бутон на мишката "));
     setBackColour(Picture_T, kFormColour);
     place(Picture_T, kPictureT);
     HScroll_T = new QScrollBar(Qt::Horizontal, Picture_T);
@@ -380,6 +384,16 @@ namespace izpit {
 
 void Test_Nach::connectEvents() {
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connect(Timer2, &QTimer::timeout, this, [this] { Reveal_Tick(); });
+    for (QScrollBar* bar : {HScroll_T, VScroll_T})
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (st.Picture_Mode != 0) Draw_Picture_View();
+        });
+    connect(Picture_T, &PictureBox::clicked, this, [this] { Open_Enlarged_Picture(); });
+    // Mouse presses on the text boxes and on the window's surface, for the clipboard lock.
+    for (QPlainTextEdit* box : Text_otg)
+        box->viewport()->installEventFilter(this);
+    centralWidget()->installEventFilter(this);
     for (int i = 0; i <= 5; ++i)
         connect(cmdTest[i], &QPushButton::clicked, this, [this, i] { cmdTest_Click(i); });
     for (int i = 1; i <= 6; ++i) {

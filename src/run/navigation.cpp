@@ -49,6 +49,7 @@ void Test_Nach::Next_Question() {
     if (st.Nav[nav::Highest] < st.Nav[nav::Position]) st.Nav[nav::Highest] = st.Nav[nav::Position];
     Show_Question();
     Restore_Marks();
+    Show_Question_Picture();
     Clear_Score_Boxes();
     Offer_Question_Help();
     const int shown = st.Nav[nav::OnScreen];
@@ -78,6 +79,7 @@ void Test_Nach::Previous_Question() {
         if (st.Nav[nav::Position] > 0) Show_Question();
         Restore_Marks();
     }
+    Show_Question_Picture();
     const int q = st.Nav[nav::OnScreen];
     const bool feedback = st.Cfg_Values[cfg::TrainingMode] > 0 ||
                           st.Cfg_Values[cfg::HighlightAnswers] > 0 ||
@@ -111,6 +113,7 @@ void Test_Nach::Show_Explanation() {
         panel += QStringLiteral("\r\n") + rows[i];
     setBoxText(Text_otg[7], panel);
     Lock_Marks();
+    Show_Explanation_Picture();
     if (st.Cfg_Values[cfg::HighlightAnswers] > 0) Highlight_Options(1);
 }
 

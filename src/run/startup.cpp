@@ -71,7 +71,10 @@ bool Test_Nach::Form_Load() {
     for (QAction* a : {mnu_help_dopuln_wypros, mnu_Test_Dis_OtgoworiN, mnu_help_dopuln_pomoshN})
         a->setEnabled(true);
     Capture_Layout();
+    Watch_Keys();
+    Read_Effect_Count();
     st.Nav[nav::OnScreen] = 0;
+    Show_Question_Picture();
     return true;
 }
 

@@ -27,6 +27,8 @@ class QTimer;
 
 namespace izpit {
 
+class EnlargedView;
+class PictureBox;
 class Shape;
 
 class Test_Nach : public QMainWindow {
@@ -52,12 +54,13 @@ class Test_Nach : public QMainWindow {
     std::array<QLineEdit*, 5> Text_Dru{};
     std::array<QComboBox*, 2> klas{};
     std::array<Shape*, 7> Shape_Lenta{};
-    QFrame* Picture_T = nullptr;
+    PictureBox* Picture_T = nullptr;
     QScrollBar* HScroll_T = nullptr;
     QScrollBar* VScroll_T = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
-    QStringList List_font; // the appearance list, rows 0..18 and the font rows
+    EnlargedView* Test_GraO = nullptr; // the enlarged picture view, made on its first opening
+    QStringList List_font;             // the appearance list, rows 0..18 and the font rows
     QAction* mnuKrajtest = nullptr;
     QAction* mnu_cwiat_fint = nullptr;
     QMenu* mnu_help = nullptr;
@@ -127,6 +130,30 @@ class Test_Nach : public QMainWindow {
     // A per-question help item: shows row 0 of the question's list and records the use.
     void Use_Question_Help(ListName family, int character);
 
+    // --- clipboard lock and the popup of the help menu (src/help/clipboard_lock.cpp) ---
+    // Lets the window see key presses before its controls.
+    void Watch_Keys();
+    void Form_KeyDown(int KeyCode);
+    void Text_otg_MouseDown(int Index, Qt::MouseButton Button);
+    // A right click on the window's own surface.
+    void Form_Popup_Help(const QPoint& where);
+
+    // --- picture viewer (src/pictures/picture_viewer.cpp) ---
+    void Show_Question_Picture();
+    void Show_Explanation_Picture();
+    void Prepare_Picture_Panel();
+    void Draw_Picture_View();
+    void Open_Enlarged_Picture();
+
+    // --- tile reveal (src/pictures/reveal_routines.cpp) ---
+    void Read_Effect_Count();
+    void Start_Reveal();
+    void Reveal_Tick();
+    void Reveal_Tile(std::uint8_t step);
+    // Ends a running reveal at once: the clock runs again, the panel and its bars work again.
+    void End_Reveal();
+    bool revealRunning() const;
+
     // --- result files (src/results/result_routines.cpp) ---
     int ReportFileStatus(const QString& filespec);
     void Build_Result_Path();
@@ -170,6 +197,7 @@ class Test_Nach : public QMainWindow {
     QString testFolder() const { return testDir; }
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // A window manager's close request is the exit menu: the run ends only in an orderly way.
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -187,6 +215,13 @@ class Test_Nach : public QMainWindow {
     // The managed controls in the order of the layout rows.
     std::vector<QWidget*> managedControls() const;
     QWidget* innerArea() const;
+    // The picture box that Picture_Mode selects for the question on screen (null image: none).
+    const QImage& sourcePicture() const;
+    // A picture's box in twips: one pixel of the picture is one pixel of the screen.
+    QSizeF pictureTwips(const QImage& image) const;
+    QSizeF panelInnerTwips() const;
+    // Twips inside the panel to its pixels.
+    QRect panelPixels(double left, double top, double width, double height) const;
 
     Platform& platform;
     ContentStore& store;

@@ -230,3 +230,36 @@ TEST(Loader, RefusesAPictureThatIsNotAnImage) {
     ok.copyPicture(QStringLiteral("real.jpg")); // a PNG under a .jpg name still loads
     EXPECT_TRUE(ok.load().ok());
 }
+
+TEST(Loader, PicturesAreKeptCompressedAndDecodedWhenUsed) {
+    Source src(minimalSource()
+                   .replace(QStringLiteral("text = \"Q2\""),
+                            QStringLiteral("text = \"Q2\"\npicture = \"cut.png\""))
+                   .replace(QStringLiteral("text = \"Q4\""),
+                            QStringLiteral("text = \"Q4\"\nexplanation_picture = \"whole.png\""))
+                   .toUtf8());
+    QFile whole(fixture("small/pic.png"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    src.writeFile(QStringLiteral("whole.png"), bytes);
+    src.writeFile(QStringLiteral("cut.png"), bytes.left(bytes.size() / 2)); // header intact
+
+    // The program reads headers only: both load, nothing is decoded yet.
+    const LoadedContent c = src.load();
+    ASSERT_TRUE(c.ok()) << c.faults.value(0).toString().toStdString();
+    const ContentStore& s = c.store;
+    EXPECT_TRUE(s.hasPicture(PictureStore::Test_GraW, 2));
+    EXPECT_TRUE(s.hasPicture(PictureStore::Test_GraO, 4));
+    EXPECT_FALSE(s.hasPicture(PictureStore::Test_GraW, 4));
+    EXPECT_FALSE(s.isDecoded(PictureStore::Test_GraO, 4));
+    EXPECT_EQ(s.picture(PictureStore::Test_GraO, 4).size(), QSize(400, 300));
+    EXPECT_TRUE(s.isDecoded(PictureStore::Test_GraO, 4));
+    EXPECT_FALSE(s.isDecoded(PictureStore::Test_GraW, 2));
+
+    // The check decodes every picture and names the one that does not decode.
+    const LoadedContent checked = loadTestSource(src.dir.path(), PictureCheck::Decode);
+    ASSERT_EQ(checked.faults.size(), 1);
+    EXPECT_TRUE(
+        checked.faults[0].message.contains(QStringLiteral("\"cut.png\" не може да бъде прочетена")))
+        << checked.faults[0].toString().toStdString();
+}

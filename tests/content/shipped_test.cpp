@@ -26,14 +26,18 @@ TEST(ShippedTest, LoadsFromTheResourcesWithItsStructure) {
     EXPECT_EQ(s.rowCount(ListName::GraO_Flags, 0), 25);
 
     const QList<int> pictures = {1, 3, 4, 12, 18, 19, 20, 21};
+    const QList<int> explained = {1, 4, 12, 20}; // the answer shown on the figure
     int helpRows[3] = {0, 0, 0};
     QSet<int> correctPositions;
     for (int k = 1; k <= 21; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(s.row(ListName::GraW_Flags, 0, k),
                   pictures.contains(k) ? QStringLiteral("1") : QStringLiteral("0"));
-        EXPECT_EQ(s.picture(PictureStore::Test_GraW, k).isNull(), !pictures.contains(k));
-        EXPECT_EQ(s.row(ListName::GraO_Flags, 0, k), QStringLiteral("0"));
+        EXPECT_EQ(s.hasPicture(PictureStore::Test_GraW, k), pictures.contains(k));
+        EXPECT_FALSE(s.isDecoded(PictureStore::Test_GraW, k)); // not until it is shown
+        EXPECT_EQ(s.row(ListName::GraO_Flags, 0, k),
+                  explained.contains(k) ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(s.hasPicture(PictureStore::Test_GraO, k), explained.contains(k));
         EXPECT_EQ(s.row(ListName::Otgowori, 1, k), QStringLiteral("1"));
         // One correct option; the explanation names it.
         const QString mask = s.row(ListName::Otgowori, 0, k);
@@ -54,6 +58,9 @@ TEST(ShippedTest, LoadsFromTheResourcesWithItsStructure) {
         helpRows[2] += !s.row(ListName::Text_Opis, k, 0).isEmpty();
         EXPECT_EQ(s.justification(k), k == 21 ? QString() : QStringLiteral("?"));
     }
+    EXPECT_FALSE(s.picture(PictureStore::Test_GraW, 12).isNull());
+    EXPECT_TRUE(s.isDecoded(PictureStore::Test_GraW, 12));
+    EXPECT_FALSE(s.isDecoded(PictureStore::Test_GraW, 18));
     EXPECT_EQ(s.rowCount(ListName::Distrak, 21), 5); // row 0 and the four options only
     EXPECT_EQ(correctPositions.size(), 4);
     for (int n : helpRows) {

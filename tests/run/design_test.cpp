@@ -1,3 +1,4 @@
+#include "pictures/picture_box.h"
 #include "support/gui_driver.h"
 #include "support/window_harness.h"
 #include "ui/controls.h"

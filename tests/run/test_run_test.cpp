@@ -28,18 +28,6 @@ QString text(Test_Nach& w, int i) {
     return boxText(w.Text_otg[i]);
 }
 
-// A started run on the small fixture (6 questions, 4 options, content order unless told).
-struct Started : Harness {
-    explicit Started(std::function<void(ConfigSettings&)> configure = {}) {
-        settings.values[cfg::SingleChoiceButtons] = 1; // option buttons for single answers
-        if (configure) configure(settings);
-        EXPECT_TRUE(start());
-        enterDetails(window(), QStringLiteral("Ана Иванова"), QStringLiteral(" 7"),
-                     QStringLiteral("10б"));
-    }
-    RunState& st() { return window().state(); }
-};
-
 } // namespace
 
 TEST(TestStart, QuestionOneOnScreenInTheRunsOptionOrder) {

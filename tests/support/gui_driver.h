@@ -2,6 +2,7 @@
 // Drives the main window the way a student does: by control names, with keys and clicks.
 
 #include "run/test_nach.h"
+#include "support/window_harness.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -57,5 +59,17 @@ inline void enterDetails(Test_Nach& w, const QString& name, const QString& numbe
     if (!klass.isEmpty()) typeText(k->lineEdit(), klass);
     click(w, QStringLiteral("cmdTest(0)"));
 }
+
+// A started run on the small fixture (6 questions, 4 options, content order unless told).
+struct Started : Harness {
+    explicit Started(std::function<void(ConfigSettings&)> configure = {}) {
+        settings.values[cfg::SingleChoiceButtons] = 1; // option buttons for single answers
+        if (configure) configure(settings);
+        EXPECT_TRUE(start());
+        enterDetails(window(), QStringLiteral("Ана Иванова"), QStringLiteral(" 7"),
+                     QStringLiteral("10б"));
+    }
+    RunState& st() { return window().state(); }
+};
 
 } // namespace izpit::testing

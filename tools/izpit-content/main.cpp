@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     if (args.size() == 1 && (args[0] == u"--help" || args[0] == u"-h")) return usage(stdout);
     if (args.size() != 2 || args[0] != u"check") return usage(stderr);
 
-    const izpit::LoadedContent content = izpit::loadTestSource(args[1]);
+    const izpit::LoadedContent content =
+        izpit::loadTestSource(args[1], izpit::PictureCheck::Decode);
     for (const izpit::ContentFault& f : content.faults)
         print(stderr, f.toString());
     if (!content.ok()) {
@@ -43,8 +44,8 @@ int main(int argc, char** argv) {
     const auto& s = content.store;
     int pictures = 0;
     for (int k = 0; k <= izpit::kQuestionSlots; ++k)
-        pictures += !s.picture(izpit::PictureStore::Test_GraW, k).isNull() +
-                    !s.picture(izpit::PictureStore::Test_GraO, k).isNull();
+        pictures += s.hasPicture(izpit::PictureStore::Test_GraW, k) +
+                    s.hasPicture(izpit::PictureStore::Test_GraO, k);
     print(stdout,
           QStringLiteral("%1: изправен тест \"%2\", код %3, %4 въпроса по %5 отговора, %6 картинки")
               .arg(args[1], s.row(izpit::ListName::List_awtori, 0, izpit::ThemeRow),

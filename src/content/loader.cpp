@@ -372,9 +372,10 @@ LoadedContent loadTestSource(const QString& dir, PictureCheck pictures) {
     return out;
 }
 
-LoadedContent loadTestSourceText(const QByteArray& toml, const QString& dir) {
+LoadedContent loadTestSourceText(const QByteArray& toml, const QString& dir,
+                                 PictureCheck pictures) {
     LoadedContent out;
-    Loader(dir, out).parse(toml);
+    Loader(dir, pictures, out).parse(toml);
     return out;
 }
 

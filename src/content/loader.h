@@ -31,7 +31,8 @@ enum class PictureCheck { Header, Decode };
 LoadedContent loadTestSource(const QString& dir, PictureCheck pictures = PictureCheck::Header);
 
 // The same for test.toml text already read; pictures are looked for in dir.
-LoadedContent loadTestSourceText(const QByteArray& toml, const QString& dir);
+LoadedContent loadTestSourceText(const QByteArray& toml, const QString& dir,
+                                 PictureCheck pictures = PictureCheck::Header);
 
 // A test source larger than this is refused outright.
 constexpr qint64 kMaxSourceBytes = 16 * 1024 * 1024;

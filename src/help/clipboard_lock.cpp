@@ -34,6 +34,7 @@ void Test_Nach::Watch_Keys() {
 }
 
 bool Test_Nach::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::Resize) Apply_Layout();
     if (event->type() == QEvent::KeyPress) {
         // A key goes to the control in focus first; one it leaves goes on to the parents.
         const QWidget* first = focusWidget() ? focusWidget() : this;

@@ -197,12 +197,12 @@ class Test_Nach : public QMainWindow {
     QString testFolder() const { return testDir; }
 
   protected:
+    // The inner area's resize applies the layout; keys and mouse presses go to the clipboard
+    // lock and the help popup first.
     bool eventFilter(QObject* watched, QEvent* event) override;
     // A window manager's close request is the exit menu: the run ends only in an orderly way.
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    // The Resize event: the inner area's resize applies the layout.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void buildDesign();

@@ -2,6 +2,7 @@
 
 #include "run/test_nach.h"
 
+#include "pictures/picture_box.h"
 #include "ui/controls.h"
 #include "ui/layout.h"
 
@@ -107,11 +108,6 @@ void Test_Nach::Show_Maximised() {
     // Without a window manager nobody maximises the window: it takes the screen's free area.
     if (const QScreen* s = screen()) setGeometry(s->availableGeometry());
     showMaximized();
-}
-
-bool Test_Nach::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == centralWidget() && event->type() == QEvent::Resize) Apply_Layout();
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void Test_Nach::changeEvent(QEvent* event) {

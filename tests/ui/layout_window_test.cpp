@@ -1,5 +1,6 @@
 // The proportional layout read back from the widgets: at the designed size, at double size, for
 // 4, 5 and 6 options, and the window shown maximised.
+#include "pictures/picture_box.h"
 #include "support/window_harness.h"
 #include "ui/controls.h"
 #include "ui/layout.h"

@@ -88,6 +88,8 @@ class Platform {
     // Shows a modal box and waits for the answer.
     virtual MessageAnswer messageBox(const MessageRequest& request) = 0;
     virtual QStringList screenFonts() = 0;
+    // True when the screen has the font and it has Cyrillic letters.
+    virtual bool fontWritesCyrillic(const QString& family) = 0;
     virtual void clearClipboard() = 0;
 
     // Ends the program: nothing of the run executes after the calling routine returns.

@@ -187,6 +187,10 @@ QStringList SystemPlatform::screenFonts() {
     return QFontDatabase::families();
 }
 
+bool SystemPlatform::fontWritesCyrillic(const QString& family) {
+    return QFontDatabase::families(QFontDatabase::Cyrillic).contains(family);
+}
+
 void SystemPlatform::clearClipboard() {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         app->clipboard()->clear();

@@ -27,6 +27,7 @@ class SystemPlatform : public Platform {
     QDateTime now() override;
     float random() override;
     QStringList screenFonts() override;
+    bool fontWritesCyrillic(const QString& family) override;
     void clearClipboard() override;
     void endProgram() override;
     bool ended() const override { return ended_; }

@@ -401,6 +401,7 @@ void Test_Nach::connectEvents() {
         connect(Otgowor_E[i], &QRadioButton::clicked, this, [this, i] { Otgowor_E_Click(i); });
         connect(Otgowor_M[i], &QCheckBox::clicked, this, [this, i] { Otgowor_M_Click(i); });
     }
+    connect(mnu_cwiat_fint, &QAction::triggered, this, [this] { mnu_cwiat_fint_Click(); });
     connect(mnu_help_Za_Test, &QAction::triggered, this, [this] { Show_General_Remarks(); });
     connect(mnu_Revim_na_Test, &QAction::triggered, this, [this] { Describe_Test_Mode(); });
     connect(mnu_Test_Dis_Otgowori0, &QAction::triggered, this,

@@ -68,6 +68,7 @@ bool Test_Nach::Form_Load() {
         Otgowor_E[i]->hide();
         Otgowor_M[i]->hide();
     }
+    Capture_Appearance();
     for (QAction* a : {mnu_help_dopuln_wypros, mnu_Test_Dis_OtgoworiN, mnu_help_dopuln_pomoshN})
         a->setEnabled(true);
     Capture_Layout();

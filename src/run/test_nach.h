@@ -187,6 +187,12 @@ class Test_Nach : public QMainWindow {
     // Shown maximised, also where no window manager maximises it.
     void Show_Maximised();
 
+    // --- appearance (src/ui/appearance_routines.cpp) ---
+    void Capture_Appearance();
+    void Apply_Appearance();
+    // The menu command "Цвят/шрифт": the dialog, then the window painted again.
+    void mnu_cwiat_fint_Click();
+
     // --- configuration (src/config/config_routines.cpp) ---
     void Check_Config_File(const QString& path);
     void Read_Config(const QString& path);

@@ -70,7 +70,7 @@ QString tabSeparated(const Table& table) {
 }
 
 QByteArray csvUtf8(const Table& table) {
-    const auto line = [](const QStringList& cells) {
+    const auto line = [](const QStringList& cells) -> QByteArray {
         QStringList quoted;
         for (const QString& c : cells)
             quoted << csvField(c);

@@ -79,7 +79,7 @@ std::optional<int> runCommand(const QStringList& args, QTextStream& out, QTextSt
     int code = 0;
     for (const ResultRun& r : c.runs) {
         if (r.kind != RunKind::Unreadable) continue;
-        err << u"izpit-results: " << r.path << u": " << kindText(r) << u'\n';
+        err << QStringLiteral("izpit-results: ") + r.path + u": " + kindText(r) + u'\n';
         code = kReadFault;
     }
     return code;

@@ -29,12 +29,16 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         return *runCommand(app.arguments().mid(1), out, err);
     }
-    QApplication app(argc, argv);
-    const WindowRequest request = windowRequest(app.arguments().mid(1));
+    // Wrong usage is told before a screen is needed.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const WindowRequest request = windowRequest(args);
     if (!request.problem.isEmpty()) {
-        err << u"izpit-results: " << request.problem << u'\n';
+        err << QStringLiteral("izpit-results: ") + request.problem + u'\n';
         return kWrongUsage;
     }
+    QApplication app(argc, argv);
     QTranslator qtBg;
     if (qtBg.load(QLocale(QLocale::Bulgarian), QStringLiteral("qtbase"), QStringLiteral("_"),
                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

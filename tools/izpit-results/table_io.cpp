@@ -43,7 +43,8 @@ QString csvField(const QString& text) {
 }
 
 QString htmlTable(const Table& table) {
-    QString html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr>");
+    QString html = QStringLiteral(
+        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\"><tr>");
     for (const QString& title : headerOf(table))
         html += u"<th>" + title.toHtmlEscaped() + u"</th>";
     html += u"</tr>";

@@ -47,8 +47,8 @@ struct Window {
         return model(table)->index(row, column).data().toString();
     }
     QList<qreal> bars(const char* chart) {
-        const auto* series =
-            qobject_cast<QBarSeries*>(find<QChartView>(w, chart)->chart()->series().value(0));
+        const auto* series = qobject_cast<QAbstractBarSeries*>(
+            find<QChartView>(w, chart)->chart()->series().value(0));
         QList<qreal> values;
         if (series)
             for (int i = 0; i < series->barSets().value(0)->count(); ++i)

@@ -7,6 +7,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QHorizontalBarSeries>
 #include <QValueAxis>
 
 namespace izpit::tally {
@@ -17,11 +18,15 @@ QString s(const char16_t* text) {
     return QString::fromUtf16(text);
 }
 
+// Horizontal bars leave room for long category names (grade names) beside them.
 QChart* barChart(const QString& title, const QString& setName, const QStringList& categories,
-                 const QList<qreal>& values, qreal top, const QString& valueFormat) {
+                 const QList<qreal>& values, qreal top, const QString& valueFormat,
+                 bool horizontal) {
     auto* set = new QBarSet(setName);
     set->append(values);
-    auto* series = new QBarSeries;
+    QAbstractBarSeries* series = horizontal
+                                     ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
+                                     : static_cast<QAbstractBarSeries*>(new QBarSeries);
     series->append(set);
     series->setLabelsVisible(true);
     series->setLabelsFormat(QStringLiteral("@value"));
@@ -31,12 +36,12 @@ QChart* barChart(const QString& title, const QString& setName, const QStringList
     chart->legend()->hide();
     auto* x = new QBarCategoryAxis;
     x->append(categories);
-    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(x, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     series->attachAxis(x);
     auto* y = new QValueAxis;
     y->setRange(0, top);
     y->setLabelFormat(valueFormat);
-    chart->addAxis(y, Qt::AlignLeft);
+    chart->addAxis(y, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     series->attachAxis(y);
     return chart;
 }
@@ -53,9 +58,9 @@ QChart* gradeChart(const QList<ResultRun>& runs, const QString& testCode) {
         most = std::max(most, g.count);
     }
     QChart* chart = barChart(s(u"Оценки: %1").arg(testCode), s(u"Брой ученици"), grades, counts,
-                             most + 1, QStringLiteral("%d"));
+                             most + 1, QStringLiteral("%d"), true);
     // Whole numbers of students only.
-    auto* y = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
+    auto* y = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).value(0));
     if (y) y->setTickInterval(most + 1 <= 10 ? 1 : (most + 1) / 5);
     if (y) y->setTickType(QValueAxis::TicksDynamic);
     return chart;
@@ -69,7 +74,7 @@ QChart* shareChart(const QList<ResultRun>& runs, const QString& testCode) {
         shares << std::round(q.rightPercent);
     }
     return barChart(s(u"Дял верни отговори по въпроси, %: %1").arg(testCode), s(u"Верни %"),
-                    numbers, shares, 100, QStringLiteral("%d"));
+                    numbers, shares, 100, QStringLiteral("%d"), false);
 }
 
 QImage chartImage(QChart* chart, QSize size) {

@@ -1,26 +1,18 @@
 // The command line of izpit-results, run as the teacher runs it.
 #include "results_files.h"
+#include "support/process_run.h"
 
 #include <QDirIterator>
-#include <QProcess>
 
 using namespace izpit;
 using namespace izpit::testing;
 
 namespace {
 
-struct Output {
-    int code = -1;
-    QString out, err;
-};
+using Output = ProcessOutput;
 
 Output run(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(IZPIT_RESULTS_EXE), args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return runProcess(QStringLiteral(IZPIT_RESULTS_EXE), args);
 }
 
 // Every file under a folder with its size and time, to see that nothing was written there.
@@ -73,7 +65,7 @@ TEST(ResultsCommandLine, SummaryAndQuestionsPrintTheTables) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         const Output o = run(QStringList{QString::fromLatin1(c.command)} + c.paths);
-        EXPECT_EQ(o.code, c.code) << o.err.toStdString();
+        EXPECT_EQ(o.exitCode, c.code) << o.err.toStdString();
         QStringList lines = o.out.split(u'\n');
         ASSERT_EQ(lines.takeLast(), QString()); // every line ends
         EXPECT_EQ(lines.size(), 1 + c.rows);
@@ -91,7 +83,7 @@ TEST(ResultsCommandLine, AFileThatCannotBeReadIsNamedWithItsReason) {
     const QString missing = f.path(QStringLiteral("lab/TEST/PROBA99.CSV"));
     const Output o = run({QStringLiteral("summary"), damaged, missing,
                           f.path(QStringLiteral("lab/TEST/PROBA05.CSV"))});
-    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.exitCode, 1);
     EXPECT_EQ(o.out.count(u'\n'), 4);
     EXPECT_TRUE(o.out.contains(u8("\tпрекъснат (започнат 03-14-2025 09:30:00)\t")));
     EXPECT_TRUE(o.out.contains(u8("не се чете: ред 8: файлът свършва насред ред")));
@@ -105,7 +97,7 @@ TEST(ResultsCommandLine, AFileThatCannotBeReadIsNamedWithItsReason) {
 
 TEST(ResultsCommandLine, HelpAndWrongUsage) {
     const Output help = run({QStringLiteral("--help")});
-    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.exitCode, 0);
     for (const char* part :
          {"Начин на използване: izpit-results summary ПЪТ...", "izpit-results questions ПЪТ...",
           "дискриминация", "27%", "Кодове на изхода"})
@@ -121,7 +113,7 @@ TEST(ResultsCommandLine, HelpAndWrongUsage) {
     };
     for (const auto& c : cases) {
         const Output o = run(c.args);
-        EXPECT_EQ(o.code, 2) << c.args.join(u' ').toStdString();
+        EXPECT_EQ(o.exitCode, 2) << c.args.join(u' ').toStdString();
         EXPECT_TRUE(o.err.contains(u8(c.err))) << o.err.toStdString();
         EXPECT_TRUE(o.out.isEmpty());
     }

@@ -1,9 +1,9 @@
 #include "config/config_file.h"
 #include "config/settings_table.h"
+#include "support/process_run.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -12,20 +12,10 @@ using namespace izpit;
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    QString out, err;
-};
+using Outcome = izpit::testing::ProcessOutput;
 
 Outcome setup(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(IZPIT_SETUP_EXE), args);
-    Outcome r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return izpit::testing::runProcess(QStringLiteral(IZPIT_SETUP_EXE), args);
 }
 
 QString writeText(const QTemporaryDir& dir, const QString& name, const QString& text) {

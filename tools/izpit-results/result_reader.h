@@ -1,0 +1,88 @@
+#pragma once
+// Reading result files back: one file into one run, and folders or files into a list of runs.
+// A file that cannot be read becomes a run that says why; nothing is dropped.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace izpit::tally {
+
+enum class RunKind {
+    Complete,    // the summary line and the question rows of a finished run
+    Interrupted, // only the header line of the start: the run never reached its final write
+    Unreadable,  // not a result file, or damaged; problem says why
+};
+
+struct QuestionRecord {
+    int number = 0;   // content number
+    QString given;    // marks given, 6 characters in content order
+    int validity = 0; // 1 right, -1 wrong, 0 unanswered
+    QString key;      // correct marks, 6 characters
+    double weight = 0;
+    int seconds = 0;
+    int attempts = 0;
+    QString help; // 5 characters: hint, question help, answer help, other information, explanation
+    QStringList argument; // lines of the typed argument, when the question asked for one
+    bool hasArgument = false;
+
+    bool used(int item) const { return help.size() > item && help[item] == u'2'; }
+    bool hintUsed() const { return used(0); }
+    bool helpUsed() const { return used(1) || used(2) || used(3); }
+    bool explanationRead() const { return used(4); }
+};
+
+struct ResultRun {
+    QString path;
+    QDateTime fileTime;
+    RunKind kind = RunKind::Unreadable;
+    QString problem; // why an unreadable file could not be read, in Bulgarian
+    QString note;    // something worth knowing about a file that was read
+    QString testCode;
+    QString className;
+    QString number; // number in class
+    QString name;
+    int percent = 0;
+    QString grade;
+    QString started; // date and time of the header line of an interrupted run
+    QList<QuestionRecord> questions;
+
+    int totalSeconds() const;
+    int answered() const;
+    int right() const;
+    int wrong() const;
+    int hintsUsed() const;
+    int explanationsRead() const;
+};
+
+// Files larger than this are no result file (70 questions with long arguments stay far below).
+constexpr qint64 kMaxResultFileBytes = 4 * 1024 * 1024;
+
+// One file's bytes; path and time only label the run.
+ResultRun parseResultFile(const QByteArray& bytes, const QString& path, const QDateTime& fileTime);
+
+// One file from disk.
+ResultRun readResultFile(const QString& path);
+
+struct Collection {
+    QList<ResultRun> runs;
+    QStringList folders; // every folder read, so that nothing is written there
+};
+
+// Folders are searched recursively for .CSV and .TXT files (any letter case); files named
+// directly are read whatever their name. A path that is missing or a folder that cannot be
+// listed becomes an unreadable entry. Each file is read once, however often it is reached.
+Collection collectRuns(const QStringList& paths);
+
+// The test code of an interrupted run, which only its file name carries: a code known from
+// elsewhere that the name starts with, else the name without its result number.
+QString codeFromFileName(const QString& baseName, const QStringList& knownCodes);
+
+// The state of a run in words, for the tables.
+QString kindText(const ResultRun& run);
+
+// Whether path lies in one of the folders (or is one of them).
+bool insideFolders(const QString& path, const QStringList& folders);
+
+} // namespace izpit::tally

@@ -1,0 +1,355 @@
+#include "results_window.h"
+
+#include "charts.h"
+
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace izpit::tally {
+
+namespace {
+
+QString s(const char16_t* text) {
+    return QString::fromUtf16(text);
+}
+
+const QString kTitle = QStringLiteral("izpit-results");
+const QStringList kPages = {QStringLiteral("runs"), QStringLiteral("questions"),
+                            QStringLiteral("charts")};
+constexpr int kStateColumn = 14;
+constexpr int kFileColumn = 12;
+
+} // namespace
+
+// A table of the statistics for a view: the text to show, the value to sort by.
+class TableModel : public QAbstractTableModel {
+  public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setTable(const Table& t) {
+        beginResetModel();
+        table = t;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(table.rows.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(table.columns.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        const QVariant cell = table.rows.value(index.row()).value(index.column());
+        const Column& column = table.columns[index.column()];
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+            return cellText(cell, column);
+        case Qt::UserRole:
+            return cell;
+        case Qt::TextAlignmentRole: {
+            const bool number =
+                cell.typeId() == QMetaType::Int || cell.typeId() == QMetaType::Double;
+            return QVariant::fromValue(Qt::AlignVCenter |
+                                       (number ? Qt::AlignRight : Qt::AlignLeft));
+        }
+        default:
+            return {};
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole)
+            return table.columns.value(section).title;
+        return QAbstractTableModel::headerData(section, o, role);
+    }
+
+    Table table;
+};
+
+Dialogs standardDialogs() {
+    Dialogs d;
+    d.folder = [](QWidget* parent, const QString& title) {
+        return QFileDialog::getExistingDirectory(parent, title);
+    };
+    d.files = [](QWidget* parent, const QString& title) {
+        return QFileDialog::getOpenFileNames(parent, title, QString(),
+                                             s(u"Файлове с резултати (*.CSV *.csv *.TXT *.txt);;"
+                                               u"Всички файлове (*)"));
+    };
+    d.saveFile = [](QWidget* parent, const QString& title, const QString& suggested,
+                    const QString& filter) {
+        return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+    };
+    d.message = [](QWidget* parent, const QString& text) {
+        QMessageBox::warning(parent, kTitle, text);
+    };
+    return d;
+}
+
+namespace {
+
+QTableView* tableView(const QString& name, TableModel* model, QWidget* parent) {
+    auto* proxy = new QSortFilterProxyModel(parent);
+    proxy->setSourceModel(model);
+    proxy->setSortRole(Qt::UserRole);
+    proxy->setSortLocaleAware(true);
+    auto* view = new QTableView(parent);
+    view->setObjectName(name);
+    view->setModel(proxy);
+    view->setSortingEnabled(true);
+    view->sortByColumn(-1, Qt::AscendingOrder); // the tables' own order until a header is clicked
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setAlternatingRowColors(true);
+    view->setWordWrap(false);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+    return view;
+}
+
+QAction* action(QToolBar* bar, const QString& name, const QString& text) {
+    QAction* a = bar->addAction(text);
+    a->setObjectName(name);
+    return a;
+}
+
+QString questionLine(const QuestionRecord& q) {
+    const QString verdict = q.validity > 0   ? s(u"верен")
+                            : q.validity < 0 ? s(u"грешен")
+                                             : s(u"без отговор");
+    QStringList used;
+    if (q.hintUsed()) used << s(u"подсказка");
+    if (q.helpUsed()) used << s(u"помощ");
+    if (q.explanationRead()) used << s(u"обяснение");
+    QString line = s(u"Въпрос %1: %2, отбелязано %3, вярно %4, %5 с")
+                       .arg(q.number)
+                       .arg(verdict, q.given.trimmed(), q.key.trimmed())
+                       .arg(q.seconds);
+    if (!used.isEmpty()) line += u", " + used.join(u", ");
+    if (q.hasArgument) line += s(u"\n    аргумент: ") + q.argument.join(u"\n    ");
+    return line;
+}
+
+} // namespace
+
+ResultsWindow::ResultsWindow(Dialogs d, QWidget* parent)
+    : QMainWindow(parent), dialogs(std::move(d)) {
+    setObjectName(QStringLiteral("izpitResults"));
+    setWindowTitle(s(u"Резултати от тестове — izpit-results"));
+
+    auto* bar = addToolBar(s(u"Действия"));
+    bar->setObjectName(QStringLiteral("actions"));
+    bar->setMovable(false);
+    connect(action(bar, QStringLiteral("openFolder"), s(u"Отвори папка…")), &QAction::triggered,
+            this, &ResultsWindow::openFolder);
+    connect(action(bar, QStringLiteral("openFiles"), s(u"Отвори файлове…")), &QAction::triggered,
+            this, &ResultsWindow::openFiles);
+    bar->addSeparator();
+    connect(action(bar, QStringLiteral("exportRuns"), s(u"Опитите в CSV…")), &QAction::triggered,
+            this, [this] { exportTable(runsTable_, s(u"Запис на опитите"), s(u"опити.csv")); });
+    connect(action(bar, QStringLiteral("exportQuestions"), s(u"Въпросите в CSV…")),
+            &QAction::triggered, this,
+            [this] { exportTable(questionsTable_, s(u"Запис на въпросите"), s(u"въпроси.csv")); });
+    connect(action(bar, QStringLiteral("savePdf"), s(u"Отчет в PDF…")), &QAction::triggered, this,
+            &ResultsWindow::savePdf);
+    connect(action(bar, QStringLiteral("print"), s(u"Печат…")), &QAction::triggered, this,
+            &ResultsWindow::printReport);
+
+    pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("pages"));
+    setCentralWidget(pages);
+
+    runsModel = new TableModel(this);
+    questionsModel = new TableModel(this);
+
+    auto* runsPage = new QSplitter(Qt::Vertical, pages);
+    runsView = tableView(QStringLiteral("runsTable"), runsModel, runsPage);
+    details = new QPlainTextEdit(runsPage);
+    details->setObjectName(QStringLiteral("runDetails"));
+    details->setReadOnly(true);
+    details->setPlaceholderText(s(u"Изберете опит, за да видите отговорите му."));
+    runsPage->addWidget(runsView);
+    runsPage->addWidget(details);
+    runsPage->setStretchFactor(0, 3);
+    runsPage->setStretchFactor(1, 1);
+    pages->addTab(runsPage, s(u"Опити"));
+    connect(runsView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ResultsWindow::showDetails);
+
+    questionsView = tableView(QStringLiteral("questionsTable"), questionsModel, pages);
+    pages->addTab(questionsView, s(u"Въпроси"));
+
+    auto* chartsPage = new QWidget(pages);
+    auto* chartsLayout = new QVBoxLayout(chartsPage);
+    auto* choiceRow = new QHBoxLayout;
+    auto* choiceLabel = new QLabel(s(u"Тест:"), chartsPage);
+    testChoice = new QComboBox(chartsPage);
+    testChoice->setObjectName(QStringLiteral("testChoice"));
+    choiceLabel->setBuddy(testChoice);
+    choiceRow->addWidget(choiceLabel);
+    choiceRow->addWidget(testChoice);
+    choiceRow->addStretch();
+    chartsLayout->addLayout(choiceRow);
+    auto* charts = new QHBoxLayout;
+    gradeView = new QChartView(chartsPage);
+    gradeView->setObjectName(QStringLiteral("gradeChart"));
+    gradeView->setRenderHint(QPainter::Antialiasing);
+    questionView = new QChartView(chartsPage);
+    questionView->setObjectName(QStringLiteral("questionChart"));
+    questionView->setRenderHint(QPainter::Antialiasing);
+    charts->addWidget(gradeView, 2);
+    charts->addWidget(questionView, 3);
+    chartsLayout->addLayout(charts, 1);
+    pages->addTab(chartsPage, s(u"Графики"));
+    connect(testChoice, &QComboBox::currentIndexChanged, this, &ResultsWindow::showCharts);
+
+    summary = new QLabel(s(u"Отворете папка или файлове с резултати."), this);
+    summary->setObjectName(QStringLiteral("readingSummary"));
+    statusBar()->addWidget(summary, 1);
+    resize(1280, 720);
+}
+
+ResultsWindow::~ResultsWindow() = default;
+
+void ResultsWindow::open(const QStringList& paths) {
+    const Collection c = collectRuns(paths);
+    runs_ = c.runs;
+    folders = c.folders;
+    runsTable_ = runsTable(runs_);
+    questionsTable_ = questionsTable(runs_);
+    runsModel->setTable(runsTable_);
+    questionsModel->setTable(questionsTable_);
+    runsView->resizeColumnsToContents();
+    questionsView->resizeColumnsToContents();
+    // The state and argument columns can be long; their text is in the tooltip anyway.
+    runsView->setColumnWidth(kFileColumn, std::min(runsView->columnWidth(kFileColumn), 260));
+    runsView->setColumnWidth(kStateColumn, std::min(runsView->columnWidth(kStateColumn), 260));
+    details->clear();
+    summary->setText(readingSummary(runs_));
+    const QSignalBlocker block(testChoice);
+    testChoice->clear();
+    testChoice->addItems(testCodes(runs_));
+    showCharts();
+}
+
+void ResultsWindow::showPage(const QString& page) {
+    pages->setCurrentIndex(std::max(0, static_cast<int>(kPages.indexOf(page))));
+}
+
+void ResultsWindow::openFolder() {
+    const QString dir = dialogs.folder(this, s(u"Папка с резултати"));
+    if (!dir.isEmpty()) open({dir});
+}
+
+void ResultsWindow::openFiles() {
+    const QStringList files = dialogs.files(this, s(u"Файлове с резултати"));
+    if (!files.isEmpty()) open(files);
+}
+
+void ResultsWindow::showCharts() {
+    const QString code = testChoice->currentText();
+    const auto replace = [](QChartView* view, QChart* chart) {
+        QChart* old = view->chart();
+        view->setChart(chart);
+        delete old;
+    };
+    replace(gradeView, gradeChart(runs_, code));
+    replace(questionView, shareChart(runs_, code));
+}
+
+void ResultsWindow::showDetails() {
+    const QModelIndexList rows = runsView->selectionModel()->selectedRows(kFileColumn);
+    if (rows.isEmpty()) return;
+    const QString path = rows.first().data(Qt::UserRole).toString();
+    for (const ResultRun& r : runs_) {
+        if (r.path != path) continue;
+        QStringList lines = {r.path, kindText(r)};
+        for (const QuestionRecord& q : r.questions)
+            lines << questionLine(q);
+        details->setPlainText(lines.join(u'\n'));
+        return;
+    }
+}
+
+QString ResultsWindow::writablePath(const QString& title, const QString& name,
+                                    const QString& filter) {
+    QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (start.isEmpty() || insideFolders(start + u"/x", folders)) start = QDir::homePath();
+    const QString path = dialogs.saveFile(this, title, start + u'/' + name, filter);
+    if (path.isEmpty()) return path;
+    if (insideFolders(path, folders)) {
+        dialogs.message(this, s(u"Файлът %1 не е записан: той е в папка, от която се четат "
+                                u"резултати, а в тях програмата не записва нищо. Изберете "
+                                u"друга папка.")
+                                  .arg(QDir::toNativeSeparators(path)));
+        return QString();
+    }
+    return path;
+}
+
+bool ResultsWindow::writeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()) return true;
+    dialogs.message(this, s(u"Файлът %1 не може да бъде записан: %2")
+                              .arg(QDir::toNativeSeparators(path), f.errorString()));
+    return false;
+}
+
+void ResultsWindow::exportTable(const Table& table, const QString& title, const QString& name) {
+    const QString path = writablePath(title, name, s(u"Таблица CSV (*.csv)"));
+    if (!path.isEmpty()) writeFile(path, csvUtf8(table));
+}
+
+Report ResultsWindow::report() const {
+    Report r;
+    r.title = s(u"Резултати от тестове: %1").arg(testCodes(runs_).join(u", "));
+    r.summary = readingSummary(runs_) +
+                s(u". Отчетът е съставен на %1.").arg(QDate::currentDate().toString(u"dd.MM.yyyy"));
+    r.runs = runsTable_;
+    r.questions = questionsTable_;
+    for (const QString& code : testCodes(runs_)) {
+        r.charts << chartImage(gradeChart(runs_, code));
+        r.charts << chartImage(shareChart(runs_, code));
+    }
+    return r;
+}
+
+void ResultsWindow::savePdf() {
+    const QString path = writablePath(s(u"Запис на отчета"), s(u"отчет.pdf"), s(u"PDF (*.pdf)"));
+    if (path.isEmpty()) return;
+    QString error;
+    if (!writePdfReport(report(), path, &error))
+        dialogs.message(
+            this,
+            s(u"Файлът %1 не може да бъде записан: %2").arg(QDir::toNativeSeparators(path), error));
+}
+
+void ResultsWindow::printReport() {
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted) tally::printReport(report(), printer);
+}
+
+} // namespace izpit::tally

@@ -1,0 +1,81 @@
+#pragma once
+// The window of izpit-results: the runs and the questions of the files read, two charts, and
+// the exports. File dialogs and messages go through Dialogs, so tests can answer them.
+
+#include "result_reader.h"
+#include "statistics.h"
+#include "table_io.h"
+
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QChart;
+class QChartView;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QTabWidget;
+class QTableView;
+
+namespace izpit::tally {
+
+class TableModel;
+
+struct Dialogs {
+    std::function<QString(QWidget*, const QString& title)> folder;
+    std::function<QStringList(QWidget*, const QString& title)> files;
+    std::function<QString(QWidget*, const QString& title, const QString& suggested,
+                          const QString& filter)>
+        saveFile;
+    std::function<void(QWidget*, const QString& text)> message;
+};
+
+// Qt's own file dialogs and a warning box.
+Dialogs standardDialogs();
+
+class ResultsWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit ResultsWindow(Dialogs dialogs = standardDialogs(), QWidget* parent = nullptr);
+    ~ResultsWindow() override;
+
+    // Reads the paths, replacing what was shown.
+    void open(const QStringList& paths);
+    // "runs", "questions" or "charts".
+    void showPage(const QString& page);
+
+    const QList<ResultRun>& runs() const { return runs_; }
+
+  private:
+    void openFolder();
+    void openFiles();
+    void exportTable(const Table& table, const QString& title, const QString& name);
+    void savePdf();
+    void printReport();
+    void showCharts();
+    void showDetails();
+    Report report() const;
+    // A path the user chose to write to, or empty after telling why it cannot be used.
+    QString writablePath(const QString& title, const QString& name, const QString& filter);
+    bool writeFile(const QString& path, const QByteArray& bytes);
+
+    Dialogs dialogs;
+    QList<ResultRun> runs_;
+    QStringList folders;
+    Table runsTable_;
+    Table questionsTable_;
+
+    QTabWidget* pages = nullptr;
+    QTableView* runsView = nullptr;
+    QTableView* questionsView = nullptr;
+    TableModel* runsModel = nullptr;
+    TableModel* questionsModel = nullptr;
+    QPlainTextEdit* details = nullptr;
+    QComboBox* testChoice = nullptr;
+    QChartView* gradeView = nullptr;
+    QChartView* questionView = nullptr;
+    QLabel* summary = nullptr;
+};
+
+} // namespace izpit::tally

@@ -1,0 +1,92 @@
+#include "sample_runs.h"
+
+#include "lang/basic.h"
+#include "platform/platform.h"
+#include "results/result_file.h"
+#include "run/marks.h"
+
+namespace izpit::tally::sample {
+
+namespace {
+
+int count(const ContentStore& content, int row) {
+    return static_cast<int>(numericValue(content.row(ListName::List_awtori, 0, row)));
+}
+
+// The run state at the end of the run, with options shown in content order.
+RunState endState(const ContentStore& content, const ConfigSettings& settings, const Run& run) {
+    RunState st;
+    st.Test_Code = content.row(ListName::List_awtori, 0, CodeRow).toUpper();
+    st.Question_Count = static_cast<std::uint8_t>(count(content, QuestionsRow));
+    st.Option_Count = static_cast<std::uint8_t>(count(content, OptionsRow));
+    st.Consts[CDriveType] = static_cast<std::uint8_t>(DriveType::Fixed);
+    ConfigSettings s = settings;
+    s.code = st.Test_Code;
+    s.values[cfg::ResultKind] = run.kind;
+    s.values[cfg::ResultNumber] = run.resultNumber;
+    const ConfigData data = readConfig(*writeConfig(s), st.Test_Code);
+    st.Cfg_Values = data.values;
+    st.Grade_Limits = data.gradeLimits;
+    st.Grade_Names = data.gradeNames;
+    st.Grade_Count = data.gradeCount;
+    st.Grade_Names[0] = QStringLiteral("Слаб (2.00)"); // the built-in lowest grade
+    st.Grade_Limits[0] = 0;
+    st.Mandatory_Count = Set_Mandatory_Count(st.Cfg_Values[cfg::MandatoryCount], st.Question_Count);
+    st.Option_Order = QStringLiteral("123456").left(st.Option_Count);
+    st.Order_Step = 1;
+    st.Order_Offset = 0;
+    st.Nav[nav::Position] = st.Nav[nav::Highest] = st.Nav[nav::OnScreen] = st.Question_Count;
+    for (int q = 0; q <= kMaxQuestions; ++q) {
+        st.Answer_Given[q] = st.Answer_Key[q] = kUnanswered;
+        st.Help_Usage[q] = QStringLiteral("00000");
+    }
+    for (int k = 1; k <= st.Question_Count; ++k) {
+        const Answer a = run.answers.value(k - 1);
+        st.Answer_Key[k] = fixedLength(rightMarks(content, k), 6).replace(u' ', u'0');
+        if (!a.marks.isEmpty()) st.Answer_Given[k] = fixedLength(a.marks, 6).replace(u' ', u'0');
+        st.Question_Seconds[k - 1] = static_cast<std::int16_t>(a.seconds);
+        st.Attempts[k] = a.marks.isEmpty() ? 0 : 1;
+        st.Hints_Used[k] = a.hint ? 1 : 0;
+        QString help = QStringLiteral("10101");
+        if (a.hint) help[0] = u'2';
+        if (a.help) help[2] = u'2';
+        if (a.explanation) help[4] = u'2';
+        st.Help_Usage[k] = help;
+    }
+    return st;
+}
+
+Candidate candidateOf(const Run& run) {
+    return {run.name, run.number, run.className};
+}
+
+} // namespace
+
+QString rightMarks(const ContentStore& content, int k) {
+    return content.row(ListName::Otgowori, 0, k).left(count(content, OptionsRow));
+}
+
+QString fileName(const ContentStore& content, const Run& run) {
+    return resultPathFor(QStringLiteral("/"),
+                         content.row(ListName::List_awtori, 0, CodeRow).toUpper(), run.resultNumber,
+                         run.kind)
+        .mid(1);
+}
+
+QByteArray finishedFile(const ContentStore& content, const ConfigSettings& settings,
+                        const Run& run) {
+    ContentStore store = content;
+    for (int k = 1; k <= run.answers.size(); ++k)
+        if (!run.answers[k - 1].argument.isEmpty())
+            store.setJustification(k, run.answers[k - 1].argument);
+    const auto results = Write_Results(endState(store, settings, run), store, candidateOf(run));
+    return results ? encodeResultLines(results->lines) : QByteArray();
+}
+
+QByteArray startedFile(const ContentStore& content, const ConfigSettings& settings, const Run& run,
+                       const QDateTime& when) {
+    const auto header = Write_Result_Header(endState(content, settings, run), when);
+    return header ? encodeResultLines({*header}) : QByteArray();
+}
+
+} // namespace izpit::tally::sample

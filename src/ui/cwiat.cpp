@@ -4,6 +4,7 @@
 #include "ui/controls.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,10 +27,23 @@ QString indexed(const char* name, int i) {
     return QStringLiteral("%1(%2)").arg(QString::fromLatin1(name)).arg(i);
 }
 
+// The system's face and text colours, set explicitly so that the previewed form colour of the
+// dialog behind does not pass down.
+void keepSystemColours(QWidget* w) {
+    const QPalette system = QGuiApplication::palette();
+    QPalette p = w->palette();
+    for (QPalette::ColorRole role :
+         {QPalette::Window, QPalette::WindowText, QPalette::Button, QPalette::ButtonText})
+        p.setColor(role, system.color(role));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
 QLabel* label(QWidget* parent, const char* name, int i, const QString& text, double left,
               double top, double width, double height) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(indexed(name, i));
+    keepSystemColours(l); // readable on any form colour the dialog previews behind it
     l->setAlignment(Qt::AlignCenter);
     setTwipsGeometry(l, left, top, width, height);
     return l;
@@ -52,7 +66,7 @@ void Cwiat::buildDesign() {
     setBackColour(this, kDialogBack);
 
     auto* bar = new QMenuBar(this);
-    bar->setPalette(QPalette()); // the menu keeps the system's colours, as in the main window
+    keepSystemColours(bar);
     mnuZapis = bar->addAction(QStringLiteral("Запис"));
     mnuZapis->setObjectName(QStringLiteral("mnuZapis"));
     mnuOtkaz = bar->addAction(QStringLiteral("Отказ"));

@@ -103,6 +103,8 @@ void Test_Nach::Use_Hint() {
     if (key[r - 1] == u'1') return; // every option is correct: nothing to remove, no cost
     setBoxStyle(Text_otg[r], Text_otg[r]->font().bold(), true);
     markingControl(r)->setEnabled(false);
+    // The focus goes back to the options that are left; Tab reaches them again there.
+    Focus_First_Option();
     st.Hints_Used[q] = 1;
     st.Help_Usage[q] = fixedLength(st.Help_Usage[q], 5);
     st.Help_Usage[q][0] = u'2';

@@ -25,7 +25,10 @@ void Test_Nach::cmdTest_Click(int Index) {
         if (q == 0)
             Start_Test();
         else
-            mnu_help->popup(QCursor::pos());
+            // Pressed from the keyboard, the menu opens at the button rather than at a far mouse.
+            mnu_help->popup(cmdTest[0]->underMouse()
+                                ? QCursor::pos()
+                                : cmdTest[0]->mapToGlobal(QPoint(0, cmdTest[0]->height())));
         break;
     case 1:
         if (st.Answer_Given[q] == kUnanswered)

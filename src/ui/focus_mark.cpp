@@ -7,6 +7,7 @@ namespace izpit {
 
 FocusMark::FocusMark(QWidget* window) : QFocusFrame(window) {
     setObjectName(QStringLiteral("FocusMark"));
+    hide(); // until a control has the focus
     connect(qApp, &QApplication::focusChanged, this, [this, window](QWidget*, QWidget* now) {
         // A message box or a menu has its own window and marks its own focus.
         setWidget(now && now != window && now->window() == window ? now : nullptr);

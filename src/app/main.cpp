@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
     izpit::Test_Nach window(platform, content.store);
     if (!window.Form_Load()) return 0;
     window.Show_Maximised();
+    // The keyboard comes to the test at once, also where no window manager hands it over.
+    window.activateWindow();
     if (platform.ended()) return 0;
     return app.exec();
 }

@@ -37,9 +37,12 @@ bool Test_Nach::eventFilter(QObject* watched, QEvent* event) {
     if (watched == centralWidget() && event->type() == QEvent::Resize) Apply_Layout();
     if (event->type() == QEvent::KeyPress) {
         // A key goes to the control in focus first; one it leaves goes on to the parents.
-        const QWidget* first = focusWidget() ? focusWidget() : this;
-        if (watched == first && first->window() == this)
+        QWidget* first = focusWidget() ? focusWidget() : this;
+        if (watched == first && first->window() == this) {
+            // The lock sees every key first; no added key passes it by.
             Form_KeyDown(static_cast<QKeyEvent*>(event)->key());
+            if (Form_NavigationKey(first, *static_cast<QKeyEvent*>(event))) return true;
+        }
     } else if (event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         QWidget* area = centralWidget();

@@ -21,6 +21,8 @@ MessageAnswer Test_Nach::showMessage(const MessageRequest& request) {
     ++openMessages;
     const MessageAnswer answer = platform.messageBox(request);
     --openMessages;
+    // The keyboard comes back to the window, also where no window manager gives it back.
+    if (isVisible()) activateWindow();
     return answer;
 }
 

@@ -25,7 +25,10 @@ void Test_Nach::cmdTest_Click(int Index) {
         if (q == 0)
             Start_Test();
         else
-            mnu_help->popup(QCursor::pos());
+            // Pressed from the keyboard, the menu opens at the button rather than at a far mouse.
+            mnu_help->popup(cmdTest[0]->underMouse()
+                                ? QCursor::pos()
+                                : cmdTest[0]->mapToGlobal(QPoint(0, cmdTest[0]->height())));
         break;
     case 1:
         if (st.Answer_Given[q] == kUnanswered)
@@ -103,6 +106,8 @@ void Test_Nach::Use_Hint() {
     if (key[r - 1] == u'1') return; // every option is correct: nothing to remove, no cost
     setBoxStyle(Text_otg[r], Text_otg[r]->font().bold(), true);
     markingControl(r)->setEnabled(false);
+    // The focus goes back to the options that are left; Tab reaches them again there.
+    Focus_First_Option();
     st.Hints_Used[q] = 1;
     st.Help_Usage[q] = fixedLength(st.Help_Usage[q], 5);
     st.Help_Usage[q][0] = u'2';

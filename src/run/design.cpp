@@ -332,6 +332,7 @@ void Test_Nach::buildDesign() {
 
     buildMenus();
     connectEvents();
+    prepareKeyboard();
     // The designed size is the drawing area's: every control the design places lies inside it,
     // whatever height this toolkit's menu bar takes.
     resize(twipsToPixels(kDesignedWidth, logicalDpiX()),
@@ -396,11 +397,7 @@ void Test_Nach::connectEvents() {
     centralWidget()->installEventFilter(this);
     for (int i = 0; i <= 5; ++i)
         connect(cmdTest[i], &QPushButton::clicked, this, [this, i] { cmdTest_Click(i); });
-    for (int i = 1; i <= 6; ++i) {
-        // clicked comes from the student only; setting a control from the program is silent.
-        connect(Otgowor_E[i], &QRadioButton::clicked, this, [this, i] { Otgowor_E_Click(i); });
-        connect(Otgowor_M[i], &QCheckBox::clicked, this, [this, i] { Otgowor_M_Click(i); });
-    }
+    connectMarks();
     connect(mnu_cwiat_fint, &QAction::triggered, this, [this] { mnu_cwiat_fint_Click(); });
     connect(mnu_help_Za_Test, &QAction::triggered, this, [this] { Show_General_Remarks(); });
     connect(mnu_Revim_na_Test, &QAction::triggered, this, [this] { Describe_Test_Mode(); });

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 
 namespace izpit {
 
@@ -79,10 +80,12 @@ void Test_Nach::Show_Question_Texts() {
     }
     Text_Dru[1]->setText(
         QStringLiteral("№%1/%2/%3").arg(p).arg(st.Nav[nav::Highest]).arg(st.Question_Count));
+    Name_Options();
 }
 
 void Test_Nach::Restore_Marks() {
     const QString given = fixedLength(st.Answer_Given[st.Nav[nav::OnScreen]], 6);
+    const QScopedValueRollback quiet(settingMarks, true);
     for (int i = 1; i <= st.Option_Count; ++i) {
         const QChar c = given[i - 1];
         if (c != u'1' && c != u'0') continue;

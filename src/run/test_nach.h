@@ -12,9 +12,11 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -104,6 +106,8 @@ class Test_Nach : public QMainWindow {
     void Show_Question_Texts();
     void Restore_Marks();
     void Highlight_Options(std::uint8_t mode);
+    // The marking controls carry the option rows as their accessible names.
+    void Name_Options();
 
     // --- answers, hint and evaluation (src/run/answers.cpp) ---
     void cmdTest_Click(int Index);
@@ -137,6 +141,12 @@ class Test_Nach : public QMainWindow {
     void Text_otg_MouseDown(int Index, Qt::MouseButton Button);
     // A right click on the window's own surface.
     void Form_Popup_Help(const QPoint& where);
+
+    // --- keyboard and accessibility (src/run/keyboard.cpp) ---
+    // The keys the window adds to its controls' own; true when the key was used.
+    bool Form_NavigationKey(QWidget* focused, const QKeyEvent& key);
+    // After a question is shown: its first open option, else the question box.
+    void Focus_First_Option();
 
     // --- picture viewer (src/pictures/picture_viewer.cpp) ---
     void Show_Question_Picture();
@@ -214,6 +224,10 @@ class Test_Nach : public QMainWindow {
     void buildDesign();
     void buildMenus();
     void connectEvents();
+    // Every change of a mark by the student reaches the click handlers once, whatever its source.
+    void connectMarks();
+    // Accessible names, the order of the focus and the focus mark.
+    void prepareKeyboard();
     // The marking control of display row i in the frame in use.
     QWidget* markingControl(int i) const;
     // Copies the argument panel into the justification slot of the question on screen.
@@ -238,6 +252,10 @@ class Test_Nach : public QMainWindow {
     bool resultsWritten = false;
     bool oldResultsDue = false;
     QWidget* flash = nullptr;
+    // Set while the program itself sets the marks: such changes are not the student's.
+    bool settingMarks = false;
+    // The marking control between press and release: its toggle is part of a click.
+    QAbstractButton* pressedMark = nullptr;
 };
 
 } // namespace izpit

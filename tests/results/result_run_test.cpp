@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <memory>
 
 using namespace izpit;
 using namespace izpit::testing;
@@ -89,6 +90,128 @@ TEST(ResultRuns, ExitMenuWritesTheWholeRunAsCsv) {
     EXPECT_FALSE(QFile::exists(r.lockPath()));
     EXPECT_EQ(QDir(r.platform.testDir()).entryList(QDir::Files).size(),
               2); // the configuration and the results
+}
+
+namespace {
+
+// One student's hands: the mouse, or the keys alone on the control that has the focus.
+struct Hands {
+    explicit Hands(Test_Nach& window) : w(window) {}
+    virtual ~Hands() = default;
+    virtual void details(const QString& name, const QString& number, const QString& klass) = 0;
+    virtual void mark(const QString& control) = 0;
+    virtual void next() = 0;
+    virtual void hint() = 0;
+    virtual void argument(const QString& text) = 0;
+    virtual void exit() = 0;
+    Test_Nach& w;
+};
+
+struct Mouse : Hands {
+    using Hands::Hands;
+    void details(const QString& name, const QString& number, const QString& klass) override {
+        enterDetails(w, name, number, klass);
+    }
+    void mark(const QString& control) override { click(w, control); }
+    void next() override { click(w, QStringLiteral("cmdTest(4)")); }
+    void hint() override { click(w, QStringLiteral("cmdTest(5)")); }
+    void argument(const QString& text) override {
+        w.Text_otg[7]->selectAll();
+        typeText(w.Text_otg[7], text);
+    }
+    void exit() override { w.mnuKrajtest->trigger(); }
+};
+
+struct Keys : Hands {
+    using Hands::Hands;
+    void details(const QString& name, const QString& number, const QString& klass) override {
+        EXPECT_EQ(focusName(), QStringLiteral("Text_Dru(0)")); // where the start screen waits
+        typeText(QApplication::focusWidget(), name);
+        key(Qt::Key_Tab);
+        for (int i = 0; i < 30 && w.klas[0]->currentText() != number; ++i)
+            key(Qt::Key_Down);
+        key(Qt::Key_Tab);
+        typeText(QApplication::focusWidget(), klass);
+        key(Qt::Key_Tab);
+        ASSERT_EQ(focusName(), QStringLiteral("cmdTest(0)"));
+        key(Qt::Key_Return);
+    }
+    // From wherever the focus is to the options, then down to the one wanted, and Space.
+    void mark(const QString& control) override {
+        // Tab enters the options at any open one.
+        const QString kind = control.left(control.indexOf(u'(') + 1);
+        for (int i = 0; i < 40 && !focusName().startsWith(kind); ++i)
+            key(Qt::Key_Backtab);
+        for (int i = 0; i < 6 && focusName() != control; ++i)
+            key(Qt::Key_Down);
+        ASSERT_EQ(focusName(), control);
+        key(Qt::Key_Space);
+    }
+    void next() override { key(Qt::Key_PageDown); }
+    void hint() override {
+        tabTo(QStringLiteral("cmdTest(5)"));
+        key(Qt::Key_Space);
+    }
+    void argument(const QString& text) override {
+        tabTo(QStringLiteral("Text_otg(7)"));
+        // Ctrl+A as a keyboard gives it: the Ctrl key first, which the clipboard lock sees.
+        QWidget* box = QApplication::focusWidget();
+        QTest::keyPress(box, Qt::Key_Control);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyRelease(box, Qt::Key_Control);
+        typeText(box, text);
+    }
+    void exit() override {
+        // Alt opens the menu bar on its first item, "Изход"; Enter takes it.
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt);
+        key(Qt::Key_Return);
+    }
+};
+
+} // namespace
+
+TEST(ResultRuns, TheKeysAloneWriteTheSameFileAsTheMouse) {
+    QByteArray written[2];
+    for (const bool keys : {false, true}) {
+        SCOPED_TRACE(keys ? "keys" : "mouse");
+        ResultRun r;
+        ASSERT_TRUE(r.start());
+        Test_Nach& w = r.window();
+        showActive(w);
+        std::unique_ptr<Hands> hands;
+        if (keys)
+            hands = std::make_unique<Keys>(w);
+        else
+            hands = std::make_unique<Mouse>(w);
+        hands->details(s("Иван,Петров Ünal"), QStringLiteral(" 7"), s("10б"));
+        w.Timer1->stop(); // the seconds come from tick(), not from the wall clock
+        ASSERT_EQ(w.state().Nav[nav::Position], 1);
+        hands->mark(QStringLiteral("Otgowor_E(3)"));
+        tick(w, 3);
+        hands->next();
+        hands->mark(QStringLiteral("Otgowor_M(1)"));
+        hands->mark(QStringLiteral("Otgowor_M(3)"));
+        tick(w, 2);
+        r.platform.expectMessage(27);
+        hands->next();
+        hands->argument(s("Защото ∅ е навсякъде"));
+        hands->mark(QStringLiteral("Otgowor_E(2)"));
+        tick(w, 4);
+        hands->next();
+        tick(w, 1);
+        hands->next(); // question 4 left unanswered
+        r.platform.expectMessage(22, MessageAnswer::Yes);
+        hands->hint();
+        hands->mark(QStringLiteral("Otgowor_E(3)"));
+        r.platform.expectMessage(2, MessageAnswer::Yes);
+        hands->exit();
+        EXPECT_EQ(r.platform.endCount, 1);
+        EXPECT_TRUE(r.platform.allExpectedShown());
+        written[keys] = Harness::readBytes(r.resultPath("PROBA07.CSV"));
+    }
+    EXPECT_EQ(written[true], written[false]);
+    EXPECT_EQ(written[true], expected(QStringLiteral("PROBA07.CSV")));
 }
 
 TEST(ResultRuns, MandatoryCountEndsAForwardOnlyRunIntoATabFile) {

@@ -60,6 +60,32 @@ inline void enterDetails(Test_Nach& w, const QString& name, const QString& numbe
     click(w, QStringLiteral("cmdTest(0)"));
 }
 
+// Shows the window and waits until it has the keyboard, as a student's screen would give it.
+inline void showActive(Test_Nach& w) {
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+// A key pressed and released on the control that has the focus.
+inline void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr) << "no control has the focus";
+    QTest::keyClick(focused, static_cast<Qt::Key>(k), modifiers);
+}
+
+inline QString focusName() {
+    const QWidget* focused = QApplication::focusWidget();
+    return focused ? focused->objectName() : QStringLiteral("<none>");
+}
+
+// Tab until the named control has the focus; a control Tab never reaches fails the test.
+inline void tabTo(const QString& name, int key = Qt::Key_Tab) {
+    for (int i = 0; i < 40 && focusName() != name; ++i)
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+    ASSERT_EQ(focusName(), name);
+}
+
 // A started run on the small fixture (6 questions, 4 options, content order unless told).
 struct Started : Harness {
     explicit Started(std::function<void(ConfigSettings&)> configure = {}) {

@@ -5,9 +5,17 @@
 #include "pictures/picture_panel.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <cstddef>
 #include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Headers that promise huge pictures decode as far as Qt's limit allows; under the
+    // sanitizers a 128 MiB picture takes seconds, so the search looks at smaller ones.
+    QImageReader::setAllocationLimit(16);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     izpit::ContentStore store;

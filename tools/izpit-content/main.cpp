@@ -35,10 +35,9 @@ int main(int argc, char** argv) {
 
     const izpit::LoadedContent content =
         izpit::loadTestSource(args[1], izpit::PictureCheck::Decode);
-    for (const izpit::ContentFault& f : content.faults)
-        print(stderr, f.toString());
     if (!content.ok()) {
-        print(stderr, QStringLiteral("%1 грешки в %2").arg(content.faults.size()).arg(args[1]));
+        for (const QString& line : izpit::faultReport(content, args[1]))
+            print(stderr, line);
         return 1;
     }
     const auto& s = content.store;

@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <functional>
 
 using namespace izpit;
 using namespace izpit::testing;
@@ -30,42 +29,39 @@ void configure(Harness& h) {
     h.settings.grades = {{50, s("Среден (3.00)")}, {63, s("Добър (4.00)")}};
 }
 
-// Answers with a mixed choice, a multiple choice with its reminder, an argument, and an end.
-void smallRun(Harness& h) {
-    Test_Nach& w = h.window();
-    click(w, QStringLiteral("Otgowor_E(3)"));
-    tick(w, 3);
-    click(w, QStringLiteral("cmdTest(4)"));
-    click(w, QStringLiteral("Otgowor_M(1)"));
-    click(w, QStringLiteral("Otgowor_M(3)"));
-    tick(w, 2);
-    h.platform.expectMessage(27);
-    click(w, QStringLiteral("cmdTest(4)"));
-    w.Text_otg[7]->selectAll();
-    typeText(w.Text_otg[7], s("Защото ∅ е навсякъде"));
-    click(w, QStringLiteral("Otgowor_E(2)"));
-    tick(w, 4);
-    click(w, QStringLiteral("cmdTest(4)"));
-}
+// One question's answer: the buttons pressed, the seconds spent, a reminder expected on
+// moving on, an argument typed.
+struct Step {
+    QStringList clicks;
+    int seconds = 1;
+    int reminder = 0;
+    const char* argument = nullptr;
+};
+using Steps = QList<Step>;
 
-// Single choices through the first questions, right and wrong.
-void shippedRun(Harness& h) {
+void play(Harness& h, const Steps& steps) {
     Test_Nach& w = h.window();
-    for (int k = 1; k <= 6; ++k) {
-        click(w, QStringLiteral("Otgowor_E(%1)").arg(k % 4 + 1));
-        tick(w, k);
+    for (const Step& step : steps) {
+        if (step.argument) {
+            w.Text_otg[7]->selectAll();
+            typeText(w.Text_otg[7], s(step.argument));
+        }
+        for (const QString& name : step.clicks)
+            click(w, name);
+        tick(w, step.seconds);
+        if (step.reminder) h.platform.expectMessage(step.reminder);
         click(w, QStringLiteral("cmdTest(4)"));
     }
 }
 
 // The result file the run leaves.
-QByteArray resultOf(LoadedContent content, const std::function<void(Harness&)>& run) {
+QByteArray resultOf(LoadedContent content, const Steps& steps) {
     Harness h(std::move(content));
     configure(h);
     EXPECT_TRUE(h.start());
     enterDetails(h.window(), s("Иван Петров"), QStringLiteral(" 7"), s("10б"));
     h.window().Timer1->stop(); // the seconds come from tick(), not from the wall clock
-    run(h);
+    play(h, steps);
     h.platform.expectMessage(2, MessageAnswer::Yes);
     h.window().mnuKrajtest->trigger();
     EXPECT_EQ(h.platform.endCount, 1);
@@ -79,10 +75,21 @@ QByteArray resultOf(LoadedContent content, const std::function<void(Harness&)>& 
 TEST(PackedRun, LeavesTheSameResultFileAsTheOrdinaryBuild) {
     const struct {
         QString source;
-        std::function<void(Harness&)> run;
+        Steps steps;
     } cases[] = {
-        {fixturePath(QStringLiteral("small")), smallRun},
-        {shippedTest(), shippedRun},
+        // A single choice, a multiple one with its reminder, an argument.
+        {fixturePath(QStringLiteral("small")),
+         {{{QStringLiteral("Otgowor_E(3)")}, 3},
+          {{QStringLiteral("Otgowor_M(1)"), QStringLiteral("Otgowor_M(3)")}, 2, 27},
+          {{QStringLiteral("Otgowor_E(2)")}, 4, 0, "Защото ∅ е навсякъде"},
+          {{QStringLiteral("Otgowor_E(4)")}, 1}}},
+        // Single choices, right and wrong.
+        {shippedTest(),
+         {{{QStringLiteral("Otgowor_E(2)")}, 1},
+          {{QStringLiteral("Otgowor_E(3)")}, 2},
+          {{QStringLiteral("Otgowor_E(4)")}, 3},
+          {{QStringLiteral("Otgowor_E(1)")}, 4},
+          {{QStringLiteral("Otgowor_E(2)")}, 5}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source.toStdString());
@@ -90,8 +97,8 @@ TEST(PackedRun, LeavesTheSameResultFileAsTheOrdinaryBuild) {
         const QString program = dir.filePath(QStringLiteral("packed"));
         const ProcessOutput packed = pack(c.source, program);
         ASSERT_EQ(packed.exitCode, 0) << packed.err.toStdString();
-        const QByteArray ordinary = resultOf(loadTestSource(c.source), c.run);
-        const QByteArray fromPacked = resultOf(loadPacked(program), c.run);
+        const QByteArray ordinary = resultOf(loadTestSource(c.source), c.steps);
+        const QByteArray fromPacked = resultOf(loadPacked(program), c.steps);
         EXPECT_GT(ordinary.count('\n'), 4); // a header, answer rows and the end
         EXPECT_EQ(fromPacked, ordinary);
     }

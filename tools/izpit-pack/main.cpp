@@ -1,5 +1,6 @@
 // izpit-pack: builds a test source into a copy of the installed izpit, without a compiler.
 
+#include "../print_line.h"
 #include "content/loader.h"
 #include "content/pack.h"
 #include "lang/basic.h"
@@ -17,32 +18,30 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kWrongUsage = 2;
 
-void print(FILE* to, const QString& line) {
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), to);
-}
+using izpit::printLine;
 
 int usage(FILE* to) {
-    print(to,
-          QStringLiteral(
-              "Използване: izpit-pack ПАПКА -o ПРОГРАМА [--izpit ИЗПИТ]\n"
-              "\n"
-              "Проверява източника на тест в ПАПКА точно както izpit-content check и, ако тестът\n"
-              "е изправен, записва ПРОГРАМА: копие на инсталираната програма izpit с вграден\n"
-              "тест, готово за пускане. Не са нужни компилатор, CMake или инструменти на Qt.\n"
-              "\n"
-              "  -o ПРОГРАМА    файлът, който да бъде записан (например mnozhestva)\n"
-              "  --izpit ИЗПИТ  програмата, която да бъде копирана; без тази възможност се\n"
-              "                 копира izpit от папката на izpit-pack\n"
-              "  -h, --help     показва това описание\n"
-              "\n"
-              "Тестът в ПРОГРАМА е компресиран и шифриран с ключ, направен за нея. Завършва с\n"
-              "код 0 при успех, 1 при грешка в теста или във файловете и 2 при грешно извикване."));
+    printLine(
+        to,
+        QStringLiteral(
+            "Използване: izpit-pack ПАПКА -o ПРОГРАМА [--izpit ИЗПИТ]\n"
+            "\n"
+            "Проверява източника на тест в ПАПКА точно както izpit-content check и, ако тестът\n"
+            "е изправен, записва ПРОГРАМА: копие на инсталираната програма izpit с вграден\n"
+            "тест, готово за пускане. Не са нужни компилатор, CMake или инструменти на Qt.\n"
+            "\n"
+            "  -o ПРОГРАМА    файлът, който да бъде записан (например mnozhestva)\n"
+            "  --izpit ИЗПИТ  програмата, която да бъде копирана; без тази възможност се\n"
+            "                 копира izpit от папката на izpit-pack\n"
+            "  -h, --help     показва това описание\n"
+            "\n"
+            "Тестът в ПРОГРАМА е компресиран и шифриран с ключ, направен за нея. Завършва с\n"
+            "код 0 при успех, 1 при грешка в теста или във файловете и 2 при грешно извикване."));
     return to == stdout ? 0 : kWrongUsage;
 }
 
 int fail(const QString& message) {
-    print(stderr, QStringLiteral("izpit-pack: ") + message);
+    printLine(stderr, QStringLiteral("izpit-pack: ") + message);
     return kFailed;
 }
 
@@ -79,7 +78,7 @@ int main(int argc, char** argv) {
     const izpit::LoadedContent content = izpit::loadTestSource(folder, izpit::PictureCheck::Decode);
     if (!content.ok()) {
         for (const QString& line : izpit::faultReport(content, folder))
-            print(stderr, line);
+            printLine(stderr, line);
         return kFailed;
     }
     QString error;
@@ -107,10 +106,10 @@ int main(int argc, char** argv) {
     QFile::setPermissions(output, in.permissions() | QFile::ExeOwner | QFile::ExeUser);
 
     const auto& s = content.store;
-    print(stdout, QStringLiteral("%1: тестът \"%2\", код %3, е вграден в %4 (%5 KiB)")
-                      .arg(folder, s.row(izpit::ListName::List_awtori, 0, izpit::ThemeRow),
-                           s.row(izpit::ListName::List_awtori, 0, izpit::CodeRow).toUpper(),
-                           QDir::toNativeSeparators(output))
-                      .arg(program->size() / 1024));
+    printLine(stdout, QStringLiteral("%1: тестът \"%2\", код %3, е вграден в %4 (%5 KiB)")
+                          .arg(folder, s.row(izpit::ListName::List_awtori, 0, izpit::ThemeRow),
+                               s.row(izpit::ListName::List_awtori, 0, izpit::CodeRow).toUpper(),
+                               QDir::toNativeSeparators(output))
+                          .arg(program->size() / 1024));
     return 0;
 }

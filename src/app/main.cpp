@@ -1,4 +1,5 @@
 #include "content/loader.h"
+#include "content/pack.h"
 #include "platform/desktop_platform.h"
 #include "run/test_nach.h"
 
@@ -7,6 +8,34 @@
 #include <QMessageBox>
 #include <QStyleFactory>
 #include <QTranslator>
+
+#include <cstdio>
+
+namespace {
+
+// On standard error as well, so that a script or a test can read why the program ended.
+int refuse(const QString& message) {
+    const QByteArray bytes = message.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+    QMessageBox::critical(nullptr, izpit::Test_Nach::applicationTitle(), message);
+    return 1;
+}
+
+// A packed program runs only its own test: a damaged one must not fall back to the embedded test.
+std::optional<izpit::LoadedContent> loadContent() {
+    const izpit::PackSlot slot = izpit::ownPackSlot();
+    if (!slot.packed()) return izpit::loadTestSource(QStringLiteral(":/content"));
+    const izpit::PackedContent packed =
+        izpit::readPackedProgram(QCoreApplication::applicationFilePath(), slot);
+    if (!packed.files) {
+        refuse(packed.error);
+        return std::nullopt;
+    }
+    return izpit::loadSourceFiles(*packed.files);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -17,15 +46,14 @@ int main(int argc, char** argv) {
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtBulgarian);
 
-    izpit::LoadedContent content = izpit::loadTestSource(QStringLiteral(":/content"));
-    if (!content.ok()) { // the build checks the test, so this means a damaged program file
-        QMessageBox::critical(nullptr, izpit::Test_Nach::applicationTitle(),
-                              QStringLiteral("Съдържанието на теста е повредено:\n") +
-                                  content.faults.first().toString());
-        return 1;
-    }
+    std::optional<izpit::LoadedContent> content = loadContent();
+    if (!content) return 1;
+    // The build and the packer check the test, so this means a damaged program file.
+    if (!content->ok())
+        return refuse(QStringLiteral("Съдържанието на теста е повредено:\n") +
+                      content->faults.first().toString());
     izpit::DesktopPlatform platform;
-    izpit::Test_Nach window(platform, content.store);
+    izpit::Test_Nach window(platform, content->store);
     if (!window.Form_Load()) return 0;
     window.Show_Maximised();
     // The keyboard comes to the test at once, also where no window manager hands it over.

@@ -36,6 +36,8 @@ class Loader {
         : dir_(std::move(dir)), decode_(decode), out_(out) {
         file_ = dir_ + QStringLiteral("/test.toml");
     }
+    Loader(const SourceFiles& files, PictureCheck decode, LoadedContent& out)
+        : decode_(decode), file_(files.origin), files_(&files), out_(out) {}
 
     void run() {
         QFile f(file_);
@@ -141,14 +143,12 @@ class Loader {
                   QStringLiteral("името на картинката трябва да е име на файл в папката на теста"));
             return {};
         }
-        // Names compare as on the test's drives, without regard to letter case; the build
-        // embeds pictures by the same rule.
-        const QString path = fileIgnoringCase(dir_, name);
-        if (!QFile::exists(path)) {
+        const std::optional<QByteArray> found = pictureBytes(name);
+        if (!found) {
             fault(n, QStringLiteral("липсва файлът на картинката \"%1\"").arg(name));
             return {};
         }
-        QByteArray bytes = fileBytes(path);
+        QByteArray bytes = *found;
         QBuffer buffer(&bytes);
         QImageReader reader(&buffer);
         const QByteArray format = reader.format();
@@ -164,6 +164,18 @@ class Loader {
             return {};
         }
         return bytes;
+    }
+
+    std::optional<QByteArray> pictureBytes(const QString& name) const {
+        if (files_) {
+            const QByteArray* bytes = files_->picture(name);
+            return bytes ? std::optional(*bytes) : std::nullopt;
+        }
+        // Names compare as on the test's drives, without regard to letter case; the build
+        // embeds pictures by the same rule.
+        const QString path = fileIgnoringCase(dir_, name);
+        if (!QFile::exists(path)) return std::nullopt;
+        return fileBytes(path);
     }
 
     // Embedded files are used where they lie, without a copy.
@@ -361,6 +373,7 @@ class Loader {
     QString dir_;
     PictureCheck decode_;
     QString file_;
+    const SourceFiles* files_ = nullptr;
     LoadedContent& out_;
 };
 
@@ -377,6 +390,27 @@ LoadedContent loadTestSourceText(const QByteArray& toml, const QString& dir,
     LoadedContent out;
     Loader(dir, pictures, out).parse(toml);
     return out;
+}
+
+const QByteArray* SourceFiles::picture(const QString& name) const {
+    if (auto it = pictures.constFind(name); it != pictures.cend()) return &*it;
+    for (auto it = pictures.cbegin(); it != pictures.cend(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0) return &*it;
+    return nullptr;
+}
+
+LoadedContent loadSourceFiles(const SourceFiles& files, PictureCheck pictures) {
+    LoadedContent out;
+    Loader(files, pictures, out).parse(files.toml);
+    return out;
+}
+
+QStringList faultReport(const LoadedContent& content, const QString& dir) {
+    QStringList lines;
+    for (const ContentFault& f : content.faults)
+        lines.append(f.toString());
+    lines.append(QStringLiteral("%1 грешки в %2").arg(content.faults.size()).arg(dir));
+    return lines;
 }
 
 } // namespace izpit

@@ -5,6 +5,7 @@
 #include "content/store.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 namespace izpit {
@@ -33,6 +34,21 @@ LoadedContent loadTestSource(const QString& dir, PictureCheck pictures = Picture
 // The same for test.toml text already read; pictures are looked for in dir.
 LoadedContent loadTestSourceText(const QByteArray& toml, const QString& dir,
                                  PictureCheck pictures = PictureCheck::Header);
+
+// A test source held in memory (a packed program's): test.toml and the picture files by name.
+struct SourceFiles {
+    QString origin; // what faults name as the file
+    QByteArray toml;
+    QMap<QString, QByteArray> pictures;
+    // By name ignoring letter case, the exact name first, as on the test's drives; null if none.
+    const QByteArray* picture(const QString& name) const;
+};
+
+LoadedContent loadSourceFiles(const SourceFiles& files,
+                              PictureCheck pictures = PictureCheck::Header);
+
+// What izpit-content prints for a faulty source in dir: each fault, then the count.
+QStringList faultReport(const LoadedContent& content, const QString& dir);
 
 // A test source larger than this is refused outright.
 constexpr qint64 kMaxSourceBytes = 16 * 1024 * 1024;

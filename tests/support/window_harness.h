@@ -24,7 +24,10 @@ inline QString shippedTest() {
 struct Harness {
     explicit Harness(DriveType type = DriveType::Fixed,
                      const QString& fixture = QStringLiteral("small"))
-        : platform(type), content(loadTestSource(fixturePath(fixture))) {
+        : Harness(loadTestSource(fixturePath(fixture)), type) {}
+    // On content loaded some other way (a packed program's).
+    explicit Harness(LoadedContent loaded, DriveType type = DriveType::Fixed)
+        : platform(type), content(std::move(loaded)) {
         EXPECT_TRUE(content.ok()) << content.faults.value(0).toString().toStdString();
         testCode = content.store.row(ListName::List_awtori, 0, CodeRow).toUpper();
         settings.code = testCode;

@@ -1,5 +1,6 @@
 // izpit-content: checks a test source folder before it is built into the program.
 
+#include "../print_line.h"
 #include "content/loader.h"
 #include "lang/basic.h"
 
@@ -9,19 +10,16 @@
 
 namespace {
 
-void print(FILE* to, const QString& line) {
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), to);
-}
+using izpit::printLine;
 
 int usage(FILE* to) {
-    print(to,
-          QStringLiteral(
-              "Използване: izpit-content check ПАПКА\n"
-              "\n"
-              "Проверява източника на тест в ПАПКА (test.toml и картинките към него) и съобщава\n"
-              "всяка грешка с файл, ред и колона. Завършва с код 0, когато тестът е изправен,\n"
-              "и с код 1, когато има грешки. Форматът е описан в content/FORMAT.md."));
+    printLine(
+        to, QStringLiteral(
+                "Използване: izpit-content check ПАПКА\n"
+                "\n"
+                "Проверява източника на тест в ПАПКА (test.toml и картинките към него) и съобщава\n"
+                "всяка грешка с файл, ред и колона. Завършва с код 0, когато тестът е изправен,\n"
+                "и с код 1, когато има грешки. Форматът е описан в content/FORMAT.md."));
     return to == stdout ? 0 : 2;
 }
 
@@ -35,10 +33,9 @@ int main(int argc, char** argv) {
 
     const izpit::LoadedContent content =
         izpit::loadTestSource(args[1], izpit::PictureCheck::Decode);
-    for (const izpit::ContentFault& f : content.faults)
-        print(stderr, f.toString());
     if (!content.ok()) {
-        print(stderr, QStringLiteral("%1 грешки в %2").arg(content.faults.size()).arg(args[1]));
+        for (const QString& line : izpit::faultReport(content, args[1]))
+            printLine(stderr, line);
         return 1;
     }
     const auto& s = content.store;
@@ -46,12 +43,13 @@ int main(int argc, char** argv) {
     for (int k = 0; k <= izpit::kQuestionSlots; ++k)
         pictures += s.hasPicture(izpit::PictureStore::Test_GraW, k) +
                     s.hasPicture(izpit::PictureStore::Test_GraO, k);
-    print(stdout,
-          QStringLiteral("%1: изправен тест \"%2\", код %3, %4 въпроса по %5 отговора, %6 картинки")
-              .arg(args[1], s.row(izpit::ListName::List_awtori, 0, izpit::ThemeRow),
-                   s.row(izpit::ListName::List_awtori, 0, izpit::CodeRow).toUpper(),
-                   s.row(izpit::ListName::List_awtori, 0, izpit::QuestionsRow),
-                   s.row(izpit::ListName::List_awtori, 0, izpit::OptionsRow))
-              .arg(pictures));
+    printLine(
+        stdout,
+        QStringLiteral("%1: изправен тест \"%2\", код %3, %4 въпроса по %5 отговора, %6 картинки")
+            .arg(args[1], s.row(izpit::ListName::List_awtori, 0, izpit::ThemeRow),
+                 s.row(izpit::ListName::List_awtori, 0, izpit::CodeRow).toUpper(),
+                 s.row(izpit::ListName::List_awtori, 0, izpit::QuestionsRow),
+                 s.row(izpit::ListName::List_awtori, 0, izpit::OptionsRow))
+            .arg(pictures));
     return 0;
 }

@@ -1,0 +1,198 @@
+#include "content/pack.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QtEndian>
+
+namespace izpit {
+
+namespace {
+
+constexpr qsizetype kMarkerSize = 24;
+constexpr qsizetype kSlotSize = kMarkerSize + 16;
+
+// Volatile so that the compiler neither folds the zeros into the code nor copies the marker
+// elsewhere: the packer must find these bytes once in the file and the program must read what
+// the packer wrote there.
+const volatile unsigned char packSlot[kSlotSize] = {'I',  'Z',  'P',  'I',  'T',  '-',  'P',  'A',
+                                                    'C',  'K',  '-',  'S',  'L',  'O',  'T',  0x01,
+                                                    0x9e, 0x37, 0x79, 0xb9, 0x7f, 0x4a, 0x7c, 0x15};
+
+constexpr char kMagic[] = "IZPITPK1";
+constexpr qsizetype kMagicSize = 8;
+constexpr qsizetype kKeySize = 32;
+constexpr qsizetype kCodeSize = 32;
+constexpr qsizetype kHeaderSize = kMagicSize + kKeySize + kCodeSize;
+constexpr quint32 kArchiveVersion = 1;
+// A slot promising more than this is damaged, not a test.
+constexpr quint64 kMaxBlockBytes = quint64(1) << 30;
+
+QByteArray slotBytes() {
+    QByteArray bytes(kSlotSize, '\0');
+    for (qsizetype i = 0; i < kSlotSize; ++i)
+        bytes[i] = static_cast<char>(packSlot[i]);
+    return bytes;
+}
+
+PackSlot decodeSlot(const char* fields) {
+    return {qFromLittleEndian<quint64>(fields), qFromLittleEndian<quint64>(fields + 8)};
+}
+
+// SHA-256 in counter mode: the same call enciphers and deciphers.
+QByteArray applyKeystream(const QByteArray& data, const QByteArray& key) {
+    QByteArray out = data;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    char counter[8];
+    QByteArray block;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const qsizetype at = i % kKeySize;
+        if (at == 0) {
+            qToLittleEndian<quint64>(static_cast<quint64>(i / kKeySize), counter);
+            hash.reset();
+            hash.addData(key);
+            hash.addData(QByteArrayView(counter, 8));
+            block = hash.result();
+        }
+        out[i] = static_cast<char>(out[i] ^ block[at]);
+    }
+    return out;
+}
+
+QByteArray integrityCode(const QByteArray& cipher, const QByteArray& key) {
+    return QMessageAuthenticationCode::hash(cipher, key, QCryptographicHash::Sha256);
+}
+
+std::optional<SourceFiles> openBlock(const QByteArray& block, QString* reason) {
+    if (block.size() < kHeaderSize || !block.startsWith(QByteArrayView(kMagic, kMagicSize))) {
+        *reason = QStringLiteral("непознат запис");
+        return std::nullopt;
+    }
+    const QByteArray key = block.mid(kMagicSize, kKeySize);
+    const QByteArray code = block.mid(kMagicSize + kKeySize, kCodeSize);
+    const QByteArray cipher = block.mid(kHeaderSize);
+    if (integrityCode(cipher, key) != code) {
+        *reason = QStringLiteral("контролната сума не съвпада");
+        return std::nullopt;
+    }
+    const QByteArray archive = qUncompress(applyKeystream(cipher, key));
+    QDataStream in(archive);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 version = 0;
+    SourceFiles files;
+    in >> version >> files.toml >> files.pictures;
+    if (version != kArchiveVersion || in.status() != QDataStream::Ok || !in.atEnd() ||
+        files.toml.isEmpty()) {
+        *reason = QStringLiteral("съдържанието не може да бъде разчетено");
+        return std::nullopt;
+    }
+    return files;
+}
+
+} // namespace
+
+PackSlot ownPackSlot() {
+    return decodeSlot(slotBytes().constData() + kMarkerSize);
+}
+
+std::optional<FoundSlot> findPackSlot(const QByteArray& program) {
+    const QByteArray marker = slotBytes().left(kMarkerSize);
+    const qsizetype at = program.indexOf(marker);
+    if (at < 0 || program.indexOf(marker, at + 1) >= 0 || at + kSlotSize > program.size())
+        return std::nullopt;
+    return FoundSlot{at, decodeSlot(program.constData() + at + kMarkerSize)};
+}
+
+std::optional<SourceFiles> readSourceFolder(const QString& dir, QString* error) {
+    static const QRegularExpression picture(QStringLiteral("\\.(jpe?g|png)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    SourceFiles files;
+    files.origin = dir + QStringLiteral("/test.toml");
+    for (const QString& name : QDir(dir).entryList(QDir::Files, QDir::Name)) {
+        const bool toml = name == u"test.toml";
+        if (!toml && !picture.match(name).hasMatch()) continue;
+        QFile f(dir + u'/' + name);
+        if (!f.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("%1: файлът не може да бъде прочетен").arg(f.fileName());
+            return std::nullopt;
+        }
+        (toml ? files.toml : files.pictures[name]) = f.readAll();
+    }
+    if (files.toml.isEmpty()) {
+        *error = QStringLiteral("%1: файлът липсва или е празен").arg(files.origin);
+        return std::nullopt;
+    }
+    return files;
+}
+
+QByteArray makeContentBlock(const SourceFiles& files, const QByteArray& key) {
+    QByteArray archive;
+    {
+        QDataStream out(&archive, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << kArchiveVersion << files.toml << files.pictures;
+    }
+    const QByteArray cipher = applyKeystream(qCompress(archive, 9), key);
+    return QByteArray(kMagic, kMagicSize) + key + integrityCode(cipher, key) + cipher;
+}
+
+std::optional<QByteArray> packProgram(const QByteArray& program, const SourceFiles& files,
+                                      QString* error) {
+    const std::optional<FoundSlot> found = findPackSlot(program);
+    if (!found) {
+        *error = QStringLiteral("това не е програмата izpit: в нея няма място за тест");
+        return std::nullopt;
+    }
+    if (found->slot.packed()) {
+        *error = QStringLiteral("в тази програма вече има вграден тест; посочете инсталираната "
+                                "програма izpit");
+        return std::nullopt;
+    }
+    QByteArray key(kKeySize, '\0');
+    QRandomGenerator::system()->generate(key.begin(), key.end());
+    const QByteArray block = makeContentBlock(files, key);
+    QByteArray out = program;
+    char* fields = out.data() + found->offset + kMarkerSize;
+    qToLittleEndian<quint64>(static_cast<quint64>(block.size()), fields);
+    qToLittleEndian<quint64>(static_cast<quint64>(program.size() + block.size()), fields + 8);
+    out += block;
+    return out;
+}
+
+PackedContent readPackedProgram(const QString& path, const PackSlot& slot) {
+    const QString name = QDir::toNativeSeparators(path);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {std::nullopt,
+                QStringLiteral("Файлът на програмата „%1“ не може да бъде прочетен: %2")
+                    .arg(name, f.errorString())};
+    const quint64 size = static_cast<quint64>(f.size());
+    if (size != slot.fileLength)
+        return {std::nullopt,
+                QStringLiteral("Файлът на програмата „%1“ е непълен или променен (%2 байта "
+                               "вместо %3): тестът в него не може да бъде зареден. Копирайте "
+                               "програмата отново.")
+                    .arg(name)
+                    .arg(size)
+                    .arg(slot.fileLength)};
+    QString reason = QStringLiteral("мястото на теста е невярно");
+    std::optional<SourceFiles> files;
+    if (slot.blockLength <= size && slot.blockLength <= kMaxBlockBytes &&
+        f.seek(static_cast<qint64>(size - slot.blockLength))) {
+        const QByteArray block = f.read(static_cast<qint64>(slot.blockLength));
+        if (static_cast<quint64>(block.size()) == slot.blockLength)
+            files = openBlock(block, &reason);
+    }
+    if (!files)
+        return {std::nullopt, QStringLiteral("Тестът във файла на програмата „%1“ е повреден "
+                                             "(%2). Копирайте програмата отново.")
+                                  .arg(name, reason)};
+    files->origin = name;
+    return {std::move(files), QString()};
+}
+
+} // namespace izpit

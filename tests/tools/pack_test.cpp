@@ -1,0 +1,307 @@
+// izpit-pack and the programs it writes: the packed test whole, refused sources and programs,
+// damage found, and nothing of the test readable in the file.
+#include "lang/cp1251.h"
+#include "packed.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace izpit;
+using namespace izpit::testing;
+
+namespace {
+
+QString fixture(const char* name) {
+    return QStringLiteral(IZPIT_FIXTURES "/") + QString::fromLatin1(name);
+}
+QString shipped() {
+    return QStringLiteral(IZPIT_SOURCE_DIR "/content/mnozhestva");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+// The lists that hold a test: test-wide ones and one per question slot.
+QList<std::pair<ListName, int>> allLists() {
+    QList<std::pair<ListName, int>> lists = {{ListName::List_awtori, 0}, {ListName::List_awtori, 1},
+                                             {ListName::Otgowori, 0},    {ListName::Otgowori, 1},
+                                             {ListName::GraW_Flags, 0},  {ListName::GraO_Flags, 0}};
+    for (int k = 0; k <= kQuestionSlots; ++k)
+        for (ListName l : {ListName::Text_wyp, ListName::Distrak, ListName::Text_Opis})
+            lists.append({l, k});
+    return lists;
+}
+
+void expectSameContent(const ContentStore& packed, const ContentStore& folder) {
+    for (const auto& [list, index] : allLists()) {
+        SCOPED_TRACE(static_cast<int>(list) * 1000 + index);
+        EXPECT_EQ(packed.rows(list, index), folder.rows(list, index));
+    }
+    for (int k = 0; k <= kQuestionSlots; ++k)
+        for (PictureStore p : {PictureStore::Test_GraW, PictureStore::Test_GraO}) {
+            SCOPED_TRACE(k);
+            ASSERT_EQ(packed.hasPicture(p, k), folder.hasPicture(p, k));
+            if (!packed.hasPicture(p, k)) continue;
+            EXPECT_FALSE(packed.isDecoded(p, k)); // decoded when first shown, as before
+            EXPECT_FALSE(packed.picture(p, k).isNull());
+            EXPECT_EQ(packed.picture(p, k), folder.picture(p, k));
+        }
+}
+
+qsizetype occurrences(const QByteArray& hay, const QByteArray& needle) {
+    qsizetype n = 0;
+    for (qsizetype at = hay.indexOf(needle); at >= 0; at = hay.indexOf(needle, at + 1))
+        ++n;
+    return n;
+}
+
+QByteArray utf16(const QString& s) {
+    return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
+
+struct Packed {
+    QTemporaryDir dir;
+    QString program;
+    ProcessOutput run;
+    explicit Packed(const QString& source) {
+        program = dir.filePath(QStringLiteral("packed"));
+        run = pack(source, program);
+    }
+};
+
+} // namespace
+
+TEST(PackTool, PackedProgramsCarryTheirTestWhole) {
+    const QByteArray izpit = fileBytes(QStringLiteral(IZPIT_EXE));
+    for (const QString& source : {shipped(), fixture("small"), fixture("letter-case")}) {
+        SCOPED_TRACE(source.toStdString());
+        Packed p(source);
+        ASSERT_EQ(p.run.exitCode, 0) << p.run.err.toStdString();
+        const LoadedContent folder = loadTestSource(source);
+        ASSERT_TRUE(folder.ok());
+        const QString code = folder.store.row(ListName::List_awtori, 0, CodeRow).toUpper();
+        EXPECT_TRUE(p.run.out.contains(code)) << p.run.out.toStdString();
+        EXPECT_TRUE(QFileInfo(p.program).isExecutable());
+
+        const QByteArray bytes = fileBytes(p.program);
+        const std::optional<FoundSlot> slot = findPackSlot(bytes);
+        ASSERT_TRUE(slot && slot->slot.packed());
+        EXPECT_EQ(slot->slot.fileLength, static_cast<quint64>(bytes.size()));
+        EXPECT_EQ(bytes.size(), izpit.size() + static_cast<qsizetype>(slot->slot.blockLength));
+        // Only the slot differs in the copied program.
+        EXPECT_EQ(bytes.left(slot->offset), izpit.left(slot->offset));
+        EXPECT_EQ(bytes.mid(slot->offset + 40, izpit.size() - slot->offset - 40),
+                  izpit.mid(slot->offset + 40));
+
+        const LoadedContent packed = loadPacked(p.program);
+        ASSERT_TRUE(packed.ok()) << packed.faults.value(0).toString().toStdString();
+        expectSameContent(packed.store, folder.store);
+    }
+    // The installed program and this one stay ordinary.
+    const std::optional<FoundSlot> own = findPackSlot(izpit);
+    ASSERT_TRUE(own.has_value());
+    EXPECT_FALSE(own->slot.packed());
+    EXPECT_FALSE(ownPackSlot().packed());
+}
+
+TEST(PackTool, EachPackedProgramHasItsOwnKey) {
+    Packed a(fixture("small")), b(fixture("small"));
+    ASSERT_EQ(a.run.exitCode, 0);
+    ASSERT_EQ(b.run.exitCode, 0);
+    const QByteArray x = fileBytes(a.program), y = fileBytes(b.program);
+    ASSERT_EQ(x.size(), y.size());
+    const qsizetype block = static_cast<qsizetype>(findPackSlot(x)->slot.blockLength);
+    const QByteArray bx = x.right(block), by = y.right(block);
+    qsizetype same = 0;
+    for (qsizetype i = 8; i < block; ++i) // after the magic
+        same += bx[i] == by[i];
+    EXPECT_LT(same, block / 64); // about 1 in 256 by chance
+    EXPECT_TRUE(unpack(a.program).files && unpack(b.program).files);
+}
+
+TEST(PackTool, AFaultySourceIsRefusedWithTheCheckersMessages) {
+    const QByteArray small = fileBytes(fixture("small/test.toml"));
+    ASSERT_FALSE(small.isEmpty());
+    const struct {
+        const char* name;
+        QByteArray toml; // none: no test.toml at all
+    } cases[] = {
+        {"wrong mask", QByteArray(small).replace("mask = \"0010000\"", "mask = \"0020000\"")},
+        {"missing picture", QByteArray(small).replace("pic.png", "nowhere.png")},
+        {"broken syntax", QByteArray(small).replace("[test]", "[test")},
+        {"no test.toml", QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        QFile::copy(fixture("small/pic.png"), dir.filePath(QStringLiteral("pic.png")));
+        if (!c.toml.isEmpty()) writeFile(dir.filePath(QStringLiteral("test.toml")), c.toml);
+        const QString program = dir.filePath(QStringLiteral("packed"));
+        const ProcessOutput packed = pack(dir.path(), program);
+        const ProcessOutput checked =
+            runProcess(QStringLiteral(IZPIT_CONTENT_EXE), {QStringLiteral("check"), dir.path()});
+        EXPECT_EQ(checked.exitCode, 1);
+        EXPECT_EQ(packed.exitCode, 1);
+        EXPECT_FALSE(packed.err.isEmpty());
+        EXPECT_EQ(packed.err, checked.err);
+        EXPECT_FALSE(QFile::exists(program));
+    }
+}
+
+TEST(PackTool, WrongCallsAndWrongProgramsAreRefused) {
+    Packed done(fixture("small"));
+    ASSERT_EQ(done.run.exitCode, 0);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString small = fixture("small");
+    const struct {
+        QStringList args;
+        int exitCode;
+        const char* says; // in the output or the error
+    } cases[] = {
+        {{QStringLiteral("--help")}, 0, "Използване: izpit-pack ПАПКА -o ПРОГРАМА"},
+        {{}, 2, "Използване"},
+        {{small}, 2, "Използване"},
+        {{small, QStringLiteral("-o")}, 2, "Използване"},
+        {{small, QStringLiteral("-o"), out, QStringLiteral("--wrong")}, 2, "Използване"},
+        {{small, QStringLiteral("-o"), out, QStringLiteral("--izpit"), done.program},
+         1,
+         "вече има вграден тест"},
+        {{small, QStringLiteral("-o"), out, QStringLiteral("--izpit"),
+          small + QStringLiteral("/test.toml")},
+         1,
+         "няма място за тест"},
+        {{small, QStringLiteral("-o"), out, QStringLiteral("--izpit"),
+          small + QStringLiteral("/nowhere")},
+         1,
+         "не може да бъде прочетена"},
+        {{small, QStringLiteral("-o"), done.program, QStringLiteral("--izpit"), done.program},
+         1,
+         "самата програма"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const ProcessOutput r = runProcess(QStringLiteral(IZPIT_PACK_EXE), c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        const QString said = r.out + r.err;
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.says))) << said.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
+    EXPECT_TRUE(unpack(done.program).files.has_value()); // not overwritten by the refusal
+}
+
+TEST(PackedProgram, DamageAnywhereInTheBlockIsReportedNotRead) {
+    Packed p(fixture("small"));
+    ASSERT_EQ(p.run.exitCode, 0);
+    const QByteArray whole = fileBytes(p.program);
+    const PackSlot slot = findPackSlot(whole)->slot;
+    const qsizetype start = whole.size() - static_cast<qsizetype>(slot.blockLength);
+    const QString copy = p.dir.filePath(QStringLiteral("copy"));
+    const struct {
+        const char* name;
+        std::function<void(QByteArray&)> harm;
+        const char* says;
+    } cases[] = {
+        {"magic", [&](QByteArray& b) { b[start] = 'X'; }, "повреден (непознат запис)"},
+        {"key", [&](QByteArray& b) { b[start + 20] ^= 1; }, "контролната сума"},
+        {"integrity code", [&](QByteArray& b) { b[start + 50] ^= 1; }, "контролната сума"},
+        {"first enciphered byte", [&](QByteArray& b) { b[start + 72] ^= 1; }, "контролната сума"},
+        {"last byte", [&](QByteArray& b) { b[b.size() - 1] ^= 0x80; }, "контролната сума"},
+        {"one byte short", [&](QByteArray& b) { b.chop(1); }, "непълен"},
+        {"block gone", [&](QByteArray& b) { b.truncate(start); }, "непълен"},
+        {"a byte more", [&](QByteArray& b) { b.append('\0'); }, "непълен"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = whole;
+        c.harm(bytes);
+        writeFile(copy, bytes);
+        const PackedContent r = readPackedProgram(copy, slot);
+        EXPECT_FALSE(r.files.has_value());
+        EXPECT_TRUE(r.error.contains(QDir::toNativeSeparators(copy))) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.says))) << r.error.toStdString();
+    }
+}
+
+TEST(PackedProgram, StartedDamagedOrTruncatedItSaysSoAndEnds) {
+    Packed p(fixture("small"));
+    ASSERT_EQ(p.run.exitCode, 0);
+    const QByteArray whole = fileBytes(p.program);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* says;
+    } cases[] = {
+        {"damaged", QByteArray(whole).replace(whole.size() - 100, 1, "\x01"), "е повреден"},
+        {"truncated", whole.left(whole.size() - 1000), "е непълен"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString program = p.dir.filePath(QString::fromLatin1(c.name));
+        writeFile(program, c.bytes);
+        QFile::setPermissions(program, QFileInfo(p.program).permissions());
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        run.setProcessEnvironment(env);
+        run.start(program, {});
+        QString err;
+        // The message goes to standard error before the box, which waits for a click.
+        for (int i = 0; i < 60 && !err.contains(QString::fromUtf8(c.says)); ++i) {
+            if (!run.waitForReadyRead(1000) && run.state() == QProcess::NotRunning) break;
+            err += QString::fromUtf8(run.readAllStandardError());
+        }
+        err += QString::fromUtf8(run.readAllStandardError());
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.says))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QDir::toNativeSeparators(program))) << err.toStdString();
+        run.kill();
+        run.waitForFinished(5000);
+    }
+}
+
+TEST(PackedProgram, OrdinaryToolsFindNoneOfTheTestsTexts) {
+    const QByteArray izpit = fileBytes(QStringLiteral(IZPIT_EXE));
+    for (const QString& source : {shipped(), fixture("small")}) {
+        SCOPED_TRACE(source.toStdString());
+        Packed p(source);
+        ASSERT_EQ(p.run.exitCode, 0);
+        const QByteArray bytes = fileBytes(p.program);
+        const QByteArray block = bytes.mid(izpit.size());
+        const ContentStore& s = loadTestSource(source).store;
+        QStringList texts;
+        for (int k = 1; k <= kQuestionSlots; ++k) {
+            texts += s.row(ListName::Otgowori, 0, k);
+            texts += s.row(ListName::Text_wyp, k, 1);
+            for (int o = 1; o <= kMaxOptions; ++o)
+                texts += s.row(ListName::Distrak, k, o);
+        }
+        int unknownToIzpit = 0;
+        for (const QString& text : texts) {
+            if (text.size() < 4) continue; // "1" or "Да" occur anywhere
+            for (const QByteArray& needle : {text.toUtf8(), encode1251(text), utf16(text)}) {
+                SCOPED_TRACE(text.toStdString());
+                const qsizetype before = occurrences(izpit, needle);
+                unknownToIzpit += before == 0;
+                EXPECT_EQ(occurrences(block, needle), 0);
+                EXPECT_EQ(occurrences(bytes, needle), before);
+            }
+        }
+        EXPECT_GT(unknownToIzpit, 30); // the scan looks for texts that are really absent
+        // No zlib stream starts anywhere in the block for an extractor to inflate.
+        int streams = 0;
+        for (qsizetype i = 0; i + 2 < block.size(); ++i) {
+            const int head = (uchar(block[i]) << 8) | uchar(block[i + 1]);
+            if ((head & 0x0f00) != 0x0800 || head % 31 != 0) continue;
+            streams += !qUncompress(QByteArray("\x01\x00\x00\x00", 4) + block.mid(i)).isEmpty();
+        }
+        EXPECT_EQ(streams, 0);
+        // Nor does a picture or an archive show up for an extractor.
+        for (const QByteArray& signature :
+             {QByteArray("\x89PNG"), QByteArray("\xff\xd8\xff"), QByteArray("PK\x03\x04")})
+            EXPECT_EQ(occurrences(block, signature), 0);
+    }
+}

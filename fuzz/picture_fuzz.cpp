@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Headers that promise huge pictures decode as far as Qt's limit allows; under the
     // sanitizers a 128 MiB picture takes seconds, so the search looks at smaller ones.
     QImageReader::setAllocationLimit(16);
+    // Qt's decoders warn about every broken picture; printing them would be most of the work.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
     return 0;
 }
 

@@ -32,7 +32,8 @@ int usage(FILE* to) {
             "\n"
             "  -o ПРОГРАМА    файлът, който да бъде записан (например mnozhestva)\n"
             "  --izpit ИЗПИТ  програмата, която да бъде копирана; без тази възможност се\n"
-            "                 копира izpit от папката на izpit-pack\n"
+            "                 копира инсталираната /usr/lib/izpit/izpit, а ако я няма,\n"
+            "                 izpit от папката на izpit-pack\n"
             "  -h, --help     показва това описание\n"
             "\n"
             "Тестът в ПРОГРАМА е компресиран и шифриран с ключ, направен за нея. Завършва с\n"
@@ -45,13 +46,20 @@ int fail(const QString& message) {
     return kFailed;
 }
 
+// The package keeps the base program out of PATH (IZPIT_PACK_BASE, relative to this program's
+// folder); a build folder or an unpacked copy has it beside izpit-pack.
 QString defaultIzpit() {
 #ifdef Q_OS_WIN
     const QString name = QStringLiteral("izpit.exe");
 #else
     const QString name = QStringLiteral("izpit");
 #endif
-    return QCoreApplication::applicationDirPath() + u'/' + name;
+    const QString dir = QCoreApplication::applicationDirPath();
+#ifdef IZPIT_PACK_BASE
+    const QString installed = QDir::cleanPath(dir + u'/' + QStringLiteral(IZPIT_PACK_BASE));
+    if (QFileInfo(installed).isFile()) return installed;
+#endif
+    return dir + u'/' + name;
 }
 
 } // namespace

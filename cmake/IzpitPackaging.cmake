@@ -6,8 +6,8 @@
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-file(STRINGS "${IZPIT_CONTENT}/test.toml" code_line REGEX "^code *= *\"[^\"]+\"" LIMIT_COUNT 1)
-file(STRINGS "${IZPIT_CONTENT}/test.toml" theme_line REGEX "^theme *= *\"[^\"]*\"" LIMIT_COUNT 1)
+file(STRINGS "${IZPIT_CONTENT}/test.toml" code_line ENCODING UTF-8 REGEX "^code *= *\"[^\"]+\"" LIMIT_COUNT 1)
+file(STRINGS "${IZPIT_CONTENT}/test.toml" theme_line ENCODING UTF-8 REGEX "^theme *= *\"[^\"]*\"" LIMIT_COUNT 1)
 string(REGEX REPLACE "^code *= *\"([^\"]+)\".*" "\\1" IZPIT_TEST_CODE "${code_line}")
 string(REGEX REPLACE "^theme *= *\"([^\"]*)\".*" "\\1" IZPIT_TEST_THEME "${theme_line}")
 string(TOUPPER "${IZPIT_TEST_CODE}" IZPIT_TEST_CODE)
@@ -58,7 +58,7 @@ foreach(comp test tools)
         set(IZPIT_PACKAGE izpit-tools)
     endif()
     configure_file(${pkg_dir}/changelog.in ${out}/${comp}/changelog @ONLY)
-    izpit_gzip_install(${out}/${comp}/changelog ${comp}-changelog share/doc/${IZPIT_PACKAGE} ${comp})
+    izpit_gzip_install(${out}/${comp}/changelog ${comp}/changelog share/doc/${IZPIT_PACKAGE} ${comp})
     install(FILES ${pkg_dir}/copyright DESTINATION share/doc/${IZPIT_PACKAGE} COMPONENT ${comp})
 endforeach()
 add_custom_target(izpit_package_files ALL DEPENDS ${IZPIT_GZ_FILES})
@@ -82,7 +82,7 @@ set(CPACK_DEBIAN_TEST_PACKAGE_NAME ${IZPIT_TEST_PROGRAM})
 set(CPACK_DEBIAN_TEST_PACKAGE_DEPENDS ${fonts})
 set(CPACK_DEBIAN_TEST_PACKAGE_RECOMMENDS qt6-translations-l10n)
 set(CPACK_COMPONENT_TEST_DESCRIPTION
-    "multiple-choice test \"${IZPIT_TEST_THEME}\" (${IZPIT_TEST_CODE}) for one student at a time
+    "multiple-choice test ${IZPIT_TEST_CODE} (${IZPIT_TEST_THEME}) for one student at a time
 Izpit gives one student at a time a training or evaluation test with shuffled
 questions and options, hints, time limits and a result file. This package holds
 the program ${IZPIT_TEST_PROGRAM} with the test ${IZPIT_TEST_CODE} built in; it reads

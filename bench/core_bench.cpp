@@ -1,4 +1,5 @@
 // The routines that run most often or on the most data.
+#include "big_test.h"
 #include "config/config_file.h"
 #include "content/loader.h"
 #include "results/result_file.h"
@@ -41,6 +42,26 @@ void LoadShippedTest(benchmark::State& state) {
         benchmark::DoNotOptimize(loadTestSource(kShipped));
 }
 BENCHMARK(LoadShippedTest)->Unit(benchmark::kMillisecond);
+
+// The largest source: what start-up costs with pictures kept compressed until shown.
+void LoadFortyQuestionsWithPictures(benchmark::State& state) {
+    const bench::BigTest big;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loadTestSource(big.path()));
+}
+BENCHMARK(LoadFortyQuestionsWithPictures)->Unit(benchmark::kMillisecond);
+
+// Showing one of them: the decoding start-up no longer does.
+void DecodeOnePicture(benchmark::State& state) {
+    const bench::BigTest big;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const LoadedContent c = loadTestSource(big.path());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(c.store.picture(PictureStore::Test_GraW, 1));
+    }
+}
+BENCHMARK(DecodeOnePicture)->Unit(benchmark::kMillisecond);
 
 void ReadConfiguration(benchmark::State& state) {
     ConfigSettings s;

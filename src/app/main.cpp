@@ -23,16 +23,18 @@ int refuse(const QString& message) {
 }
 
 // A packed program runs only its own test: a damaged one must not fall back to the embedded test.
+// Its pictures were checked when it was built or packed; start-up leaves them unread.
 std::optional<izpit::LoadedContent> loadContent() {
     const izpit::PackSlot slot = izpit::ownPackSlot();
-    if (!slot.packed()) return izpit::loadTestSource(QStringLiteral(":/content"));
+    if (!slot.packed())
+        return izpit::loadTestSource(QStringLiteral(":/content"), izpit::PictureCheck::None);
     const izpit::PackedContent packed =
         izpit::readPackedProgram(QCoreApplication::applicationFilePath(), slot);
     if (!packed.files) {
         refuse(packed.error);
         return std::nullopt;
     }
-    return izpit::loadSourceFiles(*packed.files);
+    return izpit::loadSourceFiles(*packed.files, izpit::PictureCheck::None);
 }
 
 } // namespace

@@ -149,6 +149,7 @@ class Loader {
             return {};
         }
         QByteArray bytes = *found;
+        if (decode_ == PictureCheck::None) return bytes;
         QBuffer buffer(&bytes);
         QImageReader reader(&buffer);
         const QByteArray format = reader.format();

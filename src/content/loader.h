@@ -24,9 +24,10 @@ struct LoadedContent {
     bool ok() const { return faults.isEmpty(); }
 };
 
-// How far pictures are read at loading: their headers only (the program, which decodes a
-// picture when it is first shown), or decoded whole (the check of a test source).
-enum class PictureCheck { Header, Decode };
+// How far pictures are read at loading: not at all (the program's own test, checked when it was
+// built or packed), their headers only, or decoded whole (the check of a test source). The
+// program decodes a picture when it is first shown.
+enum class PictureCheck { None, Header, Decode };
 
 // dir is a folder on disk or in the program's resources (":/content").
 LoadedContent loadTestSource(const QString& dir, PictureCheck pictures = PictureCheck::Header);

@@ -9,6 +9,7 @@
 #include "ui/controls.h"
 
 #include <QScrollBar>
+#include <QTimer>
 
 namespace izpit {
 
@@ -52,6 +53,8 @@ QRect Test_Nach::panelPixels(double left, double top, double width, double heigh
 void Test_Nach::Show_Question_Picture() {
     // A reveal belongs to the question it was started for.
     if (revealRunning()) End_Reveal();
+    // Once the run is on: the pictures the student may ask for next, while this one is read.
+    if (st.Nav[nav::Position] >= 1) QTimer::singleShot(0, this, [this] { Decode_Ahead(); });
     Picture_T->hide();
     st.Picture_Mode = NoPicture;
     const int k = st.Nav[nav::OnScreen];
@@ -64,6 +67,16 @@ void Test_Nach::Show_Question_Picture() {
     Prepare_Picture_Panel();
     Draw_Picture_View();
     Picture_T->show();
+}
+
+void Test_Nach::Decode_Ahead() {
+    if (ended()) return;
+    const int k = st.Nav[nav::OnScreen];
+    if (pictureFlag(store, ListName::GraO_Flags, k) > 0) store.picture(PictureStore::Test_GraO, k);
+    const int next = st.Nav[nav::Position] + 1;
+    if (next > st.Question_Count) return;
+    const int q = questionAtPosition(next);
+    if (pictureFlag(store, ListName::GraW_Flags, q) > 0) store.picture(PictureStore::Test_GraW, q);
 }
 
 void Test_Nach::Show_Explanation_Picture() {

@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTimer>
 
 namespace izpit {
@@ -184,8 +183,8 @@ void Test_Nach::buildDesign() {
         place(b, kCmdTest[i]);
         cmdTest[i] = b;
     }
-    cmdTest[3]->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-    cmdTest[4]->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    cmdTest[3]->setIcon(arrowIcon(false));
+    cmdTest[4]->setIcon(arrowIcon(true));
     cmdTest[5]->setFont(sized(windowFont, 24, true));
     cmdTest[5]->hide();
 

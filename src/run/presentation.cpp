@@ -45,10 +45,13 @@ void Test_Nach::Show_Question() {
 
 void Test_Nach::Set_Current_Question() {
     Highlight_Options(2);
-    st.Nav[nav::OnScreen] = static_cast<std::int16_t>(
-        st.Cfg_Values[cfg::StartQuestion] >= 2 || st.Cfg_Values[cfg::ShuffleQuestions] != 0
-            ? Question_At(st, st.Nav[nav::Position])
-            : st.Nav[nav::Position]);
+    st.Nav[nav::OnScreen] = static_cast<std::int16_t>(questionAtPosition(st.Nav[nav::Position]));
+}
+
+int Test_Nach::questionAtPosition(int p) const {
+    return st.Cfg_Values[cfg::StartQuestion] >= 2 || st.Cfg_Values[cfg::ShuffleQuestions] != 0
+               ? Question_At(st, p)
+               : p;
 }
 
 void Test_Nach::Set_Argument_Flag(std::uint8_t q) {

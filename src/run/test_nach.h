@@ -102,6 +102,8 @@ class Test_Nach : public QMainWindow {
     // --- question presentation (src/run/presentation.cpp) ---
     void Show_Question();
     void Set_Current_Question();
+    // The question number the run shows at position p.
+    int questionAtPosition(int p) const;
     void Set_Argument_Flag(std::uint8_t q);
     void Show_Question_Texts();
     void Restore_Marks();
@@ -150,6 +152,9 @@ class Test_Nach : public QMainWindow {
 
     // --- picture viewer (src/pictures/picture_viewer.cpp) ---
     void Show_Question_Picture();
+    // Decodes the explanation picture on screen and the next question's picture in idle time,
+    // so that neither waits for its decoding when asked for.
+    void Decode_Ahead();
     void Show_Explanation_Picture();
     void Prepare_Picture_Panel();
     void Draw_Picture_View();

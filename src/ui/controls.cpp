@@ -3,6 +3,7 @@
 #include "lang/basic.h"
 
 #include <QAbstractScrollArea>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -125,6 +126,25 @@ void Shape::paintEvent(QPaintEvent*) {
         }
         p.drawEllipse(r);
     }
+}
+
+QIcon arrowIcon(bool forward) {
+    constexpr int kSide = 32;
+    QPixmap pixmap(kSide, kSide);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1f, 0x4e, 0x9a));
+    // A shaft and a head, pointing right; mirrored for "previous".
+    const QPointF arrow[] = {{3, 12}, {16, 12}, {16, 4}, {29, 16}, {16, 28}, {16, 20}, {3, 20}};
+    if (!forward) {
+        p.translate(kSide, 0);
+        p.scale(-1, 1);
+    }
+    p.drawPolygon(arrow, static_cast<int>(std::size(arrow)));
+    p.end();
+    return QIcon(pixmap);
 }
 
 } // namespace izpit

@@ -256,6 +256,15 @@ TEST(Loader, PicturesAreKeptCompressedAndDecodedWhenUsed) {
     EXPECT_TRUE(s.isDecoded(PictureStore::Test_GraO, 4));
     EXPECT_FALSE(s.isDecoded(PictureStore::Test_GraW, 2));
 
+    // The program's own test, checked when it was built, keeps the bytes unread.
+    src.writeFile(QStringLiteral("cut.png"), "no picture at all");
+    const LoadedContent trusted = loadTestSource(src.dir.path(), PictureCheck::None);
+    ASSERT_TRUE(trusted.ok());
+    EXPECT_TRUE(trusted.store.hasPicture(PictureStore::Test_GraW, 2));
+    EXPECT_TRUE(trusted.store.picture(PictureStore::Test_GraW, 2).isNull());
+    EXPECT_FALSE(src.load().ok());
+    src.writeFile(QStringLiteral("cut.png"), bytes.left(bytes.size() / 2));
+
     // The check decodes every picture and names the one that does not decode.
     const LoadedContent checked = loadTestSource(src.dir.path(), PictureCheck::Decode);
     ASSERT_EQ(checked.faults.size(), 1);

@@ -68,6 +68,30 @@ TEST(PictureViewer, DecodedWhenFirstShownNotAtStartUp) {
     EXPECT_TRUE(h.platform.allExpectedShown());
 }
 
+TEST(PictureViewer, NextPicturesAreDecodedWhileAQuestionIsRead) {
+    Harness h;
+    ContentStore& store = h.content.store;
+    QFile file(fixturePath(QStringLiteral("small/pic.png")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    for (int k : {2, 3}) {
+        store.setPictureData(PictureStore::Test_GraW, k, bytes);
+        setFlag(store, ListName::GraW_Flags, k, QStringLiteral("1"));
+    }
+    store.setPictureData(PictureStore::Test_GraO, 1, bytes);
+    setFlag(store, ListName::GraO_Flags, 1, QStringLiteral("1"));
+    ASSERT_TRUE(h.start());
+    QApplication::processEvents();
+    EXPECT_FALSE(store.isDecoded(PictureStore::Test_GraW, 2)) << "not on the start screen";
+
+    enterDetails(h.window(), QStringLiteral("Ана Иванова"), QStringLiteral(" 7"),
+                 QStringLiteral("10б"));
+    QApplication::processEvents();
+    EXPECT_TRUE(store.isDecoded(PictureStore::Test_GraO, 1));  // this question's explanation
+    EXPECT_TRUE(store.isDecoded(PictureStore::Test_GraW, 2));  // the next question's
+    EXPECT_FALSE(store.isDecoded(PictureStore::Test_GraW, 3)); // not further ahead
+}
+
 TEST(PictureViewer, BarsRangeOverThePicture) {
     Started r;
     Test_Nach& w = r.window();

@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Times the program's start-up and a bare window's as whole processes, side by side.
+
+Each run is one process from its start to its exit (both quit as soon as their main window has
+been painted); the two alternate so that a busy moment of the machine falls on both alike.
+Wall time comes from a monotonic clock around the process, peak memory from its rusage.
+"""
+import argparse
+import glob
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+
+def run_once(program, env, cwd):
+    start = time.perf_counter()
+    proc = subprocess.Popen([program], env=env, cwd=cwd,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(proc.pid, 0)
+    wall = time.perf_counter() - start
+    err = proc.stderr.read().decode("utf-8", "replace")
+    proc.stderr.close()
+    code = os.waitstatus_to_exitcode(status)
+    if code != 0:
+        sys.exit(f"{program} ended with {code}: {err.strip()}")
+    return wall * 1000.0, usage.ru_maxrss / 1024.0  # ms, MiB
+
+
+def clean(folder, code):
+    # A run leaves its lock file and a result file behind; the next start must find neither.
+    for path in glob.glob(os.path.join(folder, "TEST", code + "*")):
+        if not path.upper().endswith(".CFG"):
+            os.remove(path)
+
+
+def measure(args, platform):
+    env = dict(os.environ, QT_QPA_PLATFORM=platform)
+    bare_t, bare_m, prog_t, prog_m = [], [], [], []
+    for _ in range(args.runs):
+        t, m = run_once(args.bare, env, args.folder)
+        bare_t.append(t)
+        bare_m.append(m)
+        clean(args.folder, args.code)
+        t, m = run_once(args.program, env, args.folder)
+        prog_t.append(t)
+        prog_m.append(m)
+    clean(args.folder, args.code)
+    med = statistics.median
+    ratio = med(prog_t) / med(bare_t)
+    print(f"{platform}: program {med(prog_t):.1f} ms {med(prog_m):.1f} MiB, "
+          f"bare window {med(bare_t):.1f} ms {med(bare_m):.1f} MiB "
+          f"(median of {args.runs}; program min {min(prog_t):.1f} max {max(prog_t):.1f} ms)")
+    return ratio, med(prog_m), med(bare_m)
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__)
+    p.add_argument("--program", required=True)
+    p.add_argument("--bare", required=True)
+    p.add_argument("--folder", required=True, help="the folder holding TEST/ with the configuration")
+    p.add_argument("--code", default="MNOZH")
+    p.add_argument("--runs", type=int, default=20)
+    p.add_argument("--platform", action="append", required=True)
+    args = p.parse_args()
+    for platform in args.platform:
+        ratio, prog, bare = measure(args, platform)
+    # The last line, for scripts: the last platform measured.
+    print(f"ratio {ratio:.2f} peak {prog:.1f} MiB bare {bare:.1f} MiB")
+
+
+if __name__ == "__main__":
+    main()

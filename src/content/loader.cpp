@@ -410,7 +410,10 @@ QStringList faultReport(const LoadedContent& content, const QString& dir) {
     QStringList lines;
     for (const ContentFault& f : content.faults)
         lines.append(f.toString());
-    lines.append(QStringLiteral("%1 грешки в %2").arg(content.faults.size()).arg(dir));
+    const qsizetype n = content.faults.size();
+    lines.append((n == 1 ? QStringLiteral("%1 грешка в %2") : QStringLiteral("%1 грешки в %2"))
+                     .arg(n)
+                     .arg(dir));
     return lines;
 }
 

@@ -190,6 +190,17 @@ TEST(Loader, ReportsEveryFaultNotOnlyTheFirst) {
     EXPECT_EQ(src.load().faults.size(), 5);
 }
 
+TEST(Loader, FaultReportEndsWithTheCountInWords) {
+    // No [test] table is one fault; a wrong subject and five missing keys are six.
+    for (const auto& [source, last] :
+         {std::pair<QByteArray, QString>{"", QStringLiteral("1 грешка в t")},
+          {"[test]\nsubject = 5\n", QStringLiteral("6 грешки в t")}}) {
+        Source src(source);
+        const QStringList report = faultReport(src.load(), QStringLiteral("t"));
+        EXPECT_EQ(report.last(), last) << report.join(u'\n').toStdString();
+    }
+}
+
 TEST(Loader, NeverCrashesOnBrokenFiles) {
     QByteArray garbage(4096, '\0');
     for (int i = 0; i < garbage.size(); ++i)

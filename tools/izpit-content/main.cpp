@@ -43,13 +43,13 @@ int main(int argc, char** argv) {
     for (int k = 0; k <= izpit::kQuestionSlots; ++k)
         pictures += s.hasPicture(izpit::PictureStore::Test_GraW, k) +
                     s.hasPicture(izpit::PictureStore::Test_GraO, k);
-    printLine(
-        stdout,
-        QStringLiteral("%1: изправен тест \"%2\", код %3, %4 въпроса по %5 отговора, %6 картинки")
-            .arg(args[1], s.row(izpit::ListName::List_awtori, 0, izpit::ThemeRow),
-                 s.row(izpit::ListName::List_awtori, 0, izpit::CodeRow).toUpper(),
-                 s.row(izpit::ListName::List_awtori, 0, izpit::QuestionsRow),
-                 s.row(izpit::ListName::List_awtori, 0, izpit::OptionsRow))
-            .arg(pictures));
+    printLine(stdout,
+              QStringLiteral("%1: изправен тест \"%2\", код %3, %4 въпроса по %5 отговора, %6 %7")
+                  .arg(args[1], s.row(izpit::ListName::List_awtori, 0, izpit::ThemeRow),
+                       s.row(izpit::ListName::List_awtori, 0, izpit::CodeRow).toUpper(),
+                       s.row(izpit::ListName::List_awtori, 0, izpit::QuestionsRow),
+                       s.row(izpit::ListName::List_awtori, 0, izpit::OptionsRow))
+                  .arg(pictures)
+                  .arg(pictures == 1 ? QStringLiteral("картинка") : QStringLiteral("картинки")));
     return 0;
 }

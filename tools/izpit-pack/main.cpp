@@ -47,7 +47,7 @@ int fail(const QString& message) {
 }
 
 // The package keeps the base program out of PATH (IZPIT_PACK_BASE, relative to this program's
-// folder); a build folder or an unpacked copy has it beside izpit-pack.
+// folder); an unpacked copy has it beside izpit-pack, a build folder at IZPIT_PACK_BUILT.
 QString defaultIzpit() {
 #ifdef Q_OS_WIN
     const QString name = QStringLiteral("izpit.exe");
@@ -59,7 +59,13 @@ QString defaultIzpit() {
     const QString installed = QDir::cleanPath(dir + u'/' + QStringLiteral(IZPIT_PACK_BASE));
     if (QFileInfo(installed).isFile()) return installed;
 #endif
-    return dir + u'/' + name;
+    const QString beside = dir + u'/' + name;
+#ifdef IZPIT_PACK_BUILT
+    // In the build folder the base program is built in a folder of its own.
+    const QString built = QDir::cleanPath(dir + u'/' + QStringLiteral(IZPIT_PACK_BUILT));
+    if (!QFileInfo(beside).isFile() && QFileInfo(built).isFile()) return built;
+#endif
+    return beside;
 }
 
 } // namespace

@@ -312,11 +312,15 @@ void answerYes(const Screen& screen) {
     screen.keys({QStringLiteral("Tab"), QStringLiteral("space")});
 }
 
-::testing::AssertionResult exitMenu(const Screen& screen, Program& program, bool yes) {
+::testing::AssertionResult askToExit(const Screen& screen, Program& program) {
     // Alt opens the menu bar on its first item, "Изход"; Return takes it.
     screen.keys({QStringLiteral("alt")});
     screen.keys({QStringLiteral("Return")});
-    if (::testing::AssertionResult open = messageOpen(program, 30); !open) return open;
+    return messageOpen(program, 30);
+}
+
+::testing::AssertionResult exitMenu(const Screen& screen, Program& program, bool yes) {
+    if (::testing::AssertionResult open = askToExit(screen, program); !open) return open;
     if (yes)
         answerYes(screen);
     else

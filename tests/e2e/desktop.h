@@ -141,7 +141,10 @@ QString mainWindowName();
 ::testing::AssertionResult keyboardOnTest(const Screen& screen, Program& program,
                                           bool giveBack = false);
 
-// The exit menu "Изход" and its question, answered "Yes" when yes, else with Escape.
+// The exit menu "Изход": its question is open.
+::testing::AssertionResult askToExit(const Screen& screen, Program& program);
+
+// The exit menu and its question, answered "Yes" when yes, else with Escape.
 ::testing::AssertionResult exitMenu(const Screen& screen, Program& program, bool yes);
 
 // Answers the box with the keyboard: "Yes" is one Tab from the preselected "No".

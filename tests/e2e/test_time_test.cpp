@@ -1,4 +1,5 @@
-// The program in its own process ends a run by itself when the time for the whole test is over.
+// The program in its own process ends a run by itself when the time for the whole test is over,
+// also with a message box open.
 // The shortest time the configuration can give is one minute, so this test takes that long.
 #include "e2e/desktop.h"
 
@@ -17,6 +18,8 @@ TEST(ProgramProcess, WholeTestTimeEndsTheRunByItself) {
     Program program(screen, folder.path());
     ASSERT_TRUE(startTest(station, program));
     screen.keys({QStringLiteral("space")}); // question 1, option 1
+    // The student hesitates over the exit question; the time runs out with it open.
+    ASSERT_TRUE(askToExit(screen, program));
 
     ASSERT_TRUE(program.waitForEnd(180)) << program.describe().toStdString();
     const tally::ResultRun run = tally::readResultFile(folder.resultPath());

@@ -137,7 +137,7 @@ const TestIdentity& embeddedTest() {
         const auto row = [&](int r) { return content.store.row(ListName::List_awtori, 0, r); };
         TestIdentity t;
         t.code = row(CodeRow).toUpper();
-        t.theme = row(1);
+        t.theme = row(ThemeRow);
         t.questions = identityCount(row(QuestionsRow), kMinQuestions, kMaxQuestions);
         t.options = identityCount(row(OptionsRow), kMinOptions, kMaxOptions);
         return t;

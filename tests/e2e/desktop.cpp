@@ -1,0 +1,352 @@
+#include "e2e/desktop.h"
+
+#include "content/limits.h"
+#include "content/loader.h"
+#include "lang/cp1251.h"
+#include "run/identity.h"
+#include "support/process_run.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <functional>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace izpit::e2e {
+
+namespace {
+
+// Children end with the test, also when ctest kills it at its timeout.
+void endWithParent() {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+}
+
+// A text matched literally inside a POSIX extended regex.
+QString literal(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        if (QStringLiteral(".[]()*+?{}|^$\\").contains(c)) out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+// Polls until ready() holds; false when the seconds pass first.
+bool waitUntil(const std::function<bool()>& ready, int seconds) {
+    const QDeadlineTimer deadline(seconds * 1000);
+    while (!ready()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+} // namespace
+
+Screen::Screen() {
+    xvfb_.setChildProcessModifier(endWithParent);
+    // Xvfb picks a free display and writes its number to the descriptor given once it takes
+    // connections.
+    xvfb_.start(QStringLiteral("Xvfb"),
+                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                 QStringLiteral("0"), QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
+                 QStringLiteral("tcp"),
+                 // Else the server resets whenever its last client goes, refusing the next one
+                 // for a moment.
+                 QStringLiteral("-noreset")});
+    if (!xvfb_.waitForStarted(10000)) {
+        error_ = QStringLiteral("Xvfb did not start (scripts/bootstrap installs it): ") +
+                 xvfb_.errorString();
+        return;
+    }
+    QByteArray number;
+    const QDeadlineTimer deadline(30000);
+    while (!number.contains('\n') && xvfb_.waitForReadyRead(int(deadline.remainingTime())))
+        number += xvfb_.readAllStandardOutput();
+    if (!number.contains('\n')) {
+        error_ = QStringLiteral("Xvfb gave no display number: ") +
+                 QString::fromLocal8Bit(xvfb_.readAllStandardError());
+        return;
+    }
+    display_ = u':' + QString::fromLatin1(number.trimmed());
+    if (xdotool({QStringLiteral("getmouselocation")}).isEmpty())
+        error_ = QStringLiteral("xdotool does not run on ") + display_ +
+                 QStringLiteral(" (scripts/bootstrap installs it)");
+}
+
+Screen::~Screen() {
+    if (xvfb_.state() == QProcess::NotRunning) return;
+    xvfb_.terminate();
+    if (!xvfb_.waitForFinished(10000)) xvfb_.kill();
+    xvfb_.waitForFinished(5000);
+}
+
+QStringList Screen::xdotool(const QStringList& args) const {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void Screen::keys(const QStringList& names) const {
+    xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} +
+            names);
+}
+
+void Screen::type(const QString& text) const {
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
+}
+
+QString Screen::focused() const {
+    const QStringList out = xdotool({QStringLiteral("getwindowfocus")});
+    return out.isEmpty() ? QString() : out.first();
+}
+
+void Screen::focus(const QString& window) const {
+    xdotool({QStringLiteral("windowfocus"), window});
+}
+
+QStringList Screen::windows(qint64 pid, const QString& namePattern) const {
+    return xdotool({QStringLiteral("search"), QStringLiteral("--all"),
+                    QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
+                    QStringLiteral("--name"), namePattern});
+}
+
+QString Screen::name(const QString& window) const {
+    const QStringList out = xdotool({QStringLiteral("getwindowname"), window});
+    return out.isEmpty() ? QString() : out.first();
+}
+
+const TestIdentity& embeddedTest() {
+    static const TestIdentity identity = [] {
+        const LoadedContent content = loadTestSource(QStringLiteral(IZPIT_E2E_CONTENT));
+        const auto row = [&](int r) { return content.store.row(ListName::List_awtori, 0, r); };
+        TestIdentity t;
+        t.code = row(CodeRow).toUpper();
+        t.theme = row(ThemeRow);
+        t.questions = identityCount(row(QuestionsRow), kMinQuestions, kMaxQuestions);
+        t.options = identityCount(row(OptionsRow), kMinOptions, kMaxOptions);
+        return t;
+    }();
+    return identity;
+}
+
+QString mainWindowName() {
+    return literal(embeddedTest().theme);
+}
+
+TestFolder::TestFolder(const Settings& settings)
+    : dir_(QStringLiteral(IZPIT_E2E_WORK "/run-XXXXXX")),
+      resultNumber_(settings.value(QStringLiteral("result_number"))) {
+    if (!dir_.isValid() || !QDir(dir_.path()).mkdir(QStringLiteral("TEST"))) {
+        error_ = QStringLiteral("no temporary folder in " IZPIT_E2E_WORK);
+        return;
+    }
+    QString toml = QStringLiteral("code = \"%1\"\n[settings]\n").arg(embeddedTest().code);
+    for (auto s = settings.cbegin(); s != settings.cend(); ++s)
+        toml += QStringLiteral("%1 = %2\n").arg(s.key()).arg(s.value());
+    // Beside TEST, where the teacher keeps it.
+    const QString file = dir_.filePath(QStringLiteral("settings.toml"));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(toml.toUtf8()) < 0) {
+        error_ = QStringLiteral("cannot write ") + file;
+        return;
+    }
+    f.close();
+    const testing::ProcessOutput out = testing::runProcess(
+        QStringLiteral(IZPIT_SETUP_EXE), {QStringLiteral("write"), file, testDir()});
+    if (out.exitCode != 0) error_ = QStringLiteral("izpit-setup write: ") + out.err;
+}
+
+QString TestFolder::lockPath() const {
+    return testDir() + u'/' + embeddedTest().code + QStringLiteral(".0AS");
+}
+
+QString TestFolder::resultPath() const {
+    // The number with its leading blank turned into a zero: 7 gives 07.
+    return testDir() + u'/' + embeddedTest().code + u'0' + QString::number(resultNumber_) +
+           QStringLiteral(".CSV");
+}
+
+QMap<QString, QByteArray> TestFolder::snapshot() const {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir_.path(),
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo fi(it.next());
+        QByteArray state = QByteArray::number(fi.size()) + ' ' +
+                           QByteArray::number(fi.lastModified().toMSecsSinceEpoch()) + ' ' +
+                           QByteArray::number(uint(fi.permissions()));
+        if (fi.isFile()) state += '\n' + read(fi.filePath());
+        files.insert(QDir(dir_.path()).relativeFilePath(fi.filePath()), state);
+    }
+    return files;
+}
+
+QByteArray TestFolder::read(const QString& path) const {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+Program::Program(const Screen& screen, const QString& folder) : screen_(screen) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The test runs offscreen; the program must reach the private screen.
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("DISPLAY"), screen.display());
+    process_.setProcessEnvironment(env);
+    process_.setWorkingDirectory(folder);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.setChildProcessModifier(endWithParent);
+    process_.start(QStringLiteral(IZPIT_EXE), {});
+    process_.waitForStarted(10000);
+}
+
+Program::~Program() {
+    if (!running()) return;
+    process_.kill(); // its lock file stays, inside a folder that goes with it
+    process_.waitForFinished(10000);
+}
+
+bool Program::waitForEnd(int seconds) {
+    if (running() && !process_.waitForFinished(seconds * 1000)) return false;
+    return process_.exitStatus() == QProcess::NormalExit;
+}
+
+QString Program::output() {
+    output_ += QString::fromLocal8Bit(process_.readAll());
+    return output_;
+}
+
+QString Program::waitForWindow(const QString& namePattern, int seconds) {
+    QString found;
+    waitUntil(
+        [&] {
+            const QStringList ids = screen_.windows(pid(), namePattern);
+            if (ids.size() == 1 && screen_.focused() == ids.first()) found = ids.first();
+            return !found.isEmpty() || !running();
+        },
+        seconds);
+    return found;
+}
+
+bool Program::waitForNoWindow(const QString& namePattern, int seconds) {
+    return waitUntil([&] { return screen_.windows(pid(), namePattern).isEmpty(); }, seconds);
+}
+
+QString Program::describe() {
+    QStringList names;
+    for (const QString& id : screen_.windows(pid(), kAnyWindow))
+        names << u'"' + screen_.name(id) + u'"';
+    return QStringLiteral("running: %1; windows: %2; keyboard on %3; output:\n%4")
+        .arg(running() ? QStringLiteral("yes") : QStringLiteral("no"),
+             names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(", ")),
+             screen_.focused(), output());
+}
+
+::testing::AssertionResult messageOpen(Program& program, int seconds) {
+    if (!program.waitForWindow(kMessageBox, seconds).isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "no message box with the keyboard; " << program.describe().toStdString();
+}
+
+::testing::AssertionResult Station::ready() const {
+    if (!screen.error().isEmpty())
+        return ::testing::AssertionFailure() << screen.error().toStdString();
+    if (!folder.error().isEmpty())
+        return ::testing::AssertionFailure() << folder.error().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult startTest(const Station& station, Program& program) {
+    const Screen& screen = station.screen;
+    const TestFolder& folder = station.folder;
+    if (program.waitForWindow(kStartScreen, 30).isEmpty())
+        return ::testing::AssertionFailure()
+               << "no start screen with the keyboard (a box first would be the drive warning: "
+                  "the build folder must be on a local disk); "
+               << program.describe().toStdString();
+    // The name box has the keyboard; Tab goes on to the number, the class and "Въведи".
+    screen.type(kName);
+    screen.keys({QStringLiteral("Tab")});
+    screen.type(kNumber);
+    screen.keys({QStringLiteral("Tab")});
+    screen.type(kClass);
+    screen.keys({QStringLiteral("Tab"), QStringLiteral("space")});
+    const QByteArray header = encode1251(QStringLiteral("Име на теста"));
+    if (waitUntil([&] { return folder.read(folder.resultPath()).startsWith(header); }, 30))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "no header line in " << folder.resultPath().toStdString() << "; "
+           << program.describe().toStdString();
+}
+
+::testing::AssertionResult keyboardOnTest(const Screen& screen, Program& program, bool giveBack) {
+    if (giveBack) {
+        const QStringList ids = screen.windows(program.pid(), mainWindowName());
+        if (ids.size() == 1) screen.focus(ids.first());
+    }
+    if (!program.waitForWindow(mainWindowName(), 30).isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the test's window does not have the keyboard; " << program.describe().toStdString();
+}
+
+void answerYes(const Screen& screen) {
+    screen.keys({QStringLiteral("Tab"), QStringLiteral("space")});
+}
+
+::testing::AssertionResult askToExit(const Screen& screen, Program& program) {
+    // Alt opens the menu bar on its first item, "Изход"; Return takes it.
+    screen.keys({QStringLiteral("alt")});
+    screen.keys({QStringLiteral("Return")});
+    return messageOpen(program, 30);
+}
+
+::testing::AssertionResult exitMenu(const Screen& screen, Program& program, bool yes) {
+    if (::testing::AssertionResult open = askToExit(screen, program); !open) return open;
+    if (yes)
+        answerYes(screen);
+    else
+        screen.keys({QStringLiteral("Escape")});
+    if (program.waitForNoWindow(kMessageBox, 30)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the exit question stays open; " << program.describe().toStdString();
+}
+
+::testing::AssertionResult completeRun(const tally::ResultRun& run) {
+    const TestIdentity& t = embeddedTest();
+    if (run.kind != tally::RunKind::Complete)
+        return ::testing::AssertionFailure()
+               << run.path.toStdString() << " is not a finished run: " << run.problem.toStdString();
+    if (run.questions.size() != t.questions || run.testCode != t.code || run.name != kName ||
+        run.number != kNumber || run.className != kClass)
+        return ::testing::AssertionFailure()
+               << run.path.toStdString() << ": " << run.questions.size() << " questions of "
+               << run.testCode.toStdString() << " for " << run.name.toStdString() << ", "
+               << run.number.toStdString() << ", " << run.className.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+QString firstOptionMarks() {
+    const int n = embeddedTest().options;
+    return QString(u'1' + QString(n - 1, u'0')).leftJustified(6, u' ');
+}
+
+} // namespace izpit::e2e

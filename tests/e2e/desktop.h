@@ -1,0 +1,164 @@
+#pragma once
+// The real program as a student meets it: a process of its own on a private X server, driven by
+// the keyboard through xdotool, in a folder whose TEST folder the set-up tool configured.
+
+#include "result_reader.h"
+
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace izpit::e2e {
+
+// A private Xvfb, and xdotool on it.
+class Screen {
+  public:
+    Screen();
+    ~Screen();
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    // Empty when the screen runs; else why it does not.
+    const QString& error() const { return error_; }
+    const QString& display() const { return display_; }
+
+    // xdotool's output lines.
+    QStringList xdotool(const QStringList& args) const;
+    // Key names as xdotool knows them (Tab, space, Return, Escape, alt, Next).
+    void keys(const QStringList& names) const;
+    void type(const QString& text) const;
+    // The top-level window that has the keyboard.
+    QString focused() const;
+    // Gives the window the keyboard, as a window manager would.
+    void focus(const QString& window) const;
+    // Visible windows of the process whose name matches the pattern (a POSIX regex).
+    QStringList windows(qint64 pid, const QString& namePattern) const;
+    QString name(const QString& window) const;
+
+  private:
+    QProcess xvfb_;
+    QString display_;
+    QString error_;
+};
+
+// What the set-up tool is given under [settings]; setting names as in its settings files.
+using Settings = QMap<QString, int>;
+
+// A temporary folder holding TEST with the configuration of the embedded test.
+class TestFolder {
+  public:
+    explicit TestFolder(const Settings& settings);
+
+    const QString& error() const { return error_; }
+    QString path() const { return dir_.path(); }
+    QString testDir() const { return dir_.filePath(QStringLiteral("TEST")); }
+    QString lockPath() const;
+    // The CSV file numbered by the setting result_number.
+    QString resultPath() const;
+    // Every file below the folder with its size, time and bytes, to see that nothing changed.
+    QMap<QString, QByteArray> snapshot() const;
+    QByteArray read(const QString& path) const;
+
+  private:
+    QTemporaryDir dir_;
+    int resultNumber_ = 0;
+    QString error_;
+};
+
+// The embedded test's identity, read from its source.
+struct TestIdentity {
+    QString code;
+    QString theme; // the main window's caption while the test runs
+    int questions = 0;
+    int options = 0;
+};
+const TestIdentity& embeddedTest();
+
+// Settings of every run here: results in a CSV file numbered 7; no question about going back,
+// skipping or explanations comes between the keys.
+inline Settings runSettings() {
+    return {{QStringLiteral("allow_back"), 1},      {QStringLiteral("allow_skip"), 1},
+            {QStringLiteral("require_details"), 1}, {QStringLiteral("single_choice_buttons"), 1},
+            {QStringLiteral("allow_copy"), 1},      {QStringLiteral("show_time"), 1},
+            {QStringLiteral("result_kind"), 1},     {QStringLiteral("result_number"), 7}};
+}
+
+// A lab's machine: a screen of its own and a TEST folder configured with the settings.
+struct Station {
+    explicit Station(const Settings& settings) : folder(settings) {}
+    Screen screen;
+    TestFolder folder;
+    ::testing::AssertionResult ready() const;
+};
+
+// The program started in a folder, on a screen. A program still running at the end is killed.
+class Program {
+  public:
+    Program(const Screen& screen, const QString& folder);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    qint64 pid() const { return process_.processId(); }
+    bool running() const { return process_.state() != QProcess::NotRunning; }
+    // True when it ended by itself, not by a crash, within the seconds.
+    bool waitForEnd(int seconds);
+    QString output();
+    // Its windows, the keyboard and its output, for a failure message.
+    QString describe();
+
+    // Waits for a visible window of the program named as the pattern says, that has the
+    // keyboard; its id, or empty after the seconds. A message box gets the keyboard itself.
+    QString waitForWindow(const QString& namePattern, int seconds);
+    // Waits until no visible window of the program matches.
+    bool waitForNoWindow(const QString& namePattern, int seconds);
+
+  private:
+    const Screen& screen_;
+    QProcess process_;
+    QString output_;
+};
+
+// Window names: every message of the catalogue, and the start screen with the version.
+inline const QString kMessageBox = QStringLiteral("^Мирадел$");
+inline const QString kStartScreen = QStringLiteral("Версия ");
+inline const QString kAnyWindow = QStringLiteral(".");
+// The main window once the test runs.
+QString mainWindowName();
+
+// A message box of the program is open, has the keyboard, and is the only one.
+::testing::AssertionResult messageOpen(Program& program, int seconds);
+
+// Types the details on the start screen and presses "Въведи"; succeeds when the result file
+// holds its header line, that is when the first question is on screen.
+::testing::AssertionResult startTest(const Station& station, Program& program);
+
+// The main window has the keyboard; with giveBack, after it was handed to it as a window manager
+// does when a window above goes.
+::testing::AssertionResult keyboardOnTest(const Screen& screen, Program& program,
+                                          bool giveBack = false);
+
+// The exit menu "Изход": its question is open.
+::testing::AssertionResult askToExit(const Screen& screen, Program& program);
+
+// The exit menu and its question, answered "Yes" when yes, else with Escape.
+::testing::AssertionResult exitMenu(const Screen& screen, Program& program, bool yes);
+
+// Answers the box with the keyboard: "Yes" is one Tab from the preselected "No".
+void answerYes(const Screen& screen);
+
+// The student's details the runs type.
+inline const QString kName = QStringLiteral("Ivan Petrov");
+inline const QString kNumber = QStringLiteral("7");
+inline const QString kClass = QStringLiteral("8b");
+
+// A finished run's file for the embedded test and the student above: complete, every question.
+::testing::AssertionResult completeRun(const tally::ResultRun& run);
+
+// The marks of option 1 alone, in the 6-character form of the result file.
+QString firstOptionMarks();
+
+} // namespace izpit::e2e

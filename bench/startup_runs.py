@@ -14,9 +14,9 @@ import sys
 import time
 
 
-def run_once(program, env, cwd):
+def run_once(program, env, cwd, args=()):
     start = time.perf_counter()
-    proc = subprocess.Popen([program], env=env, cwd=cwd,
+    proc = subprocess.Popen([program, *args], env=env, cwd=cwd,
                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(proc.pid, 0)
     wall = time.perf_counter() - start
@@ -37,11 +37,14 @@ def clean(folder, code):
 
 def measure(args, platform):
     env = dict(os.environ, QT_QPA_PLATFORM=platform)
-    bare_t, bare_m, prog_t, prog_m = [], [], [], []
+    bare_t, bare_m, prog_t, prog_m, label_t, label_m = [], [], [], [], [], []
     for _ in range(args.runs):
         t, m = run_once(args.bare, env, args.folder)
         bare_t.append(t)
         bare_m.append(m)
+        t, m = run_once(args.bare, env, args.folder, ["--label"])
+        label_t.append(t)
+        label_m.append(m)
         clean(args.folder, args.code)
         t, m = run_once(args.program, env, args.folder)
         prog_t.append(t)
@@ -51,7 +54,8 @@ def measure(args, platform):
     ratio = med(prog_t) / med(bare_t)
     print(f"{platform}: program {med(prog_t):.1f} ms {med(prog_m):.1f} MiB, "
           f"bare window {med(bare_t):.1f} ms {med(bare_m):.1f} MiB "
-          f"(median of {args.runs}; program min {min(prog_t):.1f} max {max(prog_t):.1f} ms)")
+          f"(median of {args.runs}; program min {min(prog_t):.1f} max {max(prog_t):.1f} ms); "
+          f"bare window with one label {med(label_t):.1f} ms {med(label_m):.1f} MiB")
     return ratio, med(prog_m), med(bare_m)
 
 

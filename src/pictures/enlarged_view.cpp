@@ -3,6 +3,7 @@
 #include "lang/basic.h"
 #include "ui/controls.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 
@@ -39,6 +40,21 @@ void EnlargedView::showPicture(const QImage& image, QSizeF boxTwips, QSizeF wind
     show();
     raise();
     activateWindow();
+}
+
+void EnlargedView::keyPressEvent(QKeyEvent* event) {
+    // Without a mouse the window would stay open: Escape closes it, as it closes a dialog.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void EnlargedView::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    // The keyboard goes back to the test, also where no window manager gives it back.
+    if (QWidget* owner = parentWidget(); owner && owner->isVisible()) owner->activateWindow();
 }
 
 } // namespace izpit

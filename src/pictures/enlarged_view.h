@@ -16,6 +16,10 @@ class EnlargedView : public QWidget {
     void showPicture(const QImage& image, QSizeF boxTwips, QSizeF windowTwips);
     QLabel* Grafika0 = nullptr;
 
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     bool shownBefore = false;
 };

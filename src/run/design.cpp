@@ -85,6 +85,15 @@ QString indexed(const char* name, int i) {
     return QStringLiteral("%1(%2)").arg(QString::fromLatin1(name)).arg(i);
 }
 
+// The style draws a disabled marking button almost as white as an enabled one; on the dark form
+// a student could not tell an option the hint took away from one that can still be marked.
+void greyWhenDisabled(QAbstractButton* b) {
+    QPalette p = b->palette();
+    p.setColor(QPalette::Disabled, QPalette::Base, QColor(150, 150, 150));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(40, 40, 40)); // a mark stays readable
+    b->setPalette(p);
+}
+
 QFont sized(QFont f, double points, bool bold = false, bool italic = false) {
     f.setPointSizeF(points);
     f.setBold(bold);
@@ -157,6 +166,9 @@ void Test_Nach::buildDesign() {
         m->setEnabled(false);
         place(m, kOtgoworM[i]);
         Otgowor_M[i] = m;
+        for (QAbstractButton* b :
+             {static_cast<QAbstractButton*>(e), static_cast<QAbstractButton*>(m)})
+            greyWhenDisabled(b);
     }
 
     const QString captions[] = {QStringLiteral("Въведи"),

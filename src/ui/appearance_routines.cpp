@@ -47,7 +47,10 @@ void Test_Nach::mnu_cwiat_fint_Click() {
     ++openMessages;
     dialog.exec();
     --openMessages;
-    if (!ended()) Apply_Appearance();
+    if (ended()) return;
+    Apply_Appearance();
+    // The keyboard comes back to the window, also where no window manager gives it back.
+    if (isVisible()) activateWindow();
 }
 
 } // namespace izpit

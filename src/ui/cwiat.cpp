@@ -3,6 +3,7 @@
 #include "lang/basic.h"
 #include "ui/controls.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -39,13 +40,21 @@ void keepSystemColours(QWidget* w) {
     w->setAutoFillBackground(true);
 }
 
+// A label as designed. Where this toolkit's font is wider than the designed box, the letters get
+// smaller rather than cut, so that the longest text it will show is read whole.
 QLabel* label(QWidget* parent, const char* name, int i, const QString& text, double left,
-              double top, double width, double height) {
+              double top, double width, double height, const QString& longest = {}) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(indexed(name, i));
     keepSystemColours(l); // readable on any form colour the dialog previews behind it
     l->setAlignment(Qt::AlignCenter);
     setTwipsGeometry(l, left, top, width, height);
+    QFont f = l->font();
+    const QString widest = longest.isEmpty() ? text : longest;
+    while (f.pointSizeF() > 6 &&
+           QFontMetrics(f).horizontalAdvance(widest) > l->contentsRect().width())
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    l->setFont(f);
     return l;
 }
 
@@ -93,7 +102,8 @@ void Cwiat::buildDesign() {
     setBackColour(picColor, 0xC0C0C0);
     setTwipsGeometry(picColor, 240, 120, 5055, 915);
 
-    Label_Cv[3] = label(area, "Label_Cv", 3, QStringLiteral("Цвят"), 795, 1095, 4020, 255);
+    Label_Cv[3] = label(area, "Label_Cv", 3, QStringLiteral("Цвят"), 795, 1095, 4020, 255,
+                        colourCodeText(0xFFFFFF));
     Label_Cv[3]->setToolTip(
         QStringLiteral("Показва цифровата стойност на формирания цвят в 16-ична бройна система "));
 
@@ -120,8 +130,8 @@ void Cwiat::buildDesign() {
         setTwipsGeometry(s, 440, y, 3000, 315);
         connect(s, &QSlider::valueChanged, this, [this] { Update_Colour(); });
         Slider1[std::size_t(i)] = s;
-        Label_ST[std::size_t(i)] =
-            label(area, "Label_ST", i, QString::fromUtf16(rgb[i]), 3440, y, 315, 315);
+        Label_ST[std::size_t(i)] = label(area, "Label_ST", i, QString::fromUtf16(rgb[i]), 3440, y,
+                                         315, 315, QStringLiteral("255"));
         setForeColour(Label_ST[std::size_t(i)], letterColours[i]);
         Label_ST[std::size_t(i)]->setToolTip(QString::fromUtf16(valueTips[i]));
     }
@@ -131,6 +141,11 @@ void Cwiat::buildDesign() {
                                     u" За настройване цвета на фона в текстовите полета ",
                                     u" За настройване цвета на текста в текстовите полета ",
                                     u" За настройване цвета на фона на бутоните "};
+    QString widestTarget;
+    for (const char16_t* t : targets)
+        if (fontMetrics().horizontalAdvance(QString::fromUtf16(t)) >
+            fontMetrics().horizontalAdvance(widestTarget))
+            widestTarget = QString::fromUtf16(t);
     for (int t = 0; t < kColourTargets; ++t) {
         const double y = kRowTop[t];
         auto* o = new QRadioButton(area);
@@ -142,7 +157,8 @@ void Cwiat::buildDesign() {
         connect(o, &QRadioButton::clicked, this, [this, t] { Option1_Click(t); });
         Option1[std::size_t(t)] = o;
         QLabel* l =
-            label(area, "Label_Cv", 5 + t, QString::fromUtf16(targets[t]), 4200, y, 1155, 285);
+            label(area, "Label_Cv", 5 + t, QString::fromUtf16(targets[t]), 4200, y, 1155, 285,
+                  widestTarget); // the four alike
         l->setToolTip(t < 2 ? QString::fromUtf16(targetTips[t]).mid(1)
                             : QString::fromUtf16(targetTips[t]));
         Label_Cv[std::size_t(5 + t)] = l;

@@ -205,6 +205,23 @@ TEST(PictureViewer, EnlargedViewOpensOverAPictureThatDoesNotFit) {
     EXPECT_EQ(w.findChildren<EnlargedView*>().size(), 1);
 }
 
+// A student on the keyboard alone closes the view with Escape and is back in the test.
+TEST(PictureViewer, EscapeClosesTheEnlargedView) {
+    Started r;
+    Test_Nach& w = r.window();
+    showActive(w);
+    givePicture(r.content.store, PictureStore::Test_GraW, 1, gradient(500, 400));
+    w.Show_Question_Picture();
+    w.Picture_T->setFocus();
+    QTest::keyClick(w.Picture_T, Qt::Key_Space);
+    ASSERT_NE(w.Test_GraO, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.Test_GraO));
+    QTest::keyClick(w.Test_GraO, Qt::Key_Escape);
+    EXPECT_FALSE(w.Test_GraO->isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(focusName(), QStringLiteral("Picture_T"));
+}
+
 TEST(PictureViewer, ExplanationPictureReplacesTheQuestionPicture) {
     Started r([](ConfigSettings& s) {
         s.values[cfg::TrainingMode] = 1;

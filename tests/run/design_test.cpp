@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 using namespace izpit;
@@ -110,6 +112,27 @@ TEST(Design, GeometryInTwipsAndColours) {
     EXPECT_EQ(backColour(w.cmdTest[2]), 32833u);
     EXPECT_EQ(backColour(w.Frame[2]), 65u);
     EXPECT_EQ(backColour(w.Picture_T), 65u);
+}
+
+// On the dark form an option the hint took away (a disabled marking button) must look unlike one
+// that can still be marked.
+TEST(Design, ADisabledMarkingButtonLooksDisabled) {
+    Harness h;
+    Test_Nach& w = h.window();
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(w.Otgowor_E[1]),
+                               static_cast<QAbstractButton*>(w.Otgowor_M[1])}) {
+        QStyleOptionButton option;
+        option.initFrom(b);
+        const QRect mark = b->style()->subElementRect(qobject_cast<QRadioButton*>(b)
+                                                          ? QStyle::SE_RadioButtonIndicator
+                                                          : QStyle::SE_CheckBoxIndicator,
+                                                      &option, b);
+        const auto middle = [b, mark](bool enabled) {
+            b->setEnabled(enabled);
+            return b->grab().toImage().pixelColor(mark.center()).lightness();
+        };
+        EXPECT_GE(middle(true) - middle(false), 60) << b->objectName().toStdString();
+    }
 }
 
 TEST(Design, MenuBarInItsOrder) {

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
@@ -114,6 +115,14 @@ TEST(ResultsWindow, OpensAFolderIntoSortableTablesAndCharts) {
     EXPECT_EQ(win.bars("questionChart").size(), 21);
     EXPECT_EQ(win.bars("questionChart").value(0), 100);
     EXPECT_EQ(win.bars("questionChart").value(20), 50);
+}
+
+TEST(ResultsWindow, FitsTheScreen) {
+    Window win;
+    win.w.show();
+    const QRect screen = win.w.screen()->availableGeometry();
+    EXPECT_LE(win.w.frameGeometry().width(), screen.width());
+    EXPECT_LE(win.w.frameGeometry().height(), screen.height());
 }
 
 TEST(ResultsWindow, ExportsBothTablesAndTheReportButNeverIntoTheFoldersRead) {

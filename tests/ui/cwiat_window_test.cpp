@@ -63,6 +63,19 @@ TEST(ColourDialog, OpensOnTheCurrentFormColour) {
     EXPECT_EQ(d.List_font[0]->item(0)->text(), QStringLiteral("DejaVu Sans"));
 }
 
+// Every caption is read whole, also the colour code of white, its longest.
+TEST(ColourDialog, EveryLabelShowsItsWholeText) {
+    Appearing h;
+    Cwiat d(h.list());
+    for (int i = 0; i < 3; ++i)
+        moveSlider(d, i, 255);
+    ASSERT_EQ(control<QLabel>(d, QStringLiteral("Label_Cv(3)"))->text(),
+              QStringLiteral("Цвят в 10/16-тичен код = 16777215 /HFFFFFF"));
+    for (const QLabel* l : d.findChildren<QLabel*>())
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
+            << l->objectName().toStdString() << " " << l->text().toStdString();
+}
+
 TEST(ColourDialog, SaveWithoutChangesStoresTheDialogsOwnFont) {
     Appearing h;
     const QStringList before = h.list();
@@ -171,6 +184,21 @@ TEST(ColourDialog, SavedAppearanceReachesEveryControl) {
     for (QPushButton* b : w.cmdTest)
         EXPECT_EQ(backColour(b), 0x00FF00u) << b->objectName().toStdString();
     EXPECT_EQ(foreColour(w.Text_Dru[1]), boxesBefore); // no other control takes part
+}
+
+// Closed, the dialog leaves the keyboard to the test again, also without a window manager.
+TEST(ColourDialog, TheKeyboardComesBackToTheWindow) {
+    Appearing h;
+    Test_Nach& w = h.window();
+    showActive(w);
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<Cwiat*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->mnuOtkaz->trigger();
+    });
+    w.mnu_cwiat_fint->trigger();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(QApplication::focusWidget(), w.Text_Dru[0]);
 }
 
 TEST(ColourDialog, AFontWithoutCyrillicLeavesTheBoxesTheirFont) {

@@ -18,6 +18,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -228,7 +229,12 @@ ResultsWindow::ResultsWindow(Dialogs d, QWidget* parent)
     summary = new QLabel(s(u"Отворете папка или файлове с резултати."), this);
     summary->setObjectName(QStringLiteral("readingSummary"));
     statusBar()->addWidget(summary, 1);
-    resize(1280, 720);
+    // On a small screen the tables' right columns would be out of reach; some room is left for
+    // the window's frame.
+    QSize wanted(1280, 720);
+    if (const QScreen* sc = screen())
+        wanted = wanted.boundedTo(sc->availableGeometry().size() * 9 / 10);
+    resize(wanted);
 }
 
 ResultsWindow::~ResultsWindow() = default;

@@ -2,11 +2,11 @@
 #include "content/pack.h"
 #include "platform/desktop_platform.h"
 #include "run/test_nach.h"
+#include "ui/program_style.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
-#include <QStyleFactory>
 #include <QTranslator>
 
 #include <cstdio>
@@ -42,7 +42,7 @@ std::optional<izpit::LoadedContent> loadContent() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("izpit"));
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(izpit::programStyle());
     QTranslator qtBulgarian;
     if (qtBulgarian.load(QLocale(QLocale::Bulgarian), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

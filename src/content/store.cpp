@@ -8,6 +8,11 @@ namespace izpit {
 namespace {
 const QStringList kNoRows;
 const QImage kNoPicture;
+QByteArray pictureFormat(const QByteArray& bytes) {
+    if (bytes.startsWith("\xff\xd8")) return QByteArrayLiteral("jpeg");
+    if (bytes.startsWith("\x89PNG")) return QByteArrayLiteral("png");
+    return {};
+}
 bool isSlot(int k) {
     return k >= 0 && k <= kQuestionSlots;
 }
@@ -44,7 +49,8 @@ const QImage& ContentStore::picture(PictureStore store, int k) const {
     if (!s) return kNoPicture;
     if (!s->decoded) {
         QBuffer buffer(&s->bytes);
-        QImageReader reader(&buffer);
+        // Named by its first bytes, the decoder is found without asking every one there is.
+        QImageReader reader(&buffer, pictureFormat(s->bytes));
         s->image = reader.read();
         s->decoded = true;
     }

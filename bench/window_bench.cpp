@@ -159,6 +159,15 @@ void RevealHundredTiles(benchmark::State& state) {
 }
 BENCHMARK(RevealHundredTiles)->Unit(benchmark::kMillisecond);
 
+// A click on the second option and on "next", question after question, with what each brings.
+void answerEveryQuestion(Test_Nach& w) {
+    for (int q = 1; q <= kMaxQuestions; ++q) {
+        QTest::mouseClick(w.Otgowor_E[2], Qt::LeftButton);
+        QTest::mouseClick(w.cmdTest[4], Qt::LeftButton);
+        QApplication::processEvents();
+    }
+}
+
 // A 70-question run: from "Въведи" through a click and "next" on each question to the exit menu
 // and the written result file.
 void WholeRunOf70(benchmark::State& state) {
@@ -172,11 +181,7 @@ void WholeRunOf70(benchmark::State& state) {
         izpit::testing::enterDetails(w, QStringLiteral("Ана Иванова"), QStringLiteral(" 7"),
                                      QStringLiteral("10б"));
         w.Timer1->stop();
-        for (int q = 1; q <= kMaxQuestions; ++q) {
-            QTest::mouseClick(w.Otgowor_E[2], Qt::LeftButton);
-            QTest::mouseClick(w.cmdTest[4], Qt::LeftButton);
-            QApplication::processEvents();
-        }
+        answerEveryQuestion(w);
         w.mnuKrajtest->trigger();
         if (!QFile::exists(win->resultFile()) || !win->platform.ended()) {
             state.SkipWithError("the run did not end with its result file");
@@ -194,11 +199,7 @@ void FinalWriteOf70(benchmark::State& state) {
         win.reset();
         win = std::make_unique<Window>(kMaxQuestions);
         Test_Nach& w = *win->w;
-        for (int q = 1; q <= kMaxQuestions; ++q) {
-            QTest::mouseClick(w.Otgowor_E[2], Qt::LeftButton);
-            QTest::mouseClick(w.cmdTest[4], Qt::LeftButton);
-        }
-        QApplication::processEvents();
+        answerEveryQuestion(w);
         state.ResumeTiming();
         w.End_Test();
         if (!QFile::exists(win->resultFile())) {

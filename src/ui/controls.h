@@ -30,8 +30,9 @@ QString boxText(const QPlainTextEdit* box);
 // Bold and underline of a whole box.
 void setBoxStyle(QWidget* box, bool bold, bool underline);
 
-// The arrow of the "previous" and "next" buttons, drawn here: the style's own arrow icons are
-// picture files whose reading costs the start-up more than the rest of the buttons.
+// The arrow of the "previous" and "next" buttons and of the menu bar's overflow button, drawn
+// here: the style's own arrow icons are picture files whose reading costs the start-up more than
+// the rest of the buttons.
 QIcon arrowIcon(bool forward);
 
 // A filled shape: rectangle, oval or circle, with a solid, stippled or no border.

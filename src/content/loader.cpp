@@ -244,9 +244,10 @@ class Loader {
             fault(*list->get(kQuestionSlots),
                   QStringLiteral("тестът може да има най-много %1 въпроса").arg(kQuestionSlots));
         else if (questions > 0 && given != questions)
-            fault(*test->get("questions"), QStringLiteral("обявени са %1 въпроса, а са записани %2")
-                                               .arg(questions)
-                                               .arg(given));
+            fault(*test->get("questions"),
+                  QStringLiteral("тестът обявява %1, а са записани %2")
+                      .arg(counted(questions, QStringLiteral("въпрос"), QStringLiteral("въпроса")))
+                      .arg(given));
 
         const int rows = std::max(kFlagRows, std::min(given, kQuestionSlots) + 1);
         QStringList masks(
@@ -299,11 +300,11 @@ class Loader {
         QStringList distrak(1, text(q, "answer_help", false).value_or(QString()));
         const QStringList opts = lines(q, "options", true);
         if (options > 0 && q.get("options") && opts.size() != options)
-            fault(*q.get("options"),
-                  QStringLiteral("въпрос %1 има %2 отговора, а тестът обявява %3")
-                      .arg(k)
-                      .arg(opts.size())
-                      .arg(options));
+            fault(*q.get("options"), QStringLiteral("въпрос %1 има %2, а тестът обявява %3")
+                                         .arg(k)
+                                         .arg(counted(opts.size(), QStringLiteral("отговор"),
+                                                      QStringLiteral("отговора")))
+                                         .arg(options));
         distrak += opts;
         if (auto j = text(q, "justification", false)) {
             while (distrak.size() < kJustificationRow)
@@ -411,9 +412,8 @@ QStringList faultReport(const LoadedContent& content, const QString& dir) {
     for (const ContentFault& f : content.faults)
         lines.append(f.toString());
     const qsizetype n = content.faults.size();
-    lines.append((n == 1 ? QStringLiteral("%1 грешка в %2") : QStringLiteral("%1 грешки в %2"))
-                     .arg(n)
-                     .arg(dir));
+    lines.append(counted(n, QStringLiteral("грешка"), QStringLiteral("грешки")) +
+                 QStringLiteral(" в ") + dir);
     return lines;
 }
 

@@ -119,4 +119,9 @@ double pixelsToTwips(int pixels, double dpi) {
     return pixels * kTwipsPerInch / dpi;
 }
 
+QString counted(std::int64_t n, const QString& one, const QString& many) {
+    const std::int64_t last = n < 0 ? -(n % 100) : n % 100;
+    return QString::number(n) + u' ' + (last % 10 == 1 && last != 11 ? one : many);
+}
+
 } // namespace izpit

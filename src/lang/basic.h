@@ -37,6 +37,10 @@ QString fixedLength(const QString& text, int length);
 // The text without its trailing blanks.
 QString stripTrailingBlanks(const QString& text);
 
+// A number with its noun: "1 въпрос", "21 грешка", "11 отговора", "5 секунди". The singular
+// stands where the spoken numeral ends in "един"/"една" (1, 21, 101; not 11).
+QString counted(std::int64_t n, const QString& one, const QString& many);
+
 // Colour numbers: red + 256 * green + 65536 * blue.
 std::uint32_t colourNumber(const QColor& c);
 QColor colourFromNumber(std::uint32_t n);

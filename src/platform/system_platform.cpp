@@ -192,8 +192,12 @@ bool SystemPlatform::fontWritesCyrillic(const QString& family) {
 }
 
 void SystemPlatform::clearClipboard() {
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        app->clipboard()->clear();
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    QClipboard* board = app->clipboard();
+    board->clear(QClipboard::Clipboard);
+    // On X a selection alone is a copy too, which a middle click pastes elsewhere.
+    if (board->supportsSelection()) board->clear(QClipboard::Selection);
 }
 
 void SystemPlatform::endProgram() {

@@ -238,6 +238,8 @@ void Test_Nach::buildDesign() {
         k->setEditable(true);
         k->setToolTip(klasTips[i]);
         k->setInsertPolicy(QComboBox::NoInsert); // a typed value is kept as typed, not added
+        // Without this a typed "3" is completed to "30", the first row that starts with it.
+        k->setCompleter(nullptr);
         // A combo box's height follows its font.
         setTwipsGeometry(k, kKlas[i].left, kKlas[i].top, kKlas[i].width,
                          pixelsToTwips(k->sizeHint().height(), k->logicalDpiY()));

@@ -72,6 +72,8 @@ void Test_Nach::prepareKeyboard() {
         {cmdTest[4], "Следващ въпрос"},
         {cmdTest[5], "Подсказка"},
         {Label1[0], "Време"},
+        // Its caption, "Избор на шрифт", is not what it shows.
+        {Label1[1], "Съотношение на изтеклото време"},
         {Label1[2], "Лента на въпросите"},
         {Label1[3], "Лента на времето"},
         {Frame[1], "Отговори, един верен"},
@@ -154,6 +156,14 @@ bool Test_Nach::Form_NavigationKey(QWidget* focused, const QKeyEvent& key) {
     default:
         return false;
     }
+}
+
+void Test_Nach::Focus_Question() {
+    // Where an argument is asked for (message 27), the student is to type it first.
+    if (st.Question_Flags[1] == 1 && !Text_otg[7]->isReadOnly())
+        Text_otg[7]->setFocus(Qt::OtherFocusReason);
+    else
+        Focus_First_Option();
 }
 
 void Test_Nach::Focus_First_Option() {

@@ -65,7 +65,7 @@ void Test_Nach::Next_Question() {
     if (answerBarsDueOnMove(st)) Refresh_Answer_Bars();
     if (st.Nav[nav::Highest] > 1) Reset_Time_Bar();
     cmdTest[5]->setEnabled(true);
-    Focus_First_Option();
+    Focus_Question();
 }
 
 void Test_Nach::Previous_Question() {
@@ -92,7 +92,7 @@ void Test_Nach::Previous_Question() {
         Unlock_Marks();
     Offer_Question_Help();
     if (st.Cfg_Values[cfg::MinutesPerQuestion] > 0) st.Limit_Clock = 0;
-    Focus_First_Option();
+    Focus_Question();
 }
 
 void Test_Nach::Show_Explanation() {

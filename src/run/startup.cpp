@@ -153,9 +153,17 @@ void Test_Nach::End_Test() {
 }
 
 void Test_Nach::Fill_Font_List() {
+    // The first 18 screen fonts are the system's own on a well-stocked machine. A lab machine
+    // with few fonts would be left with a list too short to choose from, or none: there every
+    // font that writes Cyrillic is offered.
+    constexpr qsizetype kSkipped = 18, kHandful = 5;
     const QStringList fonts = platform.screenFonts();
-    for (qsizetype i = 18; i < fonts.size(); ++i)
-        List_font.append(fonts[i]);
+    if (fonts.size() - kSkipped >= kHandful) {
+        List_font.append(fonts.mid(kSkipped));
+        return;
+    }
+    for (const QString& f : fonts)
+        if (platform.fontWritesCyrillic(f)) List_font.append(f);
 }
 
 } // namespace izpit

@@ -147,7 +147,9 @@ class Test_Nach : public QMainWindow {
     // --- keyboard and accessibility (src/run/keyboard.cpp) ---
     // The keys the window adds to its controls' own; true when the key was used.
     bool Form_NavigationKey(QWidget* focused, const QKeyEvent& key);
-    // After a question is shown: its first open option, else the question box.
+    // After a question is shown: the argument box where one is asked for, else the options.
+    void Focus_Question();
+    // The question's first open option, else the question box.
     void Focus_First_Option();
 
     // --- picture viewer (src/pictures/picture_viewer.cpp) ---

@@ -1,5 +1,6 @@
 #include "timing/time_keeping.h"
 
+#include "lang/basic.h"
 #include "run/identity.h"
 
 #include <algorithm>
@@ -38,13 +39,16 @@ std::optional<TimeLabel> Update_Time_Label(RunState& st) {
     const std::int64_t shown = perQuestion ? (i ? st.Question_Seconds[*i] : 0) : st.Limit_Clock;
     const std::int64_t limit = minutesToSeconds(
         st.Cfg_Values[perQuestion ? cfg::MinutesPerQuestion : cfg::MinutesPerTest]);
-    if (st.Cfg_Values[cfg::CountDown] != 0)
-        return TimeLabel{QStringLiteral(" T: ") + QString::number(limit - st.Limit_Clock) +
-                             QStringLiteral(" s "),
-                         true};
-    return TimeLabel{QStringLiteral(" t: ") + QString::number(shown) + u'/' +
-                         QString::number(limit) + QStringLiteral(" s "),
-                     false};
+    const QString second = QStringLiteral("секунда"), seconds = QStringLiteral("секунди");
+    if (st.Cfg_Values[cfg::CountDown] != 0) {
+        const std::int64_t left = limit - st.Limit_Clock;
+        return TimeLabel{QStringLiteral(" T: ") + QString::number(left) + QStringLiteral(" s "),
+                         QStringLiteral("Оставащо време: ") + counted(left, second, seconds), true};
+    }
+    return TimeLabel{
+        QStringLiteral(" t: ") + QString::number(shown) + u'/' + QString::number(limit) +
+            QStringLiteral(" s "),
+        QStringLiteral("Време: %1 от %2").arg(shown).arg(counted(limit, second, seconds)), false};
 }
 
 std::int16_t penaltyTarget(const RunState& st) {

@@ -13,6 +13,7 @@ namespace izpit {
 
 struct TimeLabel {
     QString caption;
+    QString spoken;         // the caption in words, for a screen reader
     bool countDown = false; // the countdown label has a single-line border and fits its text
 };
 

@@ -67,6 +67,8 @@ void Test_Nach::Timer1_Timer() {
         Label1[0]->setFrameStyle(tick.label->countDown ? QFrame::Box | QFrame::Plain
                                                        : QFrame::NoFrame);
         Label1[0]->setText(tick.label->caption);
+        // A fixed name would hide the changing value from a screen reader.
+        Label1[0]->setAccessibleName(tick.label->spoken);
         if (tick.label->countDown) Label1[0]->adjustSize();
     }
     if (tick.stepTimeBar) Step_Time_Bar();

@@ -138,13 +138,16 @@ TEST(Loader, ReportsEachFaultWithItsPosition) {
         const char* says;
     } cases[] = {
         {"questions = \"5\"", "questions = \"41\"", 6, 13, "от 5 до 40"},
-        {"questions = \"5\"", "questions = \"6\"", 6, 13, "обявени са 6"},
+        {"questions = \"5\"", "questions = \"6\"", 6, 13,
+         "тестът обявява 6 въпроса, а са записани 5"},
         {"options = \"3\"", "options = \"7\"", 7, 11, "от 2 до 6"},
         {"code = \"abc\"", "code = \"../x\"", 5, 8, "кодът на теста"},
         {"theme = \"T\"\n", "", 1, 1, "липсва ключът \"theme\""},
         {"text = \"Q2\"", "text = \"Q2\"\ncolour = \"red\"", 17, 10, "непознат ключ \"colour\""},
         {"text = \"Q1\"\noptions = [\"a\", \"b\", \"c\"]",
          "text = \"Q1\"\noptions = [\"a\", \"b\", \"c\", \"d\"]", 11, 11, "има 4 отговора"},
+        {"text = \"Q1\"\noptions = [\"a\", \"b\", \"c\"]", "text = \"Q1\"\noptions = [\"a\"]", 11,
+         11, "въпрос 1 има 1 отговор, а тестът обявява 3"},
         {"text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0100000\"",
          "text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"01000\"", 24, 8, "7 знака"},
         {"text = \"Q3\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0100000\"",

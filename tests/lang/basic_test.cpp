@@ -62,6 +62,18 @@ TEST(FixedLength, PadsAndCuts) {
     EXPECT_EQ(stripTrailingBlanks(QStringLiteral("    ")), QString());
 }
 
+TEST(Counted, TheSingularGoesWithNumeralsEndingInOne) {
+    const struct {
+        std::int64_t n;
+        const char16_t* out;
+    } cases[] = {{1, u"1 въпрос"},     {2, u"2 въпроса"},  {0, u"0 въпроса"},
+                 {11, u"11 въпроса"},  {21, u"21 въпрос"}, {111, u"111 въпроса"},
+                 {101, u"101 въпрос"}, {-1, u"-1 въпрос"}, {-3, u"-3 въпроса"}};
+    for (auto c : cases)
+        EXPECT_EQ(counted(c.n, QStringLiteral("въпрос"), QStringLiteral("въпроса")),
+                  QString::fromUtf16(c.out));
+}
+
 TEST(Colours, NumberRoundTrip) {
     EXPECT_EQ(colourNumber(QColor(0x41, 0, 0)), 65u);
     EXPECT_EQ(colourNumber(QColor(18, 70, 30)), 1984018u);

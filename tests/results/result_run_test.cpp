@@ -214,6 +214,51 @@ TEST(ResultRuns, TheKeysAloneWriteTheSameFileAsTheMouse) {
     EXPECT_EQ(written[true], expected(QStringLiteral("PROBA07.CSV")));
 }
 
+// The number and class boxes offer their lists, but what a student types is what the file
+// records: "3" is not "30", "11" is not "11а".
+TEST(ResultRuns, ATypedNumberAndClassReachTheFileAsTyped) {
+    const struct {
+        const char* number;
+        const char* klass;
+        bool tab; // Tab out of each box, as against typing and clicking "Въведи" at once
+        const char* row;
+    } cases[] = {
+        {"3", "11", true, "PROBA,11,3,Ана,"},
+        {"3", "1", false, "PROBA,1,3,Ана,"},
+        {"2", "10А", true, "PROBA,10А,2,Ана,"}, // a capital letter is not the list's "10а"
+        {"7", "10б", false, "PROBA,10б,7,Ана,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.number << " " << c.klass << " " << c.tab);
+        ResultRun r;
+        ASSERT_TRUE(r.start());
+        Test_Nach& w = r.window();
+        showActive(w);
+        typeText(QApplication::focusWidget(), s("Ана"));
+        key(Qt::Key_Tab);
+        ASSERT_EQ(focusName(), QStringLiteral("klas(0)"));
+        typeText(QApplication::focusWidget(), s(c.number));
+        if (c.tab)
+            key(Qt::Key_Tab);
+        else
+            w.klas[1]->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(focusName(), QStringLiteral("klas(1)"));
+        typeText(QApplication::focusWidget(), s(c.klass));
+        if (c.tab) {
+            key(Qt::Key_Tab);
+            key(Qt::Key_Return);
+        } else {
+            click(w, QStringLiteral("cmdTest(0)"));
+        }
+        ASSERT_EQ(w.state().Nav[nav::Position], 1);
+        r.platform.expectMessage(2, MessageAnswer::Yes);
+        w.mnuKrajtest->trigger();
+        const QList<QByteArray> lines = Harness::readBytes(r.resultPath("PROBA07.CSV")).split('\n');
+        ASSERT_GT(lines.size(), 1);
+        EXPECT_TRUE(lines[1].startsWith(encode1251(s(c.row)))) << lines[1].toStdString();
+    }
+}
+
 TEST(ResultRuns, MandatoryCountEndsAForwardOnlyRunIntoATabFile) {
     ResultRun r;
     r.settings.values[cfg::ResultKind] = 3;

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QTimer>
 
 using namespace izpit;
 using namespace izpit::testing;
@@ -182,6 +183,11 @@ TEST(Keyboard, PageKeysAndEnterDoWhatTheButtonsDo) {
     r.platform.expectMessage(27);
     for (int p = 2; p < 5; ++p) {
         key(Qt::Key_PageDown);
+        if (focusName() == u"Text_otg(7)") { // the argument first, then back to the options
+            typeText(QApplication::focusWidget(), QStringLiteral("Защото"));
+            for (int i = 0; i < 10 && !focusName().startsWith(u"Otgowor_"); ++i)
+                key(Qt::Key_Backtab);
+        }
         key(Qt::Key_Space);
     }
     ASSERT_EQ(position(), 5);
@@ -244,8 +250,8 @@ TEST(Accessibility, EveryControlAStudentMeetsHasAName) {
     Test_Nach& w = r.window();
     QStringList controls =
         nameList({"Text_Dru(0)", "Text_Dru(1)", "Text_Dru(2)", "Text_Dru(3)", "Text_Dru(4)",
-                  "klas(0)", "klas(1)", "Picture_T", "Label1(0)", "Label1(2)", "Label1(3)",
-                  "Frame(1)", "Frame(2)", "HScroll_T", "VScroll_T"});
+                  "klas(0)", "klas(1)", "Picture_T", "Label1(0)", "Label1(1)", "Label1(2)",
+                  "Label1(3)", "Frame(1)", "Frame(2)", "HScroll_T", "VScroll_T"});
     for (int i = 0; i <= 7; ++i)
         controls << mark("Text_otg", i);
     for (int i = 0; i <= 5; ++i)
@@ -279,6 +285,59 @@ TEST(Accessibility, EveryControlAStudentMeetsHasAName) {
                 << kind << i << " question " << q;
         }
     }
+}
+
+// What a screen reader gets of the clock: the value with its words, new each second.
+TEST(Accessibility, TheTimeLabelSaysTheTimeAsItChanges) {
+    const struct {
+        int countDown;
+        int seconds;
+        const char16_t* says;
+    } cases[] = {{0, 12, u"Време: 12 от 60 секунди"},
+                 {1, 12, u"Оставащо време: 48 секунди"},
+                 {1, 59, u"Оставащо време: 1 секунда"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        Started r([&c](ConfigSettings& s) {
+            s.values[cfg::ShowTime] = 1;
+            s.values[cfg::MinutesPerTest] = 1;
+            s.values[cfg::CountDown] = static_cast<std::int16_t>(c.countDown);
+        });
+        Test_Nach& w = r.window();
+        w.Timer1->stop();
+        tick(w, c.seconds - 1);
+        const QString before = accessibleName(w, QStringLiteral("Label1(0)"));
+        tick(w, 1);
+        EXPECT_EQ(accessibleName(w, QStringLiteral("Label1(0)")), QString::fromUtf16(c.says));
+        EXPECT_NE(before, QString::fromUtf16(c.says));
+        // The caption itself is as designed.
+        EXPECT_EQ(w.Label1[0]->text(), c.countDown ? QStringLiteral(" T: %1 s ").arg(60 - c.seconds)
+                                                   : QStringLiteral(" t: %1/60 s ").arg(c.seconds));
+    }
+}
+
+// After message 27 the keys go where the student must type.
+TEST(Accessibility, AnAskedArgumentTakesTheFocus) {
+    Started r([](ConfigSettings& s) {
+        s.values[cfg::AllowBack] = 1;
+        s.values[cfg::AllowSkip] = 1;
+    });
+    Test_Nach& w = r.window();
+    showActive(w);
+    key(Qt::Key_PageDown);
+    EXPECT_TRUE(focusName().startsWith(u"Otgowor_")) << focusName().toStdString();
+    r.platform.expectMessage(27); // question 3 asks for an argument
+    key(Qt::Key_PageDown);
+    EXPECT_TRUE(r.platform.allExpectedShown());
+    ASSERT_EQ(focusName(), QStringLiteral("Text_otg(7)"));
+    typeText(QApplication::focusWidget(), QStringLiteral("Защото"));
+    EXPECT_TRUE(boxText(w.Text_otg[7]).contains(QStringLiteral("Защото")));
+    // Back among the options with Shift+Tab, and a question without an argument as before.
+    for (int i = 0; i < 10 && !focusName().startsWith(u"Otgowor_"); ++i)
+        key(Qt::Key_Backtab);
+    key(Qt::Key_Space);
+    key(Qt::Key_PageDown);
+    EXPECT_TRUE(focusName().startsWith(u"Otgowor_")) << focusName().toStdString();
 }
 
 TEST(Accessibility, PressAndToggleActionsRecordAMarkLikeAClick) {

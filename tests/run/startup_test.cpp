@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -76,15 +77,37 @@ TEST(StartUp, EmptyConfigurationGivesTheDefaults) {
     EXPECT_FALSE(h.window().mnu_cwiat_fint->isEnabled());
 }
 
-TEST(StartUp, FontsFromTheNineteenthOnAreOffered) {
-    Harness h;
-    for (int i = 0; i < 20; ++i)
-        h.platform.fonts << QStringLiteral("Font %1").arg(i);
-    ASSERT_TRUE(h.start());
-    const QStringList& list = h.window().List_font;
-    ASSERT_EQ(list.size(), 21);
-    EXPECT_EQ(list[19], QStringLiteral("Font 18"));
-    EXPECT_EQ(list[20], QStringLiteral("Font 19"));
+TEST(StartUp, FontsFromTheNineteenthOnAreOfferedWhereThereArePlenty) {
+    for (const int count : {23, 30}) {
+        Harness h;
+        for (int i = 0; i < count; ++i)
+            h.platform.fonts << QStringLiteral("Font %1").arg(i);
+        ASSERT_TRUE(h.start());
+        const QStringList& list = h.window().List_font;
+        ASSERT_EQ(list.size(), 19 + count - 18) << count;
+        EXPECT_EQ(list[19], QStringLiteral("Font 18"));
+        EXPECT_EQ(list.back(), QStringLiteral("Font %1").arg(count - 1));
+    }
+}
+
+// A lab machine with Debian's usual fonts has fewer than 19: skipping 18 would leave nothing.
+TEST(StartUp, AMachineWithFewFontsOffersEveryFontThatWritesCyrillic) {
+    const QString dejaVu = QStringLiteral("DejaVu Sans"),
+                  liberation = QStringLiteral("Liberation Serif");
+    for (const int skipped : {0, 18}) {
+        Harness h;
+        ASSERT_TRUE(h.platform.fontWritesCyrillic(dejaVu)) << "the fonts of the bootstrap";
+        ASSERT_TRUE(h.platform.fontWritesCyrillic(liberation));
+        h.platform.fonts = QStringList(skipped, QStringLiteral("No Such Font"));
+        h.platform.fonts << liberation << QStringLiteral("Not Installed Either") << dejaVu;
+        ASSERT_TRUE(h.start());
+        EXPECT_EQ(h.window().List_font.mid(19), (QStringList{liberation, dejaVu})) << skipped;
+    }
+    // The real machine's list is never empty.
+    Harness real;
+    real.platform.fonts = QFontDatabase::families();
+    ASSERT_TRUE(real.start());
+    EXPECT_GE(real.window().List_font.size(), 20);
 }
 
 // Configuration files that end the start-up, each with its message, before the lock is touched.

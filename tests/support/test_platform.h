@@ -38,7 +38,11 @@ class TestPlatform : public SystemPlatform {
     float random() override;
     MessageAnswer messageBox(const MessageRequest& request) override;
     QStringList screenFonts() override { return fonts; }
-    void clearClipboard() override { ++clipboardClears; }
+    // Counted, and done: on X the test can see both clipboards emptied.
+    void clearClipboard() override {
+        ++clipboardClears;
+        SystemPlatform::clearClipboard();
+    }
     void endProgram() override;
     bool ended() const override { return endCount > 0; }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 using namespace izpit;
@@ -299,9 +300,15 @@ TEST(PackedProgram, OrdinaryToolsFindNoneOfTheTestsTexts) {
             streams += !qUncompress(QByteArray("\x01\x00\x00\x00", 4) + block.mid(i)).isEmpty();
         }
         EXPECT_EQ(streams, 0);
-        // Nor does a picture or an archive show up for an extractor.
+        // Nor does a picture or an archive show up for an extractor. Enciphered bytes hold a
+        // picture's first bytes now and then (three bytes of a JPEG in 16 million): what counts
+        // is that nothing decodes from there.
         for (const QByteArray& signature :
              {QByteArray("\x89PNG"), QByteArray("\xff\xd8\xff"), QByteArray("PK\x03\x04")})
-            EXPECT_EQ(occurrences(block, signature), 0);
+            for (qsizetype at = block.indexOf(signature); at >= 0;
+                 at = block.indexOf(signature, at + 1)) {
+                EXPECT_TRUE(QImage::fromData(block.mid(at)).isNull()) << "a picture at " << at;
+                EXPECT_NE(signature, QByteArray("PK\x03\x04")) << "an archive at " << at;
+            }
     }
 }

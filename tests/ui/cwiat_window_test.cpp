@@ -23,13 +23,15 @@ using namespace izpit::testing;
 
 namespace {
 
-// A started window whose font rows are real fonts with Cyrillic letters.
+// A started window whose font rows are real fonts with Cyrillic letters, enough of them after
+// the first 18 for the designed skip.
 struct Appearing : Harness {
     Appearing() {
         settings.values[cfg::AllowAppearance] = 1;
         platform.fonts = QStringList(18, QStringLiteral("Skipped"));
         platform.fonts << QStringLiteral("DejaVu Sans") << QStringLiteral("Liberation Serif")
-                       << QStringLiteral("Times New Roman");
+                       << QStringLiteral("Times New Roman") << QStringLiteral("DejaVu Serif")
+                       << QStringLiteral("Liberation Sans");
         EXPECT_TRUE(start());
     }
     QStringList& list() { return window().List_font; }
@@ -59,7 +61,7 @@ TEST(ColourDialog, OpensOnTheCurrentFormColour) {
     EXPECT_EQ(backColour(d.Text_Cv), 1984018u);
     EXPECT_EQ(foreColour(d.Text_Cv), 13553353u);
     EXPECT_EQ(d.List_font[1]->currentItem()->text(), QStringLiteral("12"));
-    EXPECT_EQ(d.List_font[0]->count(), 3); // the font rows, sorted
+    EXPECT_EQ(d.List_font[0]->count(), 5); // the font rows, sorted
     EXPECT_EQ(d.List_font[0]->item(0)->text(), QStringLiteral("DejaVu Sans"));
 }
 

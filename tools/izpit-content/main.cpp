@@ -12,6 +12,11 @@ namespace {
 
 using izpit::printLine;
 
+// A count as the test source writes it, with its noun.
+QString counted(const QString& number, const QString& one, const QString& many) {
+    return izpit::counted(static_cast<std::int64_t>(izpit::numericValue(number)), one, many);
+}
+
 int usage(FILE* to) {
     printLine(
         to, QStringLiteral(
@@ -43,13 +48,14 @@ int main(int argc, char** argv) {
     for (int k = 0; k <= izpit::kQuestionSlots; ++k)
         pictures += s.hasPicture(izpit::PictureStore::Test_GraW, k) +
                     s.hasPicture(izpit::PictureStore::Test_GraO, k);
-    printLine(stdout,
-              QStringLiteral("%1: изправен тест \"%2\", код %3, %4 въпроса по %5 отговора, %6 %7")
-                  .arg(args[1], s.row(izpit::ListName::List_awtori, 0, izpit::ThemeRow),
-                       s.row(izpit::ListName::List_awtori, 0, izpit::CodeRow).toUpper(),
-                       s.row(izpit::ListName::List_awtori, 0, izpit::QuestionsRow),
-                       s.row(izpit::ListName::List_awtori, 0, izpit::OptionsRow))
-                  .arg(pictures)
-                  .arg(pictures == 1 ? QStringLiteral("картинка") : QStringLiteral("картинки")));
+    printLine(stdout, QStringLiteral("%1: изправен тест \"%2\", код %3, %4 по %5, %6")
+                          .arg(args[1], s.row(izpit::ListName::List_awtori, 0, izpit::ThemeRow),
+                               s.row(izpit::ListName::List_awtori, 0, izpit::CodeRow).toUpper(),
+                               counted(s.row(izpit::ListName::List_awtori, 0, izpit::QuestionsRow),
+                                       QStringLiteral("въпрос"), QStringLiteral("въпроса")),
+                               counted(s.row(izpit::ListName::List_awtori, 0, izpit::OptionsRow),
+                                       QStringLiteral("отговор"), QStringLiteral("отговора")),
+                               izpit::counted(pictures, QStringLiteral("картинка"),
+                                              QStringLiteral("картинки"))));
     return 0;
 }

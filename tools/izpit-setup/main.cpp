@@ -2,6 +2,7 @@
 
 #include "config/config_file.h"
 #include "config/settings_table.h"
+#include "lang/basic.h"
 #include "settings_toml.h"
 #include "show.h"
 
@@ -199,11 +200,11 @@ int write(const QString& settingsPath, const QString& outArg, bool anyVersion) {
         return kFailed;
     }
     const std::size_t grades = parsed.settings->grades.size();
-    out() << QStringLiteral(u"Записан е конфигурационният файл %1 за теста %2 с %3 %4 над "
+    out() << QStringLiteral(u"Записан е конфигурационният файл %1 за теста %2 с %3 над "
                             u"\"Слаб (2.00)\".\n")
-                 .arg(outPath, parsed.settings->code)
-                 .arg(grades)
-                 .arg(grades == 1 ? QStringLiteral(u"оценка") : QStringLiteral(u"оценки"));
+                 .arg(outPath, parsed.settings->code,
+                      counted(static_cast<std::int64_t>(grades), QStringLiteral(u"оценка"),
+                              QStringLiteral(u"оценки")));
     return 0;
 }
 

@@ -6,10 +6,8 @@
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-file(STRINGS "${IZPIT_CONTENT}/test.toml" code_line ENCODING UTF-8 REGEX "^code *= *\"[^\"]+\"" LIMIT_COUNT 1)
-file(STRINGS "${IZPIT_CONTENT}/test.toml" theme_line ENCODING UTF-8 REGEX "^theme *= *\"[^\"]*\"" LIMIT_COUNT 1)
-string(REGEX REPLACE "^code *= *\"([^\"]+)\".*" "\\1" IZPIT_TEST_CODE "${code_line}")
-string(REGEX REPLACE "^theme *= *\"([^\"]*)\".*" "\\1" IZPIT_TEST_THEME "${theme_line}")
+include(${CMAKE_CURRENT_LIST_DIR}/IzpitTestIdentity.cmake)
+izpit_test_identity("${IZPIT_CONTENT}/test.toml" IZPIT_TEST_CODE IZPIT_TEST_THEME)
 string(TOUPPER "${IZPIT_TEST_CODE}" IZPIT_TEST_CODE)
 string(TOLOWER "${IZPIT_TEST_CODE}" code_lower)
 # Debian package names: lower-case letters, digits, + - . only.

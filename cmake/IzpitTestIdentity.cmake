@@ -1,0 +1,33 @@
+# izpit_test_identity(TOML CODE_VAR THEME_VAR): the code and theme of the test source TOML, read
+# from its [test] table as the loader reads them (indented keys, "basic" or 'literal' strings, a
+# comment after the value). The code becomes the package's name, so a source without one stops
+# the configure step, naming the file.
+function(izpit_test_identity toml code_var theme_var)
+    if(NOT EXISTS "${toml}")
+        message(FATAL_ERROR "${toml}: no such file; the test's code names its package")
+    endif()
+    file(STRINGS "${toml}" lines ENCODING UTF-8)
+    set(table "")
+    set(code "")
+    set(theme "")
+    set(have_code FALSE)
+    set(value "(\"([^\"\\\\]|\\\\.)*\"|'[^']*')")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^[ \t]*\\[\\[?[ \t]*([^] \t]*)")
+            set(table "${CMAKE_MATCH_1}")
+        elseif(table STREQUAL "test" AND line MATCHES "^[ \t]*\"?(code|theme)\"?[ \t]*=[ \t]*${value}")
+            set(key "${CMAKE_MATCH_1}")
+            string(REGEX REPLACE "^.(.*).$" "\\1" text "${CMAKE_MATCH_2}")
+            set(${key} "${text}")
+            if(key STREQUAL "code")
+                set(have_code TRUE)
+            endif()
+        endif()
+    endforeach()
+    if(NOT have_code OR code STREQUAL "")
+        message(FATAL_ERROR "${toml}: no code in its [test] table (code = \"...\"); the test's "
+                            "code names its package and program")
+    endif()
+    set(${code_var} "${code}" PARENT_SCOPE)
+    set(${theme_var} "${theme}" PARENT_SCOPE)
+endfunction()

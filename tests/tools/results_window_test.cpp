@@ -1,5 +1,6 @@
 // The window of izpit-results, found by object names: opening, both tables, the charts, the
 // exports and the refusal to write where it reads.
+#include "charts.h"
 #include "results_files.h"
 #include "results_window.h"
 
@@ -9,6 +10,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -123,6 +125,85 @@ TEST(ResultsWindow, FitsTheScreen) {
     const QRect screen = win.w.screen()->availableGeometry();
     EXPECT_LE(win.w.frameGeometry().width(), screen.width());
     EXPECT_LE(win.w.frameGeometry().height(), screen.height());
+}
+
+namespace {
+
+// Runs of one test with n questions, every grade of a long scale reached.
+QList<ResultRun> madeUpRuns(int questions) {
+    const QStringList grades = {u8("Слаб (2.00)"), u8("Среден (3.00)"), u8("Добър (4.00)"),
+                                u8("Много добър (5.00)"), u8("Отличен (6.00)")};
+    QList<ResultRun> runs;
+    for (int r = 0; r < 40; ++r) {
+        ResultRun run;
+        run.kind = RunKind::Complete;
+        run.testCode = QStringLiteral("BIG");
+        run.grade = grades[(r * 7) % grades.size()];
+        for (int q = 1; q <= questions; ++q) {
+            QuestionRecord rec;
+            rec.number = q;
+            rec.validity = (q * 13 + r * 5) % 100 < q % 100 ? 1 : -1; // 0% .. 99% right
+            rec.weight = 1;
+            run.questions << rec;
+        }
+        runs << run;
+    }
+    return runs;
+}
+
+// The chart's texts as drawn: none cut short ("..."), none over another.
+void expectReadable(QChart* chart, QSize size) {
+    QChartView view(chart);
+    layOut(view, size);
+    QList<QGraphicsTextItem*> texts;
+    for (QGraphicsItem* item : view.scene()->items())
+        if (auto* t = dynamic_cast<QGraphicsTextItem*>(item);
+            t && t->isVisible() && !t->toPlainText().isEmpty())
+            texts << t;
+    ASSERT_GT(texts.size(), 5);
+    int cut = 0, overlaps = 0;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString text = texts[i]->toPlainText();
+        if (text.contains(QStringLiteral("...")) || text.contains(QChar(0x2026))) {
+            ADD_FAILURE() << "cut: " << text.toStdString();
+            ++cut;
+        }
+        const QRectF a = texts[i]->sceneBoundingRect().adjusted(1, 1, -1, -1);
+        for (qsizetype j = i + 1; j < texts.size(); ++j)
+            if (a.intersects(texts[j]->sceneBoundingRect().adjusted(1, 1, -1, -1)) &&
+                ++overlaps <= 3)
+                ADD_FAILURE() << text.toStdString() << " over "
+                              << texts[j]->toPlainText().toStdString();
+    }
+    EXPECT_EQ(cut + overlaps, 0);
+}
+
+} // namespace
+
+// At 1024x768 the charts stand one above the other, the width of the window; each label reads
+// whole there, in the PDF report, and with as many questions as a test can count.
+TEST(ResultsCharts, EveryLabelReadsWholeOnASmallScreenAndInTheReport) {
+    Window win;
+    win.w.resize(921, 690); // the window on a 1024x768 screen
+    win.w.showPage(QStringLiteral("charts"));
+    win.w.show();
+    const QSize grade = find<QChartView>(win.w, "gradeChart")->size();
+    const QSize share = find<QChartView>(win.w, "questionChart")->size();
+    EXPECT_GT(grade.width(), 850);
+    EXPECT_GT(share.width(), 850);
+    for (const int questions : {21, 40, 70}) {
+        SCOPED_TRACE(questions);
+        const QList<ResultRun> runs = madeUpRuns(questions);
+        for (const QSize size : {grade, share, QSize(1000, 420)}) {
+            SCOPED_TRACE(::testing::Message() << size.width() << "x" << size.height());
+            expectReadable(gradeChart(runs, QStringLiteral("BIG")), size);
+            expectReadable(shareChart(runs, QStringLiteral("BIG")), size);
+        }
+    }
+    // On a wide screen side by side, as before.
+    win.w.resize(1600, 900);
+    QCoreApplication::processEvents();
+    EXPECT_LT(find<QChartView>(win.w, "gradeChart")->width(), 800);
 }
 
 TEST(ResultsWindow, ExportsBothTablesAndTheReportButNeverIntoTheFoldersRead) {

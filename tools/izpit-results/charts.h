@@ -8,11 +8,15 @@
 #include <QString>
 
 class QChart;
+class QChartView;
 
 namespace izpit::tally {
 
 QChart* gradeChart(const QList<ResultRun>& runs, const QString& testCode);
 QChart* shareChart(const QList<ResultRun>& runs, const QString& testCode);
+
+// The view's chart laid out at the given size, its labels fitted to the room they have.
+void layOut(QChartView& view, QSize size);
 
 // The chart drawn on an image of the given size; the chart is deleted.
 QImage chartImage(QChart* chart, QSize size = QSize(1000, 420));

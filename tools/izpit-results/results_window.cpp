@@ -41,6 +41,7 @@ const QStringList kPages = {QStringLiteral("runs"), QStringLiteral("questions"),
                             QStringLiteral("charts")};
 constexpr int kStateColumn = 14;
 constexpr int kFileColumn = 12;
+constexpr int kChartsSideBySide = 1200; // window width in pixels
 
 } // namespace
 
@@ -213,16 +214,16 @@ ResultsWindow::ResultsWindow(Dialogs d, QWidget* parent)
     choiceRow->addWidget(testChoice);
     choiceRow->addStretch();
     chartsLayout->addLayout(choiceRow);
-    auto* charts = new QHBoxLayout;
+    chartsRow = new QBoxLayout(QBoxLayout::LeftToRight);
     gradeView = new QChartView(chartsPage);
     gradeView->setObjectName(QStringLiteral("gradeChart"));
     gradeView->setRenderHint(QPainter::Antialiasing);
     questionView = new QChartView(chartsPage);
     questionView->setObjectName(QStringLiteral("questionChart"));
     questionView->setRenderHint(QPainter::Antialiasing);
-    charts->addWidget(gradeView, 2);
-    charts->addWidget(questionView, 3);
-    chartsLayout->addLayout(charts, 1);
+    chartsRow->addWidget(gradeView, 2);
+    chartsRow->addWidget(questionView, 3);
+    chartsLayout->addLayout(chartsRow, 1);
     pages->addTab(chartsPage, s(u"Графики"));
     connect(testChoice, &QComboBox::currentIndexChanged, this, &ResultsWindow::showCharts);
 
@@ -258,6 +259,14 @@ void ResultsWindow::open(const QStringList& paths) {
     testChoice->clear();
     testChoice->addItems(testCodes(runs_));
     showCharts();
+}
+
+void ResultsWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // Side by side the charts would cut the grade names and the question numbers of a
+    // 1024-pixel screen: there they go one above the other, each as wide as the window.
+    chartsRow->setDirection(width() >= kChartsSideBySide ? QBoxLayout::LeftToRight
+                                                         : QBoxLayout::TopToBottom);
 }
 
 void ResultsWindow::showPage(const QString& page) {

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QAction;
+class QBoxLayout;
 class QChart;
 class QChartView;
 class QComboBox;
@@ -47,6 +48,9 @@ class ResultsWindow : public QMainWindow {
 
     const QList<ResultRun>& runs() const { return runs_; }
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void openFolder();
     void openFiles();
@@ -73,6 +77,7 @@ class ResultsWindow : public QMainWindow {
     TableModel* questionsModel = nullptr;
     QPlainTextEdit* details = nullptr;
     QComboBox* testChoice = nullptr;
+    QBoxLayout* chartsRow = nullptr;
     QChartView* gradeView = nullptr;
     QChartView* questionView = nullptr;
     QLabel* summary = nullptr;

@@ -3,8 +3,8 @@
 #include "config/config_file.h"
 #include "content/loader.h"
 #include "results/result_file.h"
-#include "run/order.h"
-#include "run/scoring.h"
+#include "session/order.h"
+#include "session/scoring.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

@@ -4,9 +4,9 @@
 #include "big_test.h"
 #include "content/loader.h"
 #include "pictures/effect_orders.h"
-#include "run/test_nach.h"
 #include "support/gui_driver.h"
 #include "support/window_harness.h"
+#include "window/test_nach.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "content/loader.h"
 #include "content/pack.h"
-#include "platform/desktop_platform.h"
-#include "run/test_nach.h"
-#include "ui/program_style.h"
+#include "window/desktop_platform.h"
+#include "window/program_style.h"
+#include "window/test_nach.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -3,7 +3,7 @@
 #include "content/limits.h"
 #include "content/loader.h"
 #include "lang/cp1251.h"
-#include "run/identity.h"
+#include "session/identity.h"
 #include "support/process_run.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "ui/controls.h"
+#include "window/controls.h"
 
 using namespace izpit;
 using namespace izpit::testing;

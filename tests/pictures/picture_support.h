@@ -3,8 +3,8 @@
 // against the part of the picture it should show.
 
 #include "content/store.h"
-#include "pictures/picture_box.h"
-#include "run/test_nach.h"
+#include "window/picture_box.h"
+#include "window/test_nach.h"
 
 #include <QImage>
 #include <QScrollBar>

@@ -1,9 +1,9 @@
 // The picture panel, its bars and the enlarged view, driven through the window.
 #include "lang/basic.h"
-#include "pictures/enlarged_view.h"
 #include "pictures/picture_support.h"
 #include "support/gui_driver.h"
-#include "ui/controls.h"
+#include "window/controls.h"
+#include "window/enlarged_view.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

@@ -3,7 +3,7 @@
 #include "pictures/picture_support.h"
 #include "pictures/reveal.h"
 #include "support/gui_driver.h"
-#include "ui/controls.h"
+#include "window/controls.h"
 
 #include <QPushButton>
 #include <QSet>

@@ -2,7 +2,7 @@
 // the folder given, enters the candidate, shows the first question, says "running" and waits.
 #include "content/loader.h"
 #include "platform/system_platform.h"
-#include "run/test_nach.h"
+#include "window/test_nach.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "content/loader.h"
 #include "platform/platform.h"
-#include "run/marks.h"
+#include "session/marks.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "messages/catalogue.h"
 #include "support/gui_driver.h"
 #include "support/window_harness.h"
-#include "ui/controls.h"
+#include "window/controls.h"
 
 #include <QAction>
 #include <QDir>

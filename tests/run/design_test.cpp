@@ -1,7 +1,7 @@
-#include "pictures/picture_box.h"
 #include "support/gui_driver.h"
 #include "support/window_harness.h"
-#include "ui/controls.h"
+#include "window/controls.h"
+#include "window/picture_box.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "run/identity.h"
+#include "session/identity.h"
 
 #include <gtest/gtest.h>
 

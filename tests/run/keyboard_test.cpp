@@ -1,10 +1,10 @@
 // The keyboard alone and the accessibility interface: the order of the focus, the added keys,
 // accessible names, and marks from every source recorded alike.
-#include "run/marks.h"
+#include "session/marks.h"
 #include "support/gui_driver.h"
 #include "support/window_harness.h"
-#include "ui/controls.h"
-#include "ui/focus_mark.h"
+#include "window/controls.h"
+#include "window/focus_mark.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

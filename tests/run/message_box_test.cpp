@@ -1,6 +1,6 @@
 // The real message box: title, buttons, icon and the answer to Enter.
 #include "messages/catalogue.h"
-#include "platform/desktop_platform.h"
+#include "window/desktop_platform.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
-#include "run/marks.h"
-#include "run/order.h"
-#include "run/scoring.h"
+#include "session/marks.h"
+#include "session/order.h"
+#include "session/scoring.h"
 
 #include <QSet>
 #include <deque>

@@ -1,5 +1,5 @@
-#include "run/marks.h"
-#include "run/scoring.h"
+#include "session/marks.h"
+#include "session/scoring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "messages/catalogue.h"
 #include "support/window_harness.h"
-#include "ui/controls.h"
+#include "window/controls.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 // Whole runs through the window: start, marking, hint, evaluation, navigation, explanations.
-#include "run/marks.h"
-#include "run/order.h"
+#include "session/marks.h"
+#include "session/order.h"
 #include "support/gui_driver.h"
 #include "support/window_harness.h"
-#include "ui/controls.h"
+#include "window/controls.h"
 
 #include <QAction>
 #include <QApplication>

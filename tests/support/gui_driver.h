@@ -1,8 +1,8 @@
 #pragma once
 // Drives the main window the way a student does: by control names, with keys and clicks.
 
-#include "run/test_nach.h"
 #include "support/window_harness.h"
+#include "window/test_nach.h"
 
 #include <QAbstractButton>
 #include <QApplication>

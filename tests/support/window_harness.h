@@ -4,8 +4,8 @@
 
 #include "config/config_file.h"
 #include "content/loader.h"
-#include "run/test_nach.h"
 #include "support/test_platform.h"
+#include "window/test_nach.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

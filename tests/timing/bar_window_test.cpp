@@ -1,7 +1,7 @@
 // The progress bars through a whole run in the window: each caller steps its bar on the shapes.
 #include "support/gui_driver.h"
 #include "support/window_harness.h"
-#include "ui/controls.h"
+#include "window/controls.h"
 
 #include <QAction>
 #include <QLabel>

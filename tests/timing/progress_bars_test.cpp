@@ -1,7 +1,7 @@
 // The progress bars' arithmetic: start geometry, question, time and saving steps, the guard.
-#include "run/marks.h"
+#include "appearance/layout.h"
+#include "session/marks.h"
 #include "timing/progress_bars.h"
-#include "ui/layout.h"
 
 #include <gtest/gtest.h>
 

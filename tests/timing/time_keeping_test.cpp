@@ -1,6 +1,6 @@
 #include "timing/time_keeping.h"
 
-#include "run/identity.h"
+#include "session/identity.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "ui/appearance.h"
+#include "appearance/appearance.h"
 
 #include <gtest/gtest.h>
 

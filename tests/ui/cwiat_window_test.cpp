@@ -1,11 +1,11 @@
 // The colour and font dialog on the main window's appearance list, and the window painted
 // from the list after "Запис".
-#include "pictures/picture_box.h"
+#include "appearance/appearance.h"
 #include "support/gui_driver.h"
 #include "support/window_harness.h"
-#include "ui/appearance.h"
-#include "ui/controls.h"
-#include "ui/cwiat.h"
+#include "window/controls.h"
+#include "window/cwiat.h"
+#include "window/picture_box.h"
 
 #include <QAction>
 #include <QFontDatabase>

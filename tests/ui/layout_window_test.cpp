@@ -1,9 +1,9 @@
 // The proportional layout read back from the widgets: at the designed size, at double size, for
 // 4, 5 and 6 options, and the window shown maximised.
-#include "pictures/picture_box.h"
+#include "appearance/layout.h"
 #include "support/window_harness.h"
-#include "ui/controls.h"
-#include "ui/layout.h"
+#include "window/controls.h"
+#include "window/picture_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>

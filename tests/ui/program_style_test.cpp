@@ -1,6 +1,6 @@
 // The program's style draws the icons it would otherwise read from picture files, and is
 // Fusion in everything else.
-#include "ui/program_style.h"
+#include "window/program_style.h"
 
 #include <QIcon>
 #include <QImage>

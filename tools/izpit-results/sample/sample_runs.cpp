@@ -3,7 +3,7 @@
 #include "lang/basic.h"
 #include "platform/platform.h"
 #include "results/result_file.h"
-#include "run/marks.h"
+#include "session/marks.h"
 
 namespace izpit::tally::sample {
 

@@ -1,0 +1,34 @@
+#include "window/test_nach.h"
+
+#include "messages/catalogue.h"
+
+#include <QMenu>
+
+namespace izpit {
+
+QString Test_Nach::Greska_Otgowor1(std::uint8_t Ot_kyde) {
+    if (Ot_kyde == 27) mnu_help->setEnabled(false);
+    const MessageContext context{st.Cfg_Path, st.Test_Code, st.Mandatory_Count};
+    const MessageAnswer answer = showMessage(messageRequest(Ot_kyde, context));
+    // A box closed by the end of the program (the whole-test time ran out while it was open)
+    // answers "No", which every caller takes as "do nothing more".
+    if (ended()) return QStringLiteral("No");
+    return answer == MessageAnswer::Yes ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
+MessageAnswer Test_Nach::showMessage(const MessageRequest& request) {
+    // The clock goes on while a box is open; it must know, so as not to stack another one.
+    ++openMessages;
+    const MessageAnswer answer = platform.messageBox(request);
+    --openMessages;
+    // The keyboard comes back to the window, also where no window manager gives it back.
+    if (isVisible()) activateWindow();
+    return answer;
+}
+
+void Test_Nach::Fatal_Message(std::uint8_t Ot_kyde) {
+    Greska_Otgowor1(Ot_kyde);
+    platform.endProgram();
+}
+
+} // namespace izpit

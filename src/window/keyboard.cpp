@@ -1,0 +1,178 @@
+// A whole test with the keyboard alone or through a screen reader: marks from any source,
+// accessible names, the order of the focus and the keys the window adds.
+
+#include "window/test_nach.h"
+
+#include "window/controls.h"
+#include "window/focus_mark.h"
+#include "window/picture_box.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+namespace izpit {
+
+void Test_Nach::connectMarks() {
+    for (int i = 1; i <= 6; ++i) {
+        const auto mark = [this, i](bool single) {
+            if (single)
+                Otgowor_E_Click(i);
+            else
+                Otgowor_M_Click(i);
+        };
+        for (const bool single : {true, false}) {
+            QAbstractButton* b = single ? static_cast<QAbstractButton*>(Otgowor_E[i])
+                                        : static_cast<QAbstractButton*>(Otgowor_M[i]);
+            // A click (mouse, Space, a press action) ends in clicked, also when it changes
+            // nothing; the toggle inside it comes between press and release.
+            connect(b, &QAbstractButton::pressed, this, [this, b] { pressedMark = b; });
+            connect(b, &QAbstractButton::released, this, [this] { pressedMark = nullptr; });
+            connect(b, &QAbstractButton::clicked, this, [mark, single] { mark(single); });
+            // A toggle outside a click is a screen reader's toggle action. An option button
+            // counts where it is selected, not where it gives way to another.
+            connect(b, &QAbstractButton::toggled, this, [this, b, mark, single](bool on) {
+                if (settingMarks || pressedMark == b || (single && !on)) return;
+                mark(single);
+            });
+        }
+    }
+}
+
+void Test_Nach::Name_Options() {
+    for (int i = 1; i <= st.Option_Count; ++i) {
+        const QString row = boxText(Text_otg[i]).simplified();
+        Otgowor_E[i]->setAccessibleName(row);
+        Otgowor_M[i]->setAccessibleName(row);
+    }
+}
+
+void Test_Nach::prepareKeyboard() {
+    const struct {
+        QWidget* control;
+        const char* name;
+    } names[] = {
+        {Text_otg[0], "Въпрос"},
+        {Text_otg[7], "Поле за помощ, обяснения и аргументи"},
+        {Text_Dru[0], "Име, презиме, фамилия"},
+        {klas[0], "№ в клас"},
+        {klas[1], "Клас"},
+        {Text_Dru[1], "Номер на въпроса"},
+        {Text_Dru[2], "Процент успеваемост"},
+        {Text_Dru[3], "Оценка"},
+        {Text_Dru[4], "Указания и наказателно задържане"},
+        {cmdTest[3], "Предходен въпрос"},
+        {cmdTest[4], "Следващ въпрос"},
+        {cmdTest[5], "Подсказка"},
+        {Label1[0], "Време"},
+        // Its caption, "Избор на шрифт", is not what it shows.
+        {Label1[1], "Съотношение на изтеклото време"},
+        {Label1[2], "Лента на въпросите"},
+        {Label1[3], "Лента на времето"},
+        {Frame[1], "Отговори, един верен"},
+        {Frame[2], "Отговори, един или повече верни"},
+        {HScroll_T, "Хоризонтален плъзгач на графиката"},
+        {VScroll_T, "Вертикален плъзгач на графиката"},
+    };
+    for (const auto& n : names)
+        n.control->setAccessibleName(QString::fromUtf8(n.name));
+    for (int i = 1; i <= 6; ++i) {
+        const QString row = QStringLiteral("Отговор %1").arg(i);
+        Text_otg[i]->setAccessibleName(row);
+        Otgowor_E[i]->setAccessibleName(row);
+        Otgowor_M[i]->setAccessibleName(row);
+        Otgowor_M[i]->setAccessibleDescription(QStringLiteral("Отбелязва верен отговор"));
+        // The option rows are read through their marking controls' names.
+        Text_otg[i]->setFocusPolicy(Qt::ClickFocus);
+    }
+    // Tab leaves a text box; a typed argument holds no tab either.
+    for (QPlainTextEdit* box : Text_otg)
+        box->setTabChangesFocus(true);
+
+    // The order of the screen: the details, then the question, the options, the picture, the
+    // panel and the row of command buttons with its boxes.
+    std::vector<QWidget*> order = {Text_Dru[0], klas[0], klas[1], cmdTest[0], Text_otg[0]};
+    for (int i = 1; i <= 6; ++i)
+        order.push_back(Otgowor_E[i]);
+    for (int i = 1; i <= 6; ++i)
+        order.push_back(Otgowor_M[i]);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             Picture_T, Text_otg[7], cmdTest[3], cmdTest[4], Text_Dru[1], Text_Dru[2], Text_Dru[3],
+             cmdTest[2], cmdTest[1], cmdTest[5], Text_Dru[4]})
+        order.push_back(w);
+    for (std::size_t k = 1; k < order.size(); ++k)
+        setTabOrder(order[k - 1], order[k]);
+    Text_Dru[0]->setFocus(Qt::OtherFocusReason);
+    new FocusMark(this);
+}
+
+bool Test_Nach::Form_NavigationKey(QWidget* focused, const QKeyEvent& key) {
+    // Keys with Ctrl, Alt or Shift keep their usual meaning.
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    const auto press = [this](QAbstractButton* b) {
+        if (!b->isEnabled() || !b->isVisibleTo(this)) return false;
+        b->click();
+        return true;
+    };
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+    case Qt::Key_Right: {
+        int at = 0;
+        for (int i = 1; i <= st.Option_Count; ++i)
+            if (markingControl(i) == focused) at = i;
+        if (at == 0) return false;
+        const int step = key.key() == Qt::Key_Up || key.key() == Qt::Key_Left ? -1 : 1;
+        // Around the options of the question; one the hint removed is passed over. Moving
+        // marks nothing: only Space does.
+        for (int k = 1; k < st.Option_Count; ++k) {
+            QWidget* next =
+                markingControl((at - 1 + k * step + 2 * st.Option_Count) % st.Option_Count + 1);
+            if (next->isEnabled()) {
+                next->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+                break;
+            }
+        }
+        return true;
+    }
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp:
+        // A multi-line box pages through its text.
+        if (qobject_cast<QPlainTextEdit*>(focused)) return false;
+        return press(cmdTest[key.key() == Qt::Key_PageDown ? 4 : 3]);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto* b = qobject_cast<QAbstractButton*>(focused); b && !b->isCheckable())
+            return press(b);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void Test_Nach::Focus_Question() {
+    // Where an argument is asked for (message 27), the student is to type it first.
+    if (st.Question_Flags[1] == 1 && !Text_otg[7]->isReadOnly())
+        Text_otg[7]->setFocus(Qt::OtherFocusReason);
+    else
+        Focus_First_Option();
+}
+
+void Test_Nach::Focus_First_Option() {
+    for (int i = 1; i <= st.Option_Count; ++i)
+        if (markingControl(i)->isEnabled()) {
+            markingControl(i)->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    Text_otg[0]->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace izpit

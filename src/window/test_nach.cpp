@@ -1,0 +1,12 @@
+#include "window/test_nach.h"
+
+namespace izpit {
+
+Test_Nach::Test_Nach(Platform& platform, ContentStore& content, QWidget* parent)
+    : QMainWindow(parent), platform(platform), store(content) {
+    buildDesign();
+}
+
+Test_Nach::~Test_Nach() = default;
+
+} // namespace izpit

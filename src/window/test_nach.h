@@ -1,0 +1,268 @@
+#pragma once
+// The main window: the whole program. It owns the controls (arrays named as in the design),
+// the run state and the routines; the routines' bodies live in the folders of their subsystems.
+
+#include "content/store.h"
+#include "platform/platform.h"
+#include "session/run_state.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <vector>
+
+class QAbstractButton;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QKeyEvent;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTimer;
+
+namespace izpit {
+
+class EnlargedView;
+class PictureBox;
+class Shape;
+
+class Test_Nach : public QMainWindow {
+    Q_OBJECT
+  public:
+    Test_Nach(Platform& platform, ContentStore& content, QWidget* parent = nullptr);
+    ~Test_Nach() override;
+
+    // The Load event: the start-up sequence. False when the program ended during it.
+    bool Form_Load();
+
+    RunState& state() { return st; }
+    const RunState& state() const { return st; }
+    ContentStore& content() { return store; }
+
+    // --- controls (design.cpp) ---
+    std::array<QPlainTextEdit*, 8> Text_otg{};
+    std::array<QPushButton*, 6> cmdTest{};
+    std::array<QRadioButton*, 7> Otgowor_E{}; // 1..6
+    std::array<QCheckBox*, 7> Otgowor_M{};    // 1..6
+    std::array<QFrame*, 3> Frame{};           // 1..2
+    std::array<QLabel*, 4> Label1{};
+    std::array<QLineEdit*, 5> Text_Dru{};
+    std::array<QComboBox*, 2> klas{};
+    std::array<Shape*, 7> Shape_Lenta{};
+    PictureBox* Picture_T = nullptr;
+    QScrollBar* HScroll_T = nullptr;
+    QScrollBar* VScroll_T = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    EnlargedView* Test_GraO = nullptr; // the enlarged picture view, made on its first opening
+    QStringList List_font;             // the appearance list, rows 0..18 and the font rows
+    QAction* mnuKrajtest = nullptr;
+    QAction* mnu_cwiat_fint = nullptr;
+    QMenu* mnu_help = nullptr;
+    QAction* mnu_help_Za_Test = nullptr;
+    QAction* mnu_Revim_na_Test = nullptr;
+    QAction* mnu_Test_Dis_Otgowori0 = nullptr;
+    QAction* mnu_help_Ochakw_rez = nullptr;
+    QAction* mnu_help_dopuln_pomosh = nullptr;
+    QAction* mnu_help_dopuln_wypros = nullptr;
+    QAction* mnu_Test_Dis_OtgoworiN = nullptr;
+    QAction* mnu_help_dopuln_pomoshN = nullptr;
+
+    // --- messages (greska.cpp) ---
+    QString Greska_Otgowor1(std::uint8_t Ot_kyde);
+    void Fatal_Message(std::uint8_t Ot_kyde);
+    // Every box of the program goes through here.
+    MessageAnswer showMessage(const MessageRequest& request);
+
+    // --- start-up and exit (startup.cpp) ---
+    void Read_Drive_Type();
+    void Check_Lock_File();
+    void Create_Lock_File();
+    void mnuKrajtest_Click();
+    void Confirm_Exit();
+    void End_Test();
+    bool ended() const { return platform.ended(); }
+    bool holdsLock() const { return static_cast<bool>(lockFile); }
+    // The application title of the boxes outside the catalogue.
+    static QString applicationTitle();
+
+    // --- candidate details and test start (candidate.cpp) ---
+    void Start_Test();
+    std::uint8_t Find_Empty_Entry();
+    void Poema_Nastrojki();
+    void Preset_Grade_Scale();
+
+    // --- question presentation (presentation.cpp) ---
+    void Show_Question();
+    void Set_Current_Question();
+    // The question number the run shows at position p.
+    int questionAtPosition(int p) const;
+    void Set_Argument_Flag(std::uint8_t q);
+    void Show_Question_Texts();
+    void Restore_Marks();
+    void Highlight_Options(std::uint8_t mode);
+    // The marking controls carry the option rows as their accessible names.
+    void Name_Options();
+
+    // --- answers, hint and evaluation (answers.cpp) ---
+    void cmdTest_Click(int Index);
+    void Otgowor_E_Click(int Index);
+    void Otgowor_M_Click(int Index);
+    void Count_Attempt();
+    void Lock_Marks();
+    void Unlock_Marks();
+    void Use_Hint();
+    void Evaluate_Answers(std::uint8_t silent);
+    void Show_Grade();
+    void Clear_Score_Boxes();
+
+    // --- navigation and explanations (navigation.cpp) ---
+    void Next_Question();
+    void Previous_Question();
+    void Show_Explanation();
+
+    // --- help menu and text panel (help_menu.cpp) ---
+    void Show_General_Remarks();
+    void Show_Help_Rows(ListName family, int k);
+    void Describe_Test_Mode();
+    void Offer_Question_Help();
+    // A per-question help item: shows row 0 of the question's list and records the use.
+    void Use_Question_Help(ListName family, int character);
+
+    // --- clipboard lock and the popup of the help menu (clipboard_lock.cpp) ---
+    // Lets the window see key presses before its controls.
+    void Watch_Keys();
+    void Form_KeyDown(int KeyCode);
+    void Text_otg_MouseDown(int Index, Qt::MouseButton Button);
+    // A right click on the window's own surface.
+    void Form_Popup_Help(const QPoint& where);
+
+    // --- keyboard and accessibility (keyboard.cpp) ---
+    // The keys the window adds to its controls' own; true when the key was used.
+    bool Form_NavigationKey(QWidget* focused, const QKeyEvent& key);
+    // After a question is shown: the argument box where one is asked for, else the options.
+    void Focus_Question();
+    // The question's first open option, else the question box.
+    void Focus_First_Option();
+
+    // --- picture viewer (picture_viewer.cpp) ---
+    void Show_Question_Picture();
+    // Decodes the explanation picture on screen and the next question's picture in idle time,
+    // so that neither waits for its decoding when asked for.
+    void Decode_Ahead();
+    void Show_Explanation_Picture();
+    void Prepare_Picture_Panel();
+    void Draw_Picture_View();
+    void Open_Enlarged_Picture();
+
+    // --- tile reveal (reveal_routines.cpp) ---
+    void Read_Effect_Count();
+    void Start_Reveal();
+    void Reveal_Tick();
+    void Reveal_Tile(std::uint8_t step);
+    // Ends a running reveal at once: the clock runs again, the panel and its bars work again.
+    void End_Reveal();
+    bool revealRunning() const;
+
+    // --- result files (result_routines.cpp) ---
+    int ReportFileStatus(const QString& filespec);
+    void Build_Result_Path();
+    // The start-up step: the age check; an old file is removed once this start holds the lock
+    // (Remove_Old_Results), so a start refused by the lock file leaves the earlier run's file.
+    void Start_Result_File();
+    void Remove_Old_Results();
+    void Write_Result_Header();
+    void Write_Results();
+
+    // --- time keeping (timer_tick.cpp) ---
+    void Timer1_Timer();
+    // The screen flash at the start of a penalty hold.
+    void Flash_Screen();
+    bool messageOpen() const { return openMessages > 0; }
+
+    // --- progress bars (bar_shapes.cpp) ---
+    void Init_Bar_Metrics();
+    void Refresh_Answer_Bars();
+    void Reset_Time_Bar();
+    void Step_Time_Bar();
+    void Step_Saving_Bar();
+
+    // --- proportional layout (proportional_layout.cpp) ---
+    void Capture_Layout();
+    void Apply_Layout();
+    bool layoutCaptured() const { return st.Bar_Ratio_Row > 0; }
+    // The inner area (without menu bar) in twips, as it is now.
+    float scaleWidth() const;
+    float scaleHeight() const;
+    // Shown maximised, also where no window manager maximises it.
+    void Show_Maximised();
+
+    // --- appearance (appearance_routines.cpp) ---
+    void Capture_Appearance();
+    void Apply_Appearance();
+    // The menu command "Цвят/шрифт": the dialog, then the window painted again.
+    void mnu_cwiat_fint_Click();
+
+    // --- configuration (config_routines.cpp) ---
+    void Check_Config_File(const QString& path);
+    void Read_Config(const QString& path);
+
+    void Fill_Font_List();
+    bool onFixedDrive() const;
+    // The TEST folder of the drive (the real path).
+    QString testFolder() const { return testDir; }
+
+  protected:
+    // The inner area's resize applies the layout; keys and mouse presses go to the clipboard
+    // lock and the help popup first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A window manager's close request is the exit menu: the run ends only in an orderly way.
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void buildDesign();
+    void buildMenus();
+    void connectEvents();
+    // Every change of a mark by the student reaches the click handlers once, whatever its source.
+    void connectMarks();
+    // Accessible names, the order of the focus and the focus mark.
+    void prepareKeyboard();
+    // The marking control of display row i in the frame in use.
+    QWidget* markingControl(int i) const;
+    // Copies the argument panel into the justification slot of the question on screen.
+    void keepArgument();
+    // The managed controls in the order of the layout rows.
+    std::vector<QWidget*> managedControls() const;
+    QWidget* innerArea() const;
+    // The picture box that Picture_Mode selects for the question on screen (null image: none).
+    const QImage& sourcePicture() const;
+    // A picture's box in twips: one pixel of the picture is one pixel of the screen.
+    QSizeF pictureTwips(const QImage& image) const;
+    QSizeF panelInnerTwips() const;
+    // Twips inside the panel to its pixels.
+    QRect panelPixels(double left, double top, double width, double height) const;
+
+    Platform& platform;
+    ContentStore& store;
+    RunState st;
+    std::unique_ptr<LockFile> lockFile;
+    QString testDir;
+    int openMessages = 0;
+    bool resultsWritten = false;
+    bool oldResultsDue = false;
+    QWidget* flash = nullptr;
+    // Set while the program itself sets the marks: such changes are not the student's.
+    bool settingMarks = false;
+    // The marking control between press and release: its toggle is part of a click.
+    QAbstractButton* pressedMark = nullptr;
+};
+
+} // namespace izpit

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -176,4 +177,19 @@ TEST(Random, UnitFloatStaysBelowOne) {
         ASSERT_GE(r, 0.0f);
         ASSERT_LT(r, 1.0f);
     }
+}
+
+// The tests' own platform: a message scripted for a step that never showed it fails the test,
+// so a test cannot pass without seeing what it meant to test.
+TEST(TestPlatform, AScriptedMessageThatNeverAppearsFailsTheTest) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            izpit::testing::TestPlatform p;
+            p.expectMessage(8);
+        },
+        "message 8 was scripted but never appeared");
+    izpit::testing::TestPlatform shown;
+    shown.expectMessage(8, MessageAnswer::Yes);
+    EXPECT_EQ(shown.messageBox(MessageRequest{8, {}, {}, MessageButtons::YesNo}),
+              MessageAnswer::Yes);
 }

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <deque>
 #include <gtest/gtest.h>
+#include <numeric>
 
 using namespace izpit;
 
@@ -102,11 +103,16 @@ TEST(GenerateOrder, StaticAndRotatedOrders) {
     EXPECT_EQ(Question_At(far, 1), (1 + 999) % 21);
 }
 
+// With the usual start question (1, or 0 when left out) a shuffled run is shuffled: a start of 1
+// is no rotation that would put the questions back in order.
 TEST(GenerateOrder, ShuffledStepNeverDividesTheCount) {
+    std::vector<int> inOrder(21);
+    std::iota(inOrder.begin(), inOrder.end(), 1);
     for (const int n : {21, 30, 70}) {
         for (int seed = 0; seed < 200; ++seed) {
             RunState st = state(n);
             st.Cfg_Values[cfg::ShuffleQuestions] = 1;
+            st.Cfg_Values[cfg::StartQuestion] = static_cast<std::int16_t>(seed % 2);
             std::uint32_t x = 2463534242u + static_cast<std::uint32_t>(seed) * 7919u;
             Generate_Order(st, [&x] {
                 x ^= x << 13, x ^= x >> 17, x ^= x << 5;
@@ -115,6 +121,8 @@ TEST(GenerateOrder, ShuffledStepNeverDividesTheCount) {
             ASSERT_NE(n % st.Order_Step, 0) << n;
             ASSERT_NE(st.Order_Offset, 1); // 1 and 31 are never drawn
             ASSERT_NE(st.Order_Step, 31);
+            ASSERT_NE(st.Order_Step, 1);
+            if (n == 21) ASSERT_NE(runningOrder(st), inOrder) << seed;
         }
     }
 }

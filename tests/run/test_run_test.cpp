@@ -33,6 +33,7 @@ QString text(Test_Nach& w, int i) {
 TEST(TestStart, QuestionOneOnScreenInTheRunsOptionOrder) {
     Harness h(DriveType::Fixed, shippedTest());
     h.settings.values[cfg::ShuffleQuestions] = 1;
+    h.settings.values[cfg::StartQuestion] = 1; // the usual start: no rotation
     h.settings.values[cfg::ShuffleOptions] = 1;
     h.settings.values[cfg::SingleChoiceButtons] = 1;
     h.settings.values[cfg::RequireDetails] = 1;
@@ -56,6 +57,15 @@ TEST(TestStart, QuestionOneOnScreenInTheRunsOptionOrder) {
     ASSERT_EQ(st.Nav[nav::Position], 1);
     const int q = Question_At(st, 1);
     EXPECT_EQ(st.Nav[nav::OnScreen], q);
+    // The run's order is shuffled: every question once, not one after the other.
+    QList<int> order, inOrder;
+    for (int p = 1; p <= 21; ++p) {
+        order << Question_At(st, p);
+        inOrder << p;
+    }
+    EXPECT_NE(order, inOrder);
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order, inOrder);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Множества"));
     EXPECT_EQ(text(w, 0), QStringLiteral(" 1. ") + h.content.store.row(ListName::Text_wyp, q, 1));
     const char16_t letters[] = u"АБВГ";

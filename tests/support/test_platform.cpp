@@ -9,6 +9,12 @@ TestPlatform::TestPlatform(DriveType type) : driveType(type) {
     QDir(dir_.path()).mkpath(QStringLiteral("TEST"));
 }
 
+TestPlatform::~TestPlatform() {
+    // A scripted answer nobody asked for means the test did not see what it meant to test.
+    for (const auto& [code, answer] : expected_)
+        ADD_FAILURE() << "message " << code << " was scripted but never appeared";
+}
+
 void TestPlatform::expectMessage(int code, MessageAnswer answer) {
     expected_.emplace_back(code, answer);
 }

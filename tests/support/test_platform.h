@@ -15,6 +15,8 @@ namespace izpit::testing {
 class TestPlatform : public SystemPlatform {
   public:
     explicit TestPlatform(DriveType type = DriveType::Fixed);
+    // Fails the test when a scripted message never appeared.
+    ~TestPlatform() override;
 
     // The folder that stands for the drive, and its TEST folder (created).
     QString root() const { return dir_.path(); }

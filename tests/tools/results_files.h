@@ -40,10 +40,16 @@ inline ConfigSettings gradeScale() {
 
 // Answers of the small test (six questions, four options) in content order.
 inline tally::sample::Answer right(const ContentStore& c, int k, int seconds = 5) {
-    return {tally::sample::rightMarks(c, k), seconds};
+    tally::sample::Answer a;
+    a.marks = tally::sample::rightMarks(c, k);
+    a.seconds = seconds;
+    return a;
 }
 inline tally::sample::Answer wrongOn(int seconds = 5) {
-    return {QStringLiteral("0001"), seconds};
+    tally::sample::Answer a;
+    a.marks = QStringLiteral("0001");
+    a.seconds = seconds;
+    return a;
 }
 
 struct ClassFolder {
@@ -108,7 +114,7 @@ struct ClassFolder {
             {u8("Боян Стоянов"), QStringLiteral("6"), u8("9а"), 3, 2, firstHalf});
         // A run that never ended, beside its test's configuration.
         writeFile(path(QStringLiteral("lab/TEST/PROBA05.CSV")),
-                  tally::sample::startedFile(c, settings, {u8("Х"), QStringLiteral("1"), u8("9а")},
+                  tally::sample::startedFile(c, settings, {u8("Х"), QStringLiteral("1"), u8("9а"), 1, 1, {}},
                                              QDateTime(QDate(2025, 3, 14), QTime(9, 30))));
         ConfigSettings cfg = settings;
         cfg.code = QStringLiteral("PROBA");

@@ -8,6 +8,14 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <map>
+#include <string>
+
+#ifdef Q_OS_LINUX
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
+
 using namespace izpit;
 using namespace izpit::testing;
 
@@ -129,18 +137,20 @@ TEST(PackTool, AFaultySourceIsRefusedWithTheCheckersMessages) {
     ASSERT_FALSE(small.isEmpty());
     const struct {
         const char* name;
-        QByteArray toml; // none: no test.toml at all
+        std::optional<QByteArray> toml; // none: no test.toml at all
     } cases[] = {
         {"wrong mask", QByteArray(small).replace("mask = \"0010000\"", "mask = \"0020000\"")},
         {"missing picture", QByteArray(small).replace("pic.png", "nowhere.png")},
         {"broken syntax", QByteArray(small).replace("[test]", "[test")},
-        {"no test.toml", QByteArray()},
+        {"no test.toml", std::nullopt},
+        {"empty test.toml", QByteArray()},
+        {"too large", small + QByteArray(kMaxSourceBytes, '#')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         QFile::copy(fixture("small/pic.png"), dir.filePath(QStringLiteral("pic.png")));
-        if (!c.toml.isEmpty()) writeFile(dir.filePath(QStringLiteral("test.toml")), c.toml);
+        if (c.toml) writeFile(dir.filePath(QStringLiteral("test.toml")), *c.toml);
         const QString program = dir.filePath(QStringLiteral("packed"));
         const ProcessOutput packed = pack(dir.path(), program);
         const ProcessOutput checked =
@@ -159,41 +169,116 @@ TEST(PackTool, WrongCallsAndWrongProgramsAreRefused) {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out"));
     const QString small = fixture("small");
+    const QString o = QStringLiteral("-o"), izpit = QStringLiteral("--izpit");
+    const QString usage = QString::fromUtf8(
+        "Използване: izpit-pack ПАПКА -o ПРОГРАМА [--izpit ИЗПИТ]\n"
+        "\n"
+        "Проверява източника на тест в ПАПКА точно както izpit-content check и, ако тестът\n"
+        "е изправен, записва ПРОГРАМА: копие на инсталираната програма izpit с вграден\n"
+        "тест, готово за пускане. Не са нужни компилатор, CMake или инструменти на Qt.\n"
+        "\n"
+        "  -o ПРОГРАМА    файлът, който да бъде записан (например mnozhestva)\n"
+        "  --izpit ИЗПИТ  програмата, която да бъде копирана; без тази възможност се\n"
+        "                 копира инсталираната /usr/lib/izpit/izpit, а ако я няма,\n"
+        "                 izpit от папката на izpit-pack\n"
+        "  -h, --help     показва това описание\n"
+        "\n"
+        "Тестът в ПРОГРАМА е компресиран и шифриран с ключ, направен за нея. Завършва с\n"
+        "код 0 при успех, 1 при грешка в теста или във файловете и 2 при грешно извикване.\n");
     const struct {
         QStringList args;
         int exitCode;
-        const char* says; // in the output or the error
+        const char* says; // in the error; none: the usage, on the output for code 0
     } cases[] = {
-        {{QStringLiteral("--help")}, 0, "Използване: izpit-pack ПАПКА -o ПРОГРАМА"},
-        {{}, 2, "Използване"},
-        {{small}, 2, "Използване"},
-        {{small, QStringLiteral("-o")}, 2, "Използване"},
-        {{small, QStringLiteral("-o"), out, QStringLiteral("--wrong")}, 2, "Използване"},
-        {{small, QStringLiteral("-o"), out, QStringLiteral("--izpit"), done.program},
-         1,
-         "вече има вграден тест"},
-        {{small, QStringLiteral("-o"), out, QStringLiteral("--izpit"),
-          small + QStringLiteral("/test.toml")},
-         1,
-         "няма място за тест"},
-        {{small, QStringLiteral("-o"), out, QStringLiteral("--izpit"),
-          small + QStringLiteral("/nowhere")},
+        {{QStringLiteral("--help")}, 0, nullptr},
+        {{QStringLiteral("-h")}, 0, nullptr},
+        {{}, 2, nullptr},
+        {{small}, 2, nullptr},
+        {{o, out}, 2, nullptr},
+        {{small, small, o, out}, 2, nullptr},
+        {{small, o}, 2, nullptr},
+        {{small, o, out, izpit}, 2, nullptr},
+        {{small, o, QString()}, 2, nullptr},
+        {{QString(), o, out}, 2, nullptr},
+        {{small, o, out, QStringLiteral("--wrong")}, 2, nullptr},
+        {{small, QStringLiteral("-x"), o, out}, 2, nullptr},
+        {{small, o, out, QStringLiteral("--help")}, 2, nullptr},
+        {{QStringLiteral("-h"), small, o, out}, 2, nullptr},
+        {{QStringLiteral("--help"), QStringLiteral("--help")}, 2, nullptr},
+        {{small, o, out, izpit, done.program}, 1, "вече има вграден тест"},
+        {{small, o, out, izpit, small + QStringLiteral("/test.toml")}, 1, "няма място за тест"},
+        {{small, o, out, izpit, small + QStringLiteral("/nowhere")},
          1,
          "не може да бъде прочетена"},
-        {{small, QStringLiteral("-o"), done.program, QStringLiteral("--izpit"), done.program},
-         1,
-         "самата програма"},
+        {{small, o, done.program, izpit, done.program}, 1, "самата програма"},
+        // The check comes first, whatever program would be copied.
+        {{small + QStringLiteral("/nowhere"), o, out, izpit, small}, 1, "1 грешка в"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
         const ProcessOutput r = runProcess(QStringLiteral(IZPIT_PACK_EXE), c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
-        const QString said = r.out + r.err;
-        EXPECT_TRUE(said.contains(QString::fromUtf8(c.says))) << said.toStdString();
+        if (c.says) {
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+            EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        } else {
+            EXPECT_EQ(c.exitCode == 0 ? r.out : r.err, usage);
+            EXPECT_EQ(c.exitCode == 0 ? r.err : r.out, QString());
+        }
         EXPECT_FALSE(QFile::exists(out));
     }
     EXPECT_TRUE(unpack(done.program).files.has_value()); // not overwritten by the refusal
 }
+
+// Options before or after the folder, written whole or joined to their values.
+TEST(PackTool, TheOptionsMayBeWrittenInEachUsualWay) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString small = fixture("small"), izpit = QStringLiteral(IZPIT_EXE);
+    const QStringList ways[] = {
+        {QStringLiteral("-o"), out, QStringLiteral("--izpit"), izpit, small},
+        {small, QStringLiteral("-o") + out, QStringLiteral("--izpit=") + izpit},
+        {small, QStringLiteral("-o"), dir.filePath(QStringLiteral("first")), QStringLiteral("-o"),
+         out, QStringLiteral("--izpit"), izpit},
+        {QStringLiteral("--izpit"), izpit, QStringLiteral("-o"), out, QStringLiteral("--"), small},
+    };
+    for (const QStringList& args : ways) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        QFile::remove(out);
+        const ProcessOutput r = runProcess(QStringLiteral(IZPIT_PACK_EXE), args);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(unpack(out).files.has_value());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out")});
+    }
+}
+
+#ifdef Q_OS_LINUX
+// What is packed is what was checked: each file of the source is opened once, so a file changed
+// between a check and a packing cannot slip into the program unchecked.
+TEST(PackTool, EachSourceFileIsReadOnce) {
+    QTemporaryDir source, target;
+    for (const char* name : {"test.toml", "pic.png"})
+        ASSERT_TRUE(QFile::copy(fixture("small/") + QString::fromLatin1(name),
+                                source.filePath(QString::fromLatin1(name))));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(source.path()).constData(), IN_OPEN), 0);
+    const ProcessOutput r = pack(source.path(), target.filePath(QStringLiteral("packed")));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // The events were queued by the opens themselves, all before the packer ended.
+    std::map<std::string, int> opened;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+        for (const char* at = events; at < events + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0) ++opened[event->name];
+            at += sizeof(inotify_event) + event->len;
+        }
+    close(watch);
+    const std::map<std::string, int> once = {{"pic.png", 1}, {"test.toml", 1}};
+    EXPECT_EQ(opened, once);
+}
+#endif
 
 TEST(PackedProgram, DamageAnywhereInTheBlockIsReportedNotRead) {
     Packed p(fixture("small"));

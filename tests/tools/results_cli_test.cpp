@@ -1,4 +1,5 @@
 // The command line of izpit-results, run as the teacher runs it.
+#include "command_line.h"
 #include "results_files.h"
 #include "support/process_run.h"
 
@@ -69,7 +70,9 @@ TEST(ResultsCommandLine, SummaryAndQuestionsPrintTheTables) {
         QStringList lines = o.out.split(u'\n');
         ASSERT_EQ(lines.takeLast(), QString()); // every line ends
         EXPECT_EQ(lines.size(), 1 + c.rows);
-        if (c.header) EXPECT_EQ(lines.value(0), u8(c.header));
+        if (c.header) {
+            EXPECT_EQ(lines.value(0), u8(c.header));
+        }
         const bool found = std::any_of(lines.begin(), lines.end(),
                                        [&](const QString& l) { return l.startsWith(u8(c.line)); });
         EXPECT_TRUE(found) << o.out.toStdString();
@@ -102,19 +105,107 @@ TEST(ResultsCommandLine, HelpAndWrongUsage) {
          {"Начин на използване: izpit-results summary ПЪТ...", "izpit-results questions ПЪТ...",
           "дискриминация", "27%", "Кодове на изхода"})
         EXPECT_TRUE(help.out.contains(u8(part))) << part;
+    EXPECT_TRUE(help.err.isEmpty());
+    const ClassFolder f;
+    const QString path = f.path(u8("11в"));
+    // Asked for anywhere, even beside a mistake, help is all that is done.
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("-h")},
+          QStringList{QStringLiteral("summary"), path, QStringLiteral("--help")},
+          QStringList{QStringLiteral("--csv"), QStringLiteral("-h")},
+          QStringList{QStringLiteral("--show"), QStringLiteral("charts"),
+                      QStringLiteral("--help")}}) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const Output o = run(args);
+        EXPECT_EQ(o.exitCode, 0);
+        EXPECT_EQ(o.out, help.out);
+        EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
+    }
+    const QString usage = u8("Начин на използване: izpit-results summary ПЪТ...\n"
+                             "                     izpit-results questions ПЪТ...\n"
+                             "                     izpit-results [--show runs|questions|charts] "
+                             "[ПЪТ...]\n"
+                             "                     izpit-results --help\n");
     const struct {
         QStringList args;
-        const char* err;
+        const char* err; // the line after "izpit-results: "
+        bool usage;      // the usage follows it
     } cases[] = {
-        {{QStringLiteral("summary")}, "не е посочен файл или папка"},
-        {{QStringLiteral("questions")}, "не е посочен файл или папка"},
-        {{QStringLiteral("--show"), QStringLiteral("всичко")}, "след --show се очаква"},
-        {{QStringLiteral("--csv")}, "непозната настройка --csv"},
+        {{QStringLiteral("summary")}, "не е посочен файл или папка", true},
+        {{QStringLiteral("questions")}, "не е посочен файл или папка", true},
+        {{QStringLiteral("--show"), QStringLiteral("всичко")},
+         "след --show се очаква runs, questions или charts",
+         false},
+        {{path, QStringLiteral("--show")},
+         "след --show се очаква runs, questions или charts",
+         false},
+        {{QStringLiteral("--show"), QStringLiteral("charts"), QStringLiteral("--show"),
+          QStringLiteral("all")},
+         "след --show се очаква runs, questions или charts",
+         false},
+        {{QStringLiteral("--csv")}, "непозната настройка --csv", false},
+        {{QStringLiteral("--csv=1"), path}, "непозната настройка --csv", false},
+        // A mistyped option opens no window on a file of its name.
+        {{QStringLiteral("-x")}, "непозната настройка -x", false},
+        {{QStringLiteral("-shw"), QStringLiteral("charts")}, "непозната настройка -shw", false},
+        // Nor is it read as a file by the commands.
+        {{QStringLiteral("summary"), QStringLiteral("--csv"), path},
+         "непозната настройка --csv",
+         false},
+        {{QStringLiteral("questions"), path, QStringLiteral("-x")},
+         "непозната настройка -x",
+         false},
+        {{QStringLiteral("summary"), QStringLiteral("--show"), QStringLiteral("charts"), path},
+         "--show не се използва със summary и questions",
+         false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
         const Output o = run(c.args);
-        EXPECT_EQ(o.exitCode, 2) << c.args.join(u' ').toStdString();
-        EXPECT_TRUE(o.err.contains(u8(c.err))) << o.err.toStdString();
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_EQ(o.err, u8("izpit-results: ") + u8(c.err) + u'\n' + (c.usage ? usage : QString()));
         EXPECT_TRUE(o.out.isEmpty());
+    }
+}
+
+TEST(ResultsCommandLine, TheArgumentsNameTheCommandThePathsAndTheFirstPage) {
+    using Kind = tally::Request::Kind;
+    const QString a = QStringLiteral("a"), b = QStringLiteral("b");
+    const struct {
+        QStringList args;
+        Kind kind;
+        QStringList paths;
+        const char* page; // for the window
+    } cases[] = {
+        {{}, Kind::Window, {}, "runs"},
+        {{a, b}, Kind::Window, {a, b}, "runs"},
+        {{QStringLiteral("--show"), QStringLiteral("charts"), a}, Kind::Window, {a}, "charts"},
+        {{a, QStringLiteral("--show=questions")}, Kind::Window, {a}, "questions"},
+        {{QStringLiteral("--show"), QStringLiteral("questions"), QStringLiteral("--show"),
+          QStringLiteral("charts")},
+         Kind::Window,
+         {},
+         "charts"},
+        // A command is the first word only; after "--" everything is a path.
+        {{a, QStringLiteral("summary")}, Kind::Window, {a, QStringLiteral("summary")}, "runs"},
+        {{QStringLiteral("--"), QStringLiteral("--show"), QStringLiteral("-h")},
+         Kind::Window,
+         {QStringLiteral("--show"), QStringLiteral("-h")},
+         "runs"},
+        {{QStringLiteral("-")}, Kind::Window, {QStringLiteral("-")}, "runs"},
+        {{QStringLiteral("summary"), a, b}, Kind::Summary, {a, b}, nullptr},
+        {{QStringLiteral("questions"), QStringLiteral("--"), QStringLiteral("-a")},
+         Kind::Questions,
+         {QStringLiteral("-a")},
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const tally::Request r = tally::parseArguments(c.args);
+        EXPECT_EQ(r.kind, c.kind) << r.problem.toStdString();
+        EXPECT_EQ(r.paths, c.paths);
+        if (c.page) {
+            EXPECT_EQ(r.page, QString::fromLatin1(c.page));
+        }
     }
 }

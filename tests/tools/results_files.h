@@ -114,7 +114,8 @@ struct ClassFolder {
             {u8("Боян Стоянов"), QStringLiteral("6"), u8("9а"), 3, 2, firstHalf});
         // A run that never ended, beside its test's configuration.
         writeFile(path(QStringLiteral("lab/TEST/PROBA05.CSV")),
-                  tally::sample::startedFile(c, settings, {u8("Х"), QStringLiteral("1"), u8("9а"), 1, 1, {}},
+                  tally::sample::startedFile(c, settings,
+                                             {u8("Х"), QStringLiteral("1"), u8("9а"), 1, 1, {}},
                                              QDateTime(QDate(2025, 3, 14), QTime(9, 30))));
         ConfigSettings cfg = settings;
         cfg.code = QStringLiteral("PROBA");

@@ -295,19 +295,66 @@ TEST(SetupTool, TheFileGetsTheNameTheTestLooksFor) {
 }
 
 TEST(SetupTool, HelpAndUsage) {
+    const QString usage =
+        QStringLiteral(u"Начин на използване: izpit-setup write [--any-version] НАСТРОЙКИ.toml "
+                       u"ФАЙЛ.CFG\n"
+                       u"                     izpit-setup show ФАЙЛ.CFG\n"
+                       u"                     izpit-setup --help\n");
     const Outcome h = setup({QStringLiteral("--help")});
     EXPECT_EQ(h.exitCode, 0);
+    EXPECT_TRUE(h.out.startsWith(usage + QStringLiteral(u"\nizpit-setup е режим Настройка")));
+    EXPECT_TRUE(h.err.isEmpty());
     for (const SettingInfo& s : settingsTable())
         EXPECT_TRUE(h.out.contains(QStringView(s.name)))
             << QStringView(s.name).toString().toStdString();
     for (const char16_t* phrase : {u"TEST/", u".CFG", u"Слаб (2.00)", u"[[grade]]",
                                    u"конфигурационен файл", u"Скала за оценяване"})
         EXPECT_TRUE(h.out.contains(QStringView(phrase)));
-    for (const QStringList& wrong : {QStringList{}, QStringList{QStringLiteral("write"), sample()},
-                                     QStringList{QStringLiteral("show")},
-                                     QStringList{QStringLiteral("frobnicate"), sample()}}) {
-        const Outcome r = setup(wrong);
+    for (const char* same : {"-h", "help"}) {
+        const Outcome r = setup({QString::fromLatin1(same)});
+        EXPECT_EQ(r.exitCode, 0) << same;
+        EXPECT_EQ(r.out, h.out) << same;
+    }
+
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("PROBA.CFG"));
+    const QString write = QStringLiteral("write"), show = QStringLiteral("show");
+    const QStringList wrong[] = {
+        {},
+        {write, sample()},
+        {write, sample(), out, out},
+        {show},
+        {show, out, out},
+        {QStringLiteral("frobnicate"), sample()},
+        {QStringLiteral("--frobnicate")},
+        // An unknown option is no file name: this one used to be read as the settings.
+        {write, QStringLiteral("--force"), out},
+        {write, sample(), out, QStringLiteral("-f")},
+        {write, QStringLiteral("--any-version=yes"), sample(), out},
+        {show, QStringLiteral("--any-version"), out},
+        // Help goes alone.
+        {QStringLiteral("--help"), write, sample(), out},
+        {write, sample(), out, QStringLiteral("-h")},
+        {QStringLiteral("help"), show},
+        {QStringLiteral("-h"), QStringLiteral("--help")},
+    };
+    for (const QStringList& args : wrong) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const Outcome r = setup(args);
         EXPECT_EQ(r.exitCode, 2);
-        EXPECT_TRUE(r.err.contains(QStringLiteral(u"Начин на използване:")));
+        EXPECT_EQ(r.err, usage);
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
+
+    // The option may stand anywhere after write, and "--" ends the options.
+    for (const QStringList& args :
+         {QStringList{write, QStringLiteral("--any-version"), sample(), out},
+          QStringList{write, QStringLiteral("--"), sample(), out}}) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        QFile::remove(out);
+        const Outcome r = setup(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(QFile::exists(out));
     }
 }

@@ -4,6 +4,7 @@
 #include "content/loader.h"
 #include "lang/basic.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
@@ -32,14 +33,21 @@ int usage(FILE* to) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.size() == 1 && (args[0] == u"--help" || args[0] == u"-h")) return usage(stdout);
-    if (args.size() != 2 || args[0] != u"check") return usage(stderr);
+    // The parser's own messages and help are English: a teacher gets the usage above instead.
+    QCommandLineParser parser;
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    parser.addOption(helpOption);
+    const QStringList args = app.arguments();
+    const bool parsed = parser.parse(args);
+    if (parsed && parser.isSet(helpOption) && args.size() == 2) return usage(stdout);
+    const QStringList words = parser.positionalArguments();
+    if (!parsed || parser.isSet(helpOption) || words.size() != 2 || words[0] != u"check")
+        return usage(stderr);
+    const QString& folder = words[1];
 
-    const izpit::LoadedContent content =
-        izpit::loadTestSource(args[1], izpit::PictureCheck::Decode);
+    const izpit::LoadedContent content = izpit::loadTestSource(folder, izpit::PictureCheck::Decode);
     if (!content.ok()) {
-        for (const QString& line : izpit::faultReport(content, args[1]))
+        for (const QString& line : izpit::faultReport(content, folder))
             printLine(stderr, line);
         return 1;
     }
@@ -49,7 +57,7 @@ int main(int argc, char** argv) {
         pictures += s.hasPicture(izpit::PictureStore::Test_GraW, k) +
                     s.hasPicture(izpit::PictureStore::Test_GraO, k);
     printLine(stdout, QStringLiteral("%1: изправен тест \"%2\", код %3, %4 по %5, %6")
-                          .arg(args[1], s.row(izpit::ListName::List_awtori, 0, izpit::ThemeRow),
+                          .arg(folder, s.row(izpit::ListName::List_awtori, 0, izpit::ThemeRow),
                                s.row(izpit::ListName::List_awtori, 0, izpit::CodeRow).toUpper(),
                                counted(s.row(izpit::ListName::List_awtori, 0, izpit::QuestionsRow),
                                        QStringLiteral("въпрос"), QStringLiteral("въпроса")),

@@ -5,6 +5,7 @@
 #include "content/pack.h"
 #include "lang/basic.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -72,45 +73,45 @@ QString defaultIzpit() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.size() == 1 && (args[0] == u"--help" || args[0] == u"-h")) return usage(stdout);
-    QString folder, output, izpitPath = defaultIzpit();
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const bool valued = args[i] == u"-o" || args[i] == u"--izpit";
-        if (valued && i + 1 >= args.size()) return usage(stderr);
-        if (args[i] == u"-o")
-            output = args[++i];
-        else if (args[i] == u"--izpit")
-            izpitPath = args[++i];
-        else if (folder.isEmpty() && !args[i].startsWith(u'-'))
-            folder = args[i];
-        else
-            return usage(stderr);
-    }
-    if (folder.isEmpty() || output.isEmpty()) return usage(stderr);
+    // The parser's own messages and help are English: a teacher gets the usage above instead.
+    QCommandLineParser parser;
+    const QCommandLineOption outputOption(QStringLiteral("o"), QString(),
+                                          QStringLiteral("ПРОГРАМА"));
+    const QCommandLineOption izpitOption(QStringLiteral("izpit"), QString(),
+                                         QStringLiteral("ИЗПИТ"));
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    parser.addOptions({outputOption, izpitOption, helpOption});
+    const QStringList args = app.arguments();
+    const bool parsed = parser.parse(args);
+    if (parsed && parser.isSet(helpOption) && args.size() == 2) return usage(stdout);
+    const QStringList folders = parser.positionalArguments();
+    const QString output = parser.value(outputOption);
+    if (!parsed || parser.isSet(helpOption) || folders.size() != 1 || folders[0].isEmpty() ||
+        output.isEmpty())
+        return usage(stderr);
+    const QString& folder = folders[0];
+    const QString izpitPath =
+        parser.isSet(izpitOption) ? parser.value(izpitOption) : defaultIzpit();
 
-    const izpit::LoadedContent content = izpit::loadTestSource(folder, izpit::PictureCheck::Decode);
-    if (!content.ok()) {
-        for (const QString& line : izpit::faultReport(content, folder))
+    const izpit::SourceFolder source = izpit::readSourceFolder(folder, izpit::PictureCheck::Decode);
+    if (!source.content.ok()) {
+        for (const QString& line : izpit::faultReport(source.content, folder))
             printLine(stderr, line);
         return kFailed;
     }
-    QString error;
-    const std::optional<izpit::SourceFiles> files = izpit::readSourceFolder(folder, &error);
-    if (!files) return fail(error);
-    // What the packed program will load, checked as the folder was.
-    const izpit::LoadedContent packed = izpit::loadSourceFiles(*files, izpit::PictureCheck::Decode);
-    if (!packed.ok()) return fail(packed.faults.first().toString());
+    if (!source.error.isEmpty()) return fail(source.error);
 
-    const QFileInfo source(izpitPath), target(output);
-    if (target.exists() && target.canonicalFilePath() == source.canonicalFilePath())
+    const QFileInfo base(izpitPath), target(output);
+    if (target.exists() && target.canonicalFilePath() == base.canonicalFilePath())
         return fail(QStringLiteral("%1 е самата програма izpit; изберете друго име").arg(output));
     QFile in(izpitPath);
     if (!in.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("програмата izpit (%1) не може да бъде прочетена: %2; посочете "
                                    "я с --izpit")
                         .arg(QDir::toNativeSeparators(izpitPath), in.errorString()));
-    const std::optional<QByteArray> program = izpit::packProgram(in.readAll(), *files, &error);
+    QString error;
+    const std::optional<QByteArray> program =
+        izpit::packProgram(in.readAll(), source.files, &error);
     if (!program) return fail(QDir::toNativeSeparators(izpitPath) + QStringLiteral(": ") + error);
 
     QSaveFile out(output);
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
             QStringLiteral("%1 не може да бъде записан: %2").arg(output, out.errorString()));
     QFile::setPermissions(output, in.permissions() | QFile::ExeOwner | QFile::ExeUser);
 
-    const auto& s = content.store;
+    const auto& s = source.content.store;
     printLine(stdout, QStringLiteral("%1: тестът \"%2\", код %3, е вграден в %4 (%5 KiB)")
                           .arg(folder, s.row(izpit::ListName::List_awtori, 0, izpit::ThemeRow),
                                s.row(izpit::ListName::List_awtori, 0, izpit::CodeRow).toUpper(),

@@ -4,6 +4,10 @@
 #include "statistics.h"
 #include "table_io.h"
 
+#include <QCommandLineParser>
+
+#include <algorithm>
+
 namespace izpit::tally {
 
 namespace {
@@ -20,6 +24,15 @@ QString usage() {
              u"                     izpit-results questions ПЪТ...\n"
              u"                     izpit-results [--show runs|questions|charts] [ПЪТ...]\n"
              u"                     izpit-results --help\n");
+}
+
+// An option's name with the dashes it was typed with, without a value after "=".
+QString asTyped(const QStringList& args, const QString& name) {
+    for (const QString& arg : args) {
+        const QString typed = arg.section(u'=', 0, 0);
+        if (typed == u'-' + name || typed == QStringLiteral("--") + name) return typed;
+    }
+    return QStringLiteral("--") + name;
 }
 
 } // namespace
@@ -62,20 +75,52 @@ QString helpText() {
              u"чете; 2 — грешно извикване.\n");
 }
 
-std::optional<int> runCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
-    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        out << helpText();
-        return 0;
+Request parseArguments(const QStringList& args) {
+    // The parser's own messages and help are English: a teacher gets these instead.
+    QCommandLineParser parser;
+    // A word after one dash is one option, not letters, so an unknown one is named whole.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption showOption(QStringLiteral("show"), QString(), QStringLiteral("ЧАСТ"));
+    parser.addOptions({helpOption, showOption});
+    const bool parsed = parser.parse(QStringList{QStringLiteral("izpit-results")} + args);
+    Request req;
+    const auto wrong = [&req](const QString& problem, const QString& then = QString()) {
+        req.kind = Request::Kind::WrongUsage;
+        req.problem = QStringLiteral("izpit-results: ") + problem + u'\n' + then;
+        return req;
+    };
+    // Help is what a puzzled teacher asks for, whatever else was typed.
+    if (parser.isSet(helpOption)) {
+        req.kind = Request::Kind::Help;
+        return req;
     }
-    const QString command = args.value(0);
-    if (command != u"summary" && command != u"questions") return std::nullopt;
-    const QStringList paths = args.mid(1);
-    if (paths.isEmpty()) {
-        err << s(u"izpit-results: не е посочен файл или папка\n") << usage();
-        return kWrongUsage;
+    if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty())
+        return wrong(s(u"непозната настройка %1").arg(asTyped(args, unknown[0])));
+    // Anything else the parser refuses is a --show without its value.
+    const QStringList shown = parser.values(showOption);
+    if (!parsed || !std::all_of(shown.begin(), shown.end(),
+                                [](const QString& p) { return kPages.contains(p); }))
+        return wrong(s(u"след --show се очаква runs, questions или charts"));
+    QStringList words = parser.positionalArguments();
+    const QString command = words.value(0);
+    if (command == u"summary" || command == u"questions") {
+        if (!shown.isEmpty()) return wrong(s(u"--show не се използва със summary и questions"));
+        words.removeFirst();
+        if (words.isEmpty()) return wrong(s(u"не е посочен файл или папка"), usage());
+        req.kind = command == u"summary" ? Request::Kind::Summary : Request::Kind::Questions;
+        req.paths = words;
+        return req;
     }
-    const Collection c = collectRuns(paths);
-    out << tabSeparated(command == u"summary" ? runsTable(c.runs) : questionsTable(c.runs));
+    req.paths = words;
+    req.page = shown.isEmpty() ? kPages[0] : shown.last();
+    return req;
+}
+
+int printTable(const Request& request, QTextStream& out, QTextStream& err) {
+    const Collection c = collectRuns(request.paths);
+    out << tabSeparated(request.kind == Request::Kind::Summary ? runsTable(c.runs)
+                                                               : questionsTable(c.runs));
     int code = 0;
     for (const ResultRun& r : c.runs) {
         if (r.kind != RunKind::Unreadable) continue;
@@ -83,26 +128,6 @@ std::optional<int> runCommand(const QStringList& args, QTextStream& out, QTextSt
         code = kReadFault;
     }
     return code;
-}
-
-WindowRequest windowRequest(const QStringList& args) {
-    WindowRequest req;
-    req.page = kPages[0];
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == u"--show") {
-            if (!kPages.contains(args.value(i + 1))) {
-                req.problem = s(u"след --show се очаква runs, questions или charts");
-                return req;
-            }
-            req.page = args[++i];
-        } else if (args[i].startsWith(u"--")) {
-            req.problem = s(u"непозната настройка %1").arg(args[i]);
-            return req;
-        } else {
-            req.paths << args[i];
-        }
-    }
-    return req;
 }
 
 } // namespace izpit::tally

@@ -4,24 +4,25 @@
 
 #include <QStringList>
 #include <QTextStream>
-#include <optional>
 
 namespace izpit::tally {
 
 constexpr int kReadFault = 1;  // a path or file could not be read; everything else is printed
-constexpr int kWrongUsage = 2; // no such command or no path
+constexpr int kWrongUsage = 2; // no such command or option, or no path
 
 QString helpText();
 
-// The exit code, or nothing when the arguments ask for the window.
-std::optional<int> runCommand(const QStringList& args, QTextStream& out, QTextStream& err);
-
-// What the window should open and which of its pages to show first.
-struct WindowRequest {
+// What the arguments (without the program's name) ask for; told before a screen is needed.
+struct Request {
+    enum class Kind { Help, Summary, Questions, Window, WrongUsage };
+    Kind kind = Kind::Window;
     QStringList paths;
-    QString page;    // "runs", "questions" or "charts"
-    QString problem; // wrong usage, in words
+    QString page;    // the window's first page: "runs", "questions" or "charts"
+    QString problem; // wrong usage: the whole text for standard error
 };
-WindowRequest windowRequest(const QStringList& args);
+Request parseArguments(const QStringList& args);
+
+// Prints the table of a summary or questions request; the exit code.
+int printTable(const Request& request, QTextStream& out, QTextStream& err);
 
 } // namespace izpit::tally

@@ -8,35 +8,31 @@
 #include <QLibraryInfo>
 #include <QTextStream>
 #include <QTranslator>
-#include <cstring>
 
 using namespace izpit::tally;
-
-namespace {
-
-bool wantsCommandLine(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) return true;
-    return argc > 1 && (!std::strcmp(argv[1], "summary") || !std::strcmp(argv[1], "questions"));
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (wantsCommandLine(argc, argv)) {
-        QCoreApplication app(argc, argv);
-        return *runCommand(app.arguments().mid(1), out, err);
-    }
     // Wrong usage is told before a screen is needed.
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    const WindowRequest request = windowRequest(args);
-    if (!request.problem.isEmpty()) {
-        err << QStringLiteral("izpit-results: ") + request.problem + u'\n';
+    const Request request = parseArguments(args);
+    switch (request.kind) {
+    case Request::Kind::Help:
+        out << helpText();
+        return 0;
+    case Request::Kind::WrongUsage:
+        err << request.problem;
         return kWrongUsage;
+    case Request::Kind::Summary:
+    case Request::Kind::Questions: {
+        QCoreApplication app(argc, argv);
+        return printTable(request, out, err);
+    }
+    case Request::Kind::Window:
+        break;
     }
     QApplication app(argc, argv);
     QTranslator qtBg;

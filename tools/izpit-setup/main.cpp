@@ -6,6 +6,7 @@
 #include "settings_toml.h"
 #include "show.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -233,20 +234,28 @@ int show(const QString& path) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments().mid(1);
+    // The parser's own messages and help are English: a teacher gets the usage above instead.
+    QCommandLineParser parser;
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption anyVersionOption(QStringLiteral("any-version"));
+    parser.addOptions({helpOption, anyVersionOption});
+    const QStringList args = QCoreApplication::arguments();
+    const bool parsed = parser.parse(args);
+    const QStringList words = parser.positionalArguments();
+    // Help is asked for alone; with anything else it is a wrong call, as a mistyped command is.
+    const bool helpAlone =
+        parsed && args.size() == 2 &&
+        (parser.isSet(helpOption) || words == QStringList{QStringLiteral("help")});
+    const bool command = parsed && !parser.isSet(helpOption);
     int rc = kWrongUsage;
-    if (args.size() == 1 && (args[0] == u"--help" || args[0] == u"-h" || args[0] == u"help")) {
+    if (helpAlone) {
         out() << help();
         rc = 0;
-    } else if (args.size() >= 3 && args[0] == u"write") {
-        QStringList rest = args.mid(1);
-        const bool anyVersion = rest.removeAll(QStringLiteral("--any-version")) > 0;
-        if (rest.size() == 2)
-            rc = write(rest[0], rest[1], anyVersion);
-        else
-            err() << usage();
-    } else if (args.size() == 2 && args[0] == u"show") {
-        rc = show(args[1]);
+    } else if (command && words.size() == 3 && words[0] == u"write") {
+        rc = write(words[1], words[2], parser.isSet(anyVersionOption));
+    } else if (command && words.size() == 2 && words[0] == u"show" &&
+               !parser.isSet(anyVersionOption)) {
+        rc = show(words[1]);
     } else {
         err() << usage();
     }

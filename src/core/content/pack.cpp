@@ -107,26 +107,35 @@ std::optional<FoundSlot> findPackSlot(const QByteArray& program) {
     return FoundSlot{at, decodeSlot(program.constData() + at + kMarkerSize)};
 }
 
-std::optional<SourceFiles> readSourceFolder(const QString& dir, QString* error) {
+SourceFolder readSourceFolder(const QString& dir, PictureCheck pictures) {
     static const QRegularExpression picture(QStringLiteral("\\.(jpe?g|png)$"),
                                             QRegularExpression::CaseInsensitiveOption);
-    SourceFiles files;
-    files.origin = dir + QStringLiteral("/test.toml");
+    SourceFolder out;
+    out.files.origin = dir + QStringLiteral("/test.toml");
+    // Refused as loadTestSource refuses it, so izpit-pack and izpit-content say the same.
+    const auto refuse = [&](const QString& message) {
+        out.content.faults.append({out.files.origin, 0, 0, message});
+        return out;
+    };
+    QFile toml(out.files.origin);
+    if (!toml.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("файлът не може да бъде отворен"));
+    if (toml.size() > kMaxSourceBytes)
+        return refuse(QStringLiteral("файлът е по-голям от %1 MiB").arg(kMaxSourceBytes >> 20));
+    out.files.toml = toml.readAll();
     for (const QString& name : QDir(dir).entryList(QDir::Files, QDir::Name)) {
-        const bool toml = name == u"test.toml";
-        if (!toml && !picture.match(name).hasMatch()) continue;
+        if (!picture.match(name).hasMatch()) continue;
         QFile f(dir + u'/' + name);
-        if (!f.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("%1: файлът не може да бъде прочетен").arg(f.fileName());
-            return std::nullopt;
-        }
-        (toml ? files.toml : files.pictures[name]) = f.readAll();
+        // Kept empty when unreadable, so that a test naming it fails the check as it does on the
+        // disk; one that no question names is still refused, as the build refuses it.
+        QByteArray& bytes = out.files.pictures[name];
+        if (f.open(QIODevice::ReadOnly))
+            bytes = f.readAll();
+        else if (out.error.isEmpty())
+            out.error = QStringLiteral("%1: файлът не може да бъде прочетен").arg(f.fileName());
     }
-    if (files.toml.isEmpty()) {
-        *error = QStringLiteral("%1: файлът липсва или е празен").arg(files.origin);
-        return std::nullopt;
-    }
-    return files;
+    out.content = loadSourceFiles(out.files, pictures);
+    return out;
 }
 
 QByteArray makeContentBlock(const SourceFiles& files, const QByteArray& key) {

@@ -28,8 +28,14 @@ struct FoundSlot {
 };
 std::optional<FoundSlot> findPackSlot(const QByteArray& program);
 
-// The test source files in dir, as the build embeds them: test.toml and the JPEG and PNG files.
-std::optional<SourceFiles> readSourceFolder(const QString& dir, QString* error);
+// A test source folder read for packing. Each file is read once and those bytes are both checked
+// and packed, so a folder that changes meanwhile cannot give a program other than the one checked.
+struct SourceFolder {
+    SourceFiles files;     // test.toml and the JPEG and PNG files, as the build embeds them
+    LoadedContent content; // the check of files, with the faults izpit-content gives the folder
+    QString error; // a picture file that could not be read, though the check may have passed
+};
+SourceFolder readSourceFolder(const QString& dir, PictureCheck pictures);
 
 // The content block: compressed, enciphered with key, with an integrity code.
 QByteArray makeContentBlock(const SourceFiles& files, const QByteArray& key);

@@ -31,8 +31,8 @@ Placement placementOf(const QWidget* w) {
 }
 
 template <typename T, std::size_t N>
-void appendRange(std::vector<QWidget*>& out, const std::array<T*, N>& controls, int from, int to) {
-    for (int i = from; i <= to && i < static_cast<int>(N); ++i)
+void appendRange(std::vector<QWidget*>& out, const std::array<T*, N>& controls, int from) {
+    for (std::size_t i = std::size_t(from); i < N; ++i)
         out.push_back(controls[i]);
 }
 
@@ -59,18 +59,18 @@ float Test_Nach::scaleHeight() const {
 
 std::vector<QWidget*> Test_Nach::managedControls() const {
     std::vector<QWidget*> rows;
-    appendRange(rows, Text_otg, 0, st.Consts[CTextOtg]);
-    appendRange(rows, cmdTest, 0, st.Consts[CCmdTest]);
-    appendRange(rows, Otgowor_E, 1, st.Consts[COtgoworE]);
-    appendRange(rows, Otgowor_M, 1, st.Consts[COtgoworM]);
-    appendRange(rows, Label1, 0, st.Consts[CLabel1]);
-    appendRange(rows, Text_Dru, 0, st.Consts[CTextDru]);
-    appendRange(rows, klas, 0, st.Consts[CKlas]);
-    appendRange(rows, Frame, 1, st.Consts[CFrame]);
+    appendRange(rows, Text_otg, 0);
+    appendRange(rows, cmdTest, 0);
+    appendRange(rows, Otgowor_E, 1);
+    appendRange(rows, Otgowor_M, 1);
+    appendRange(rows, Label1, 0);
+    appendRange(rows, Text_Dru, 0);
+    appendRange(rows, klas, 0);
+    appendRange(rows, Frame, 1);
     rows.push_back(Picture_T);
     rows.push_back(HScroll_T);
     rows.push_back(VScroll_T);
-    appendRange(rows, Shape_Lenta, 0, st.Consts[CShapeLenta]);
+    appendRange(rows, Shape_Lenta, 0);
     return rows;
 }
 
@@ -86,7 +86,7 @@ void Test_Nach::Capture_Layout() {
         Frame[1]->hide();
     overrideExplanationRow(st.Layout_Ratios[7], sh, st.Option_Count, placementOf(Text_otg[5]),
                            placementOf(Text_otg[6]), placementOf(Text_otg[7]));
-    st.Bar_Ratio_Row = static_cast<std::uint8_t>(rows.size() - (st.Consts[CShapeLenta] + 1));
+    st.Bar_Ratio_Row = static_cast<std::uint8_t>(rows.size() - Shape_Lenta.size());
     Init_Bar_Metrics();
 }
 

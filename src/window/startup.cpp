@@ -25,15 +25,6 @@ QString Test_Nach::applicationTitle() {
 
 bool Test_Nach::Form_Load() {
     Read_Drive_Type();
-    st.Consts[CTextOtg] = 7;
-    st.Consts[CCmdTest] = 5;
-    st.Consts[COtgoworE] = 6;
-    st.Consts[CLabel1] = 3;
-    st.Consts[CTextDru] = 4;
-    st.Consts[CKlas] = 1;
-    st.Consts[CShapeLenta] = 6;
-    st.Consts[COtgoworM] = 6;
-    st.Consts[CFrame] = 2;
 
     const auto identity = [this](int row) { return store.row(ListName::List_awtori, 0, row); };
     st.Test_Code = identity(CodeRow).toUpper();
@@ -63,7 +54,7 @@ bool Test_Nach::Form_Load() {
     if (ended()) return false;
     Remove_Old_Results();
 
-    for (int i = st.Consts[COtgoworE]; i >= st.Option_Count + 1; --i) {
+    for (int i = kMaxOptions; i >= st.Option_Count + 1; --i) {
         Text_otg[i]->hide();
         Otgowor_E[i]->hide();
         Otgowor_M[i]->hide();
@@ -82,7 +73,7 @@ bool Test_Nach::Form_Load() {
 void Test_Nach::Read_Drive_Type() {
     const DriveInfo drive = platform.drive();
     testDir = drive.testDir;
-    st.Consts[CDriveType] = static_cast<std::uint8_t>(drive.type);
+    st.Drive_Type = drive.type;
     if (drive.type != DriveType::Fixed)
         showMessage(plainMessage(
             kDriveWarning, applicationTitle(),
@@ -91,12 +82,12 @@ void Test_Nach::Read_Drive_Type() {
 }
 
 bool Test_Nach::onFixedDrive() const {
-    return st.Consts[CDriveType] == static_cast<std::uint8_t>(DriveType::Fixed);
+    return st.Drive_Type == DriveType::Fixed;
 }
 
 void Test_Nach::Check_Lock_File() {
     if (!platform.fileExists(st.Lock_Path)) return;
-    if (platform.fileLength(st.Lock_Path).value_or(0) == 0) return Fatal_Message(10);
+    if (platform.fileLength(st.Lock_Path).value_or(0) == 0) return Fatal_Message(kSecondStart);
     if (onFixedDrive()) platform.deleteFile(st.Lock_Path);
 }
 
@@ -132,7 +123,7 @@ void Test_Nach::closeEvent(QCloseEvent* event) {
 }
 
 void Test_Nach::Confirm_Exit() {
-    if (Greska_Otgowor1(2) != u"Yes") return;
+    if (Greska_Otgowor1(kAskExit) != MessageAnswer::Yes) return;
     if (onFixedDrive() && lockFile) {
         lockFile->closeAndDelete();
         lockFile.reset();

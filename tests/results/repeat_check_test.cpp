@@ -71,7 +71,7 @@ TEST(RepeatCheck, StartupStep) {
         RunState st;
         st.Cfg_Values[cfg::ResultKind] = static_cast<std::int16_t>(c.kind);
         st.Cfg_Values[cfg::RepeatInterval] = static_cast<std::int16_t>(c.setting);
-        st.Consts[CDriveType] = static_cast<std::uint8_t>(c.drive);
+        st.Drive_Type = c.drive;
         const std::optional<QDateTime> lastWrite =
             c.timeKnown ? std::optional<QDateTime>(kWritten) : std::nullopt;
         EXPECT_EQ(startupResultStep(st, c.exists, lastWrite, kWritten.addSecs(c.elapsed)), c.result)

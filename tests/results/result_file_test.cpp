@@ -36,7 +36,7 @@ RunState smallRun(std::int16_t kind, std::int16_t number, const char* order) {
     st.Question_Count = 6;
     st.Option_Count = 4;
     st.Test_Code = QStringLiteral("proba");
-    st.Consts[CDriveType] = static_cast<std::uint8_t>(DriveType::Fixed);
+    st.Drive_Type = DriveType::Fixed;
     st.Cfg_Values[cfg::ResultKind] = kind;
     st.Cfg_Values[cfg::ResultNumber] = number;
     st.Cfg_Values[cfg::HintPenalty] = 50;
@@ -145,7 +145,7 @@ TEST(ResultGuard, AnyQuestionShownWritesTheResults) {
     for (const auto& c : cases) {
         RunState st;
         st.Cfg_Values[cfg::ResultKind] = static_cast<std::int16_t>(c.kind);
-        st.Consts[CDriveType] = static_cast<std::uint8_t>(c.drive);
+        st.Drive_Type = c.drive;
         st.Nav[nav::Highest] = static_cast<std::int16_t>(c.reached);
         st.Nav[nav::OnScreen] = static_cast<std::int16_t>(c.onScreen);
         EXPECT_EQ(shouldWriteResults(st), c.write)
@@ -156,12 +156,12 @@ TEST(ResultGuard, AnyQuestionShownWritesTheResults) {
 
 TEST(ResultGuard, NoHeaderWithoutAResultFile) {
     RunState st;
-    st.Consts[CDriveType] = static_cast<std::uint8_t>(DriveType::Fixed);
+    st.Drive_Type = DriveType::Fixed;
     const QDateTime when(QDate(2026, 3, 7), QTime(14, 5, 9));
     EXPECT_FALSE(Write_Result_Header(st, when));
     st.Cfg_Values[cfg::ResultKind] = 1;
     EXPECT_TRUE(Write_Result_Header(st, when));
-    st.Consts[CDriveType] = static_cast<std::uint8_t>(DriveType::CdRom);
+    st.Drive_Type = DriveType::CdRom;
     EXPECT_FALSE(Write_Result_Header(st, when));
 }
 

@@ -31,9 +31,7 @@ TEST(StartUp, ReadsIdentityAndConfiguration) {
     EXPECT_EQ(st.Option_Count, 4);
     EXPECT_EQ(st.Cfg_Path, h.cfgPath());
     EXPECT_EQ(st.Lock_Path, h.lockPath());
-    EXPECT_EQ(st.Consts[CTextOtg], 7);
-    EXPECT_EQ(st.Consts[CFrame], 2);
-    EXPECT_EQ(st.Consts[CDriveType], 2);
+    EXPECT_EQ(st.Drive_Type, DriveType::Fixed);
     EXPECT_EQ(st.Mandatory_Count, 5);
     EXPECT_EQ(st.Cfg_Values[cfg::StartQuestion], 1);
     EXPECT_EQ(st.Grade_Count, 2);
@@ -251,7 +249,7 @@ TEST(LockFile, NotFixedDriveWarnsAndWritesNothing) {
             QStringLiteral("Програмата работи коректно, само ако е инсталирана на твърд диск!"));
         EXPECT_EQ(h.platform.shown.front().buttons, MessageButtons::Ok);
         EXPECT_EQ(h.platform.shown.front().icon, MessageIcon::None);
-        EXPECT_EQ(h.window().state().Consts[CDriveType], static_cast<int>(type));
+        EXPECT_EQ(h.window().state().Drive_Type, type);
         EXPECT_EQ(h.window().state().Cfg_Values[cfg::ResultKind], 0); // no result file
         EXPECT_FALSE(h.window().holdsLock());
         EXPECT_EQ(Harness::readBytes(h.lockPath()), QByteArray(" \r\n")); // left in place

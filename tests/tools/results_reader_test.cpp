@@ -117,6 +117,83 @@ TEST(ReadBack, MadeUpRunsComeBackAsTheyWereAnswered) {
     }
 }
 
+// What the writer puts in each field comes back from the field the reader takes it from, with
+// either separator. The values differ from field to field so that two fields mixed up show, and
+// the grade has a comma in it, which spreads it over two fields of a CSV summary line.
+TEST(ReadBack, EveryWrittenFieldIsReadFromItsPlace) {
+    const LoadedContent small = loadTestSource(QStringLiteral(IZPIT_FIXTURES "/small"));
+    ASSERT_TRUE(small.ok());
+    const ContentStore& c = small.store;
+    ConfigSettings settings = gradeScale();
+    settings.grades = {{30, u8("Среден, но старателен")}, {60, u8("Добър (4.00)")}};
+
+    const auto answer = [](const char* marks, int seconds) {
+        sample::Answer a;
+        a.marks = QString::fromLatin1(marks);
+        a.seconds = seconds;
+        return a;
+    };
+    sample::Answer hinted = right(c, 1, 11);
+    hinted.hint = true;
+    sample::Answer helped = answer("0001", 23);
+    helped.help = true;
+    sample::Answer argued = right(c, 3, 37);
+    argued.explanation = true;
+    argued.argument = u8("Защото, казано накратко,\n\tне липсва нищо");
+    const QList<sample::Answer> answers = {hinted,         helped,          argued,
+                                           answer("", 41), right(c, 5, 53), answer("1000", 67)};
+    const struct {
+        const char* given;
+        int validity;
+        const char* key;
+        double weight;
+        int seconds, attempts;
+        const char* help;
+    } rows[] = {
+        {"0010  ", 1, "0010  ", 1, 11, 1, "20101"}, {"0001  ", -1, "1010  ", 2, 23, 1, "10201"},
+        {"1000  ", 1, "1000  ", 1, 37, 1, "10102"}, {"0000  ", 0, "0100  ", 1, 41, 0, "10101"},
+        {"0010  ", 1, "0010  ", 1, 53, 1, "10101"}, {"1000  ", -1, "0010  ", 1, 67, 1, "10101"},
+    };
+    const struct {
+        const char* label;
+        std::int16_t kind;
+    } kinds[] = {{"CSV", 1}, {"TXT", 3}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.label);
+        const sample::Run run{
+            u8("Зоя Петрова"), QStringLiteral("17"), u8("8г"), k.kind, 5, answers};
+        const ResultRun r = parse(sample::finishedFile(c, settings, run));
+        ASSERT_EQ(r.kind, RunKind::Complete) << r.problem.toStdString();
+        EXPECT_EQ(r.testCode, QStringLiteral("PROBA"));
+        EXPECT_EQ(r.className, u8("8г"));
+        EXPECT_EQ(r.number, QStringLiteral("17"));
+        EXPECT_EQ(r.name, u8("Зоя Петрова"));
+        EXPECT_EQ(r.percent, 35); // half of question 1 for the hint, 3 and 5: 2.5 of 7
+        EXPECT_EQ(r.grade, u8("Среден, но старателен"));
+        ASSERT_EQ(r.questions.size(), static_cast<qsizetype>(std::size(rows)));
+        for (int i = 0; i < r.questions.size(); ++i) {
+            SCOPED_TRACE(i + 1);
+            const QuestionRecord& q = r.questions[i];
+            EXPECT_EQ(q.number, i + 1);
+            EXPECT_EQ(q.given, QString::fromLatin1(rows[i].given));
+            EXPECT_EQ(q.validity, rows[i].validity);
+            EXPECT_EQ(q.key, QString::fromLatin1(rows[i].key));
+            EXPECT_EQ(q.weight, rows[i].weight);
+            EXPECT_EQ(q.seconds, rows[i].seconds);
+            EXPECT_EQ(q.attempts, rows[i].attempts);
+            EXPECT_EQ(q.help, QString::fromLatin1(rows[i].help));
+            EXPECT_EQ(q.hasArgument, i == 2);
+        }
+        EXPECT_EQ(r.questions[2].argument,
+                  QStringList({u8("Защото, казано накратко,"), u8("\tне липсва нищо")}));
+
+        const ResultRun started = parse(
+            sample::startedFile(c, settings, run, QDateTime(QDate(2025, 11, 3), QTime(8, 7, 6))));
+        EXPECT_EQ(started.kind, RunKind::Interrupted) << started.problem.toStdString();
+        EXPECT_EQ(started.started, QStringLiteral("11-03-2025 08:07:06"));
+    }
+}
+
 TEST(ReadBack, InterruptedDamagedAndForeignFilesSayWhat) {
     const ClassFolder f;
     const ContentStore& c = f.small.store;
@@ -158,7 +235,9 @@ TEST(ReadBack, InterruptedDamagedAndForeignFilesSayWhat) {
         const ResultRun r = parse(k.bytes);
         EXPECT_EQ(r.kind, k.kind) << r.problem.toStdString();
         EXPECT_TRUE(kindText(r).contains(u8(k.says))) << kindText(r).toStdString();
-        if (r.kind == RunKind::Unreadable) EXPECT_TRUE(r.questions.isEmpty());
+        if (r.kind == RunKind::Unreadable) {
+            EXPECT_TRUE(r.questions.isEmpty());
+        }
     }
 }
 
@@ -246,11 +325,15 @@ TEST(Statistics, DiscriminationIndex) {
         SCOPED_TRACE(c.label);
         const std::optional<double> d = discriminationIndex(c.answers);
         ASSERT_EQ(d.has_value(), c.index.has_value());
-        if (d) EXPECT_NEAR(*d, *c.index, 1e-9);
+        if (d) {
+            EXPECT_NEAR(*d, *c.index, 1e-9);
+        }
         // The order the runs come in never matters.
         QList<Answer> reversed(c.answers.rbegin(), c.answers.rend());
         const std::optional<double> r = discriminationIndex(reversed);
-        if (d) EXPECT_NEAR(*r, *d, 1e-9);
+        if (d) {
+            EXPECT_NEAR(*r, *d, 1e-9);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "lang/basic.h"
 #include "lang/cp1251.h"
+#include "results/result_format.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,18 +17,16 @@ namespace izpit::tally {
 
 namespace {
 
-const QString kHeaderStart = QStringLiteral("Име на теста");
-const QString kSummaryStart = QStringLiteral("% успеваемост: ");
-constexpr int kRowFields = 11;
-constexpr int kHeaderFields = 12;
-constexpr int kSummaryFields = 11;
+namespace header = results::header;
+namespace summary = results::summary;
+namespace row = results::row;
 
 QString s(const char16_t* text) {
     return QString::fromUtf16(text);
 }
 
 bool startsLikeResultFile(const QString& text) {
-    return text.startsWith(kHeaderStart) || text.startsWith(kSummaryStart);
+    return text.startsWith(header::kTestCaption) || text.startsWith(summary::kPercentCaption);
 }
 
 // The program writes Windows-1251; a file a teacher saved again from an editor may be UTF-8.
@@ -67,26 +66,36 @@ bool isInteger(const QString& field) {
     return re.match(field).hasMatch();
 }
 
+// A fixed text of the file inside a pattern.
+QString literal(QStringView text) {
+    return QRegularExpression::escape(text);
+}
+
 // The structure of a question row, whatever its candidate fields say.
 bool looksLikeRow(const QStringList& f) {
-    static const QRegularExpression marks(QStringLiteral("^[01 ]{6}$"));
-    static const QRegularExpression validity(QStringLiteral("^[ -]\\d+_[01 ]{6}$"));
-    static const QRegularExpression help(QStringLiteral("^_[0-9 ]{5}$"));
-    return f.size() == kRowFields && isInteger(f[4]) && marks.match(f[5]).hasMatch() &&
-           validity.match(f[6]).hasMatch() && strictNumber(f[7]).has_value() && isInteger(f[8]) &&
-           isInteger(f[9]) && help.match(f[10]).hasMatch();
+    static const QString marks = QStringLiteral("[01 ]{%1}").arg(row::kMarksWidth);
+    static const QRegularExpression given(u'^' + marks + u'$');
+    static const QRegularExpression validity(
+        QStringLiteral("^[ -]\\d+%1%2$").arg(literal(row::kKeySeparator), marks));
+    static const QRegularExpression help(
+        QStringLiteral("^%1[0-9 ]{%2}$").arg(literal(row::kHelpMark)).arg(results::help::Count));
+    return f.size() == row::Count && isInteger(f[row::Question]) &&
+           given.match(f[row::Given]).hasMatch() && validity.match(f[row::Validity]).hasMatch() &&
+           strictNumber(f[row::Weight]).has_value() && isInteger(f[row::Seconds]) &&
+           isInteger(f[row::Attempts]) && help.match(f[row::HelpUse]).hasMatch();
 }
 
 QuestionRecord recordFrom(const QStringList& f) {
+    const QString keySeparator = row::kKeySeparator.toString();
     QuestionRecord q;
-    q.number = f[4].trimmed().toInt();
-    q.given = f[5];
-    q.validity = f[6].section(u'_', 0, 0).trimmed().toInt();
-    q.key = f[6].section(u'_', 1);
-    q.weight = strictNumber(f[7]).value_or(0);
-    q.seconds = f[8].trimmed().toInt();
-    q.attempts = f[9].trimmed().toInt();
-    q.help = f[10].mid(1);
+    q.number = f[row::Question].trimmed().toInt();
+    q.given = f[row::Given];
+    q.validity = f[row::Validity].section(keySeparator, 0, 0).trimmed().toInt();
+    q.key = f[row::Validity].section(keySeparator, 1);
+    q.weight = strictNumber(f[row::Weight]).value_or(0);
+    q.seconds = f[row::Seconds].trimmed().toInt();
+    q.attempts = f[row::Attempts].trimmed().toInt();
+    q.help = f[row::HelpUse].mid(row::kHelpMark.size());
     return q;
 }
 
@@ -109,22 +118,25 @@ QString atLine(int index, const QString& what) {
 
 // The summary line and everything after it, from line first on.
 ResultRun parseComplete(ResultRun run, const Lines& text, int first, const QString& sep) {
-    const QStringList summary = text.lines[first].split(sep);
-    if (summary.size() < kSummaryFields || summary[2] != s(u"Словесна оценка ") ||
-        summary[summary.size() - 7].trimmed() != s(u"Въпрос"))
+    const QStringList f = text.lines[first].split(sep);
+    // A grade name with the separator in it spreads over several fields and moves the rest.
+    const int spread = static_cast<int>(f.size()) - summary::Count;
+    if (spread < 0 || f[summary::GradeCaption] != summary::kGradeCaption ||
+        f[summary::QuestionCaption + spread].trimmed() != summary::kQuestionCaption.trimmed())
         return unreadable(run, atLine(first, s(u"обобщаващият ред е непълен или повреден")));
-    static const QRegularExpression percent(QStringLiteral("^\\s*(-?\\d+)%$"));
-    const auto p = percent.match(summary[1]);
+    static const QRegularExpression percent(
+        QStringLiteral("^\\s*(-?\\d+)%1$").arg(literal(summary::kPercentSign)));
+    const auto p = percent.match(f[summary::Percent]);
     if (!p.hasMatch())
-        return unreadable(run, atLine(first, s(u"процентът „%1“ не е число").arg(summary[1])));
+        return unreadable(run,
+                          atLine(first, s(u"процентът „%1“ не е число").arg(f[summary::Percent])));
     run.percent = p.captured(1).toInt();
-    // A grade name with the separator in it spreads over several fields.
-    run.grade = summary.mid(3, summary.size() - 10).join(sep);
+    run.grade = f.mid(summary::Grade, 1 + spread).join(sep);
 
     QStringList candidate;
     for (int i = first + 1; i < text.lines.size(); ++i) {
-        const QStringList f = text.lines[i].split(sep);
-        if (!looksLikeRow(f)) {
+        const QStringList fields = text.lines[i].split(sep);
+        if (!looksLikeRow(fields)) {
             if (run.questions.isEmpty())
                 return unreadable(run, atLine(i, s(u"очаква се ред с въпрос")));
             QuestionRecord& last = run.questions.last();
@@ -132,19 +144,19 @@ ResultRun parseComplete(ResultRun run, const Lines& text, int first, const QStri
             last.argument << text.lines[i];
             continue;
         }
-        const QuestionRecord q = recordFrom(f);
+        const QuestionRecord q = recordFrom(fields);
         const int expected = run.questions.isEmpty() ? 1 : run.questions.last().number + 1;
         if (q.number != expected)
             return unreadable(
                 run,
                 atLine(i, s(u"въпрос %1 на мястото на въпрос %2").arg(q.number).arg(expected)));
         if (candidate.isEmpty()) {
-            candidate = f.mid(0, 4);
-            run.testCode = f[0].trimmed();
-            run.className = f[1].trimmed();
-            run.number = f[2].trimmed();
-            run.name = f[3].trimmed();
-        } else if (f.mid(0, 4) != candidate) {
+            candidate = fields.mid(row::TestCode, row::kCandidateFields);
+            run.testCode = fields[row::TestCode].trimmed();
+            run.className = fields[row::Class].trimmed();
+            run.number = fields[row::Number].trimmed();
+            run.name = fields[row::Name].trimmed();
+        } else if (fields.mid(row::TestCode, row::kCandidateFields) != candidate) {
             return unreadable(run, atLine(i, s(u"друг тест или друг ученик")));
         }
         run.questions << q;
@@ -168,8 +180,9 @@ QString canonical(const QString& path) {
 }
 
 bool isResultName(const QFileInfo& fi) {
-    const QString suffix = fi.suffix().toLower();
-    return suffix == u"csv" || suffix == u"txt";
+    const QString extension = u'.' + fi.suffix();
+    return extension.compare(results::kCsvExtension, Qt::CaseInsensitive) == 0 ||
+           extension.compare(results::kTxtExtension, Qt::CaseInsensitive) == 0;
 }
 
 struct Walker {
@@ -244,15 +257,17 @@ ResultRun parseResultFile(const QByteArray& bytes, const QString& path, const QD
     if (bytes.isEmpty()) return unreadable(run, s(u"празен файл"));
     const Lines text = splitLines(decodeText(bytes, &run.note));
     const QString first = text.lines.value(0);
-    const QString sep = first.contains(u'\t') ? QStringLiteral("\t") : QStringLiteral(",");
+    const QString sep =
+        (first.contains(results::kTabSeparator) ? results::kTabSeparator : results::kCommaSeparator)
+            .toString();
 
-    if (first.startsWith(kSummaryStart)) return parseComplete(run, text, 0, sep);
-    if (!first.startsWith(kHeaderStart))
+    if (first.startsWith(summary::kPercentCaption)) return parseComplete(run, text, 0, sep);
+    if (!first.startsWith(header::kTestCaption))
         return unreadable(run, s(u"не е файл с резултати: първият ред не е от теста"));
-    const QStringList header = first.split(sep);
-    if (header.size() != kHeaderFields)
+    const QStringList fields = first.split(sep);
+    if (fields.size() != header::Count)
         return unreadable(run, atLine(0, s(u"заглавният ред е непълен или повреден")));
-    run.started = header[6] + u' ' + header[8];
+    run.started = fields[header::Date] + u' ' + fields[header::Time];
     int next = 1;
     while (next < text.lines.size() && text.lines[next].isEmpty())
         ++next;
@@ -261,7 +276,7 @@ ResultRun parseResultFile(const QByteArray& bytes, const QString& path, const QD
         return run;
     }
     // The header stays only when the final write appended instead of replacing the file.
-    if (!text.lines[next].startsWith(kSummaryStart))
+    if (!text.lines[next].startsWith(summary::kPercentCaption))
         return unreadable(run, atLine(next, s(u"след заглавния ред има непознат ред")));
     run.note = s(u"със заглавен ред");
     return parseComplete(run, text, next, sep);

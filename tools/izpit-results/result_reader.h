@@ -2,6 +2,8 @@
 // Reading result files back: one file into one run, and folders or files into a list of runs.
 // A file that cannot be read becomes a run that says why; nothing is dropped.
 
+#include "results/result_format.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -17,20 +19,25 @@ enum class RunKind {
 
 struct QuestionRecord {
     int number = 0;   // content number
-    QString given;    // marks given, 6 characters in content order
+    QString given;    // marks given, results::row::kMarksWidth characters in content order
     int validity = 0; // 1 right, -1 wrong, 0 unanswered
-    QString key;      // correct marks, 6 characters
+    QString key;      // correct marks, as wide as given
     double weight = 0;
     int seconds = 0;
     int attempts = 0;
-    QString help; // 5 characters: hint, question help, answer help, other information, explanation
+    QString help;         // one character per results::help::Item
     QStringList argument; // lines of the typed argument, when the question asked for one
     bool hasArgument = false;
 
-    bool used(int item) const { return help.size() > item && help[item] == u'2'; }
-    bool hintUsed() const { return used(0); }
-    bool helpUsed() const { return used(1) || used(2) || used(3); }
-    bool explanationRead() const { return used(4); }
+    bool used(results::help::Item item) const {
+        return help.size() > item && help[item] == results::help::kUsed;
+    }
+    bool hintUsed() const { return used(results::help::Hint); }
+    bool helpUsed() const {
+        return used(results::help::QuestionHelp) || used(results::help::AnswerHelp) ||
+               used(results::help::OtherInformation);
+    }
+    bool explanationRead() const { return used(results::help::Explanation); }
 };
 
 struct ResultRun {

@@ -3,6 +3,7 @@
 #include "lang/basic.h"
 #include "lang/cp1251.h"
 #include "platform/platform.h"
+#include "results/result_format.h"
 #include "session/marks.h"
 #include "session/scoring.h"
 
@@ -31,18 +32,35 @@ QStringList splitLines(const QString& text) {
     return t.split(u'\n');
 }
 
+QStringList summaryLine(const QString& percentText, const QString& grade) {
+    using namespace results::summary;
+    QStringList fields(Count);
+    fields[PercentCaption] = kPercentCaption.toString();
+    fields[Percent] = percentText;
+    fields[GradeCaption] = kGradeCaption.toString();
+    fields[Grade] = grade;
+    fields[QuestionCaption] = kQuestionCaption.toString();
+    fields[AnswerCaption] = kAnswerCaption.toString();
+    fields[ValidityCaption] = kValidityCaption.toString();
+    fields[WeightCaption] = kWeightCaption.toString();
+    fields[SecondsCaption] = kSecondsCaption.toString();
+    fields[AttemptsCaption] = kAttemptsCaption.toString();
+    fields[HelpCaption] = kHelpCaption.toString();
+    return fields;
+}
+
 } // namespace
 
 QString resultExtension(std::int16_t kind) {
     if (kind <= 0) return QString();
-    return kind <= 2 ? QStringLiteral(".CSV") : QStringLiteral(".TXT");
+    return (kind <= 2 ? results::kCsvExtension : results::kTxtExtension).toString();
 }
 
 QString resultSeparator(std::int16_t kind) {
     if (kind <= 0) return QString();
     // Kinds 5 and up share the ".TXT" of kinds 3 and 4, so they share its TAB too: a
     // spreadsheet reads a .TXT file as tab-separated.
-    return kind <= 2 ? QStringLiteral(",") : QStringLiteral("\t");
+    return (kind <= 2 ? results::kCommaSeparator : results::kTabSeparator).toString();
 }
 
 QString resultNumberText(std::int16_t number) {
@@ -76,8 +94,7 @@ Candidate candidateForResults(const Candidate& c) {
 }
 
 bool keepsResultFile(const RunState& st) {
-    return st.Cfg_Values[cfg::ResultKind] > 0 &&
-           st.Consts[CDriveType] == static_cast<int>(DriveType::Fixed);
+    return st.Cfg_Values[cfg::ResultKind] > 0 && st.Drive_Type == DriveType::Fixed;
 }
 
 bool shouldWriteResults(const RunState& st) {
@@ -86,18 +103,19 @@ bool shouldWriteResults(const RunState& st) {
 
 std::optional<QString> Write_Result_Header(const RunState& st, const QDateTime& when) {
     if (!keepsResultFile(st)) return std::nullopt;
-    const QStringList fields = {QStringLiteral("Име на теста"),
-                                QStringLiteral("клас"),
-                                QStringLiteral("№ в клас"),
-                                QStringLiteral("Име презиме фамилия"),
-                                QString(),
-                                QStringLiteral(" Дата "),
-                                when.date().toString(u"MM-dd-yyyy"),
-                                QStringLiteral(" Час "),
-                                when.time().toString(u"HH:mm:ss"),
-                                QStringLiteral(" Вид пермутация "),
-                                st.Option_Order,
-                                QStringLiteral(" Допълнителни ")};
+    using namespace results::header;
+    QStringList fields(Count);
+    fields[TestCaption] = kTestCaption.toString();
+    fields[ClassCaption] = kClassCaption.toString();
+    fields[NumberCaption] = kNumberCaption.toString();
+    fields[NameCaption] = kNameCaption.toString();
+    fields[DateCaption] = kDateCaption.toString();
+    fields[Date] = when.date().toString(kDateFormat);
+    fields[TimeCaption] = kTimeCaption.toString();
+    fields[Time] = when.time().toString(kTimeFormat);
+    fields[OptionOrderCaption] = kOptionOrderCaption.toString();
+    fields[OptionOrder] = st.Option_Order;
+    fields[ExtraCaption] = kExtraCaption.toString();
     return fields.join(resultSeparator(st.Cfg_Values[cfg::ResultKind]));
 }
 
@@ -112,16 +130,10 @@ std::optional<FinalResults> Write_Results(const RunState& st, const ContentStore
     // No counted weight leaves the percentage as it was last shown.
     out.percent =
         scorePositions(st, content, st.Nav[nav::Position]).percent.value_or(st.Nav[nav::Percent]);
-    out.percentText = numberForm(out.percent) + u'%';
+    out.percentText = numberForm(out.percent) + results::summary::kPercentSign.toString();
     out.grade = gradeFor(st, out.percent);
 
-    out.lines << QStringList{QStringLiteral("% успеваемост: "),  out.percentText,
-                             QStringLiteral("Словесна оценка "), out.grade,
-                             QStringLiteral(" Въпрос "),         QStringLiteral(" Отговор "),
-                             QStringLiteral(" Валидност "),      QStringLiteral("Тежест "),
-                             QStringLiteral(" Секунди "),        QStringLiteral("Опити"),
-                             QStringLiteral(" указания")}
-                     .join(sep);
+    out.lines << summaryLine(out.percentText, out.grade).join(sep);
 
     const int count = std::min<int>(st.Question_Count, kMaxQuestions);
     for (int w = 1; w <= count; ++w) {
@@ -129,20 +141,23 @@ std::optional<FinalResults> Write_Results(const RunState& st, const ContentStore
         const QString given =
             fixedLength(Map_Marks(st.Option_Order, st.Answer_Given[w], QStringLiteral("2"), options)
                             .left(options),
-                        6);
-        const QString key = fixedLength(mask.left(options), 6);
-        const QStringList row = {st.Test_Code,
-                                 who.className,
-                                 who.number,
-                                 who.name,
-                                 numberForm(w),
-                                 given,
-                                 numberForm(validity(given, key)) + u'_' + key,
-                                 numberForm(numericValue(content.row(ListName::Otgowori, 1, w))),
-                                 numberForm(st.Question_Seconds[w - 1]),
-                                 numberForm(st.Attempts[w]),
-                                 u'_' + fixedLength(st.Help_Usage[w], 5)};
-        out.lines << row.join(sep);
+                        results::row::kMarksWidth);
+        const QString key = fixedLength(mask.left(options), results::row::kMarksWidth);
+        using namespace results::row;
+        QStringList fields(Count);
+        fields[TestCode] = st.Test_Code;
+        fields[Class] = who.className;
+        fields[Number] = who.number;
+        fields[Name] = who.name;
+        fields[Question] = numberForm(w);
+        fields[Given] = given;
+        fields[Validity] = numberForm(validity(given, key)) + kKeySeparator.toString() + key;
+        fields[Weight] = numberForm(numericValue(content.row(ListName::Otgowori, 1, w)));
+        fields[Seconds] = numberForm(st.Question_Seconds[w - 1]);
+        fields[Attempts] = numberForm(st.Attempts[w]);
+        fields[HelpUse] =
+            kHelpMark.toString() + fixedLength(st.Help_Usage[w], results::help::Count);
+        out.lines << fields.join(sep);
         if (argumentFlag(mask, st.Cfg_Values[cfg::RequireArguments]) != 0)
             out.lines << splitLines(content.justification(w));
     }
@@ -152,7 +167,7 @@ std::optional<FinalResults> Write_Results(const RunState& st, const ContentStore
 QByteArray encodeResultLines(const QStringList& lines) {
     QByteArray bytes;
     for (const QString& line : lines)
-        bytes += encode1251(line) + "\r\n";
+        bytes += encode1251(line) + results::kLineEnd;
     return bytes;
 }
 

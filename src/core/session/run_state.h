@@ -4,6 +4,7 @@
 
 #include "config/config_file.h"
 #include "content/limits.h"
+#include "platform/platform.h"
 
 #include <QString>
 #include <array>
@@ -20,7 +21,7 @@ struct RunState {
     QString Test_Code;
     QString Cfg_Path;
     QString Lock_Path;
-    std::array<std::uint8_t, 16> Consts{}; // 1..9 control-array bounds, 15 the drive type
+    DriveType Drive_Type = DriveType::Unknown; // of the current directory
     std::uint8_t Mandatory_Count = 0;
 
     // Settings and grade scale from the configuration file.
@@ -99,19 +100,5 @@ enum Index : int {
     SavingStep = 30,       // whole units per question row
 };
 } // namespace bar
-
-// Indexes of Consts.
-enum ConstIndex : int {
-    CTextOtg = 1,
-    CCmdTest = 2,
-    COtgoworE = 3,
-    CLabel1 = 4,
-    CTextDru = 5,
-    CKlas = 6,
-    CShapeLenta = 7,
-    COtgoworM = 8,
-    CFrame = 9,
-    CDriveType = 15
-};
 
 } // namespace izpit

@@ -19,7 +19,7 @@ RunState endState(const ContentStore& content, const ConfigSettings& settings, c
     st.Test_Code = content.row(ListName::List_awtori, 0, CodeRow).toUpper();
     st.Question_Count = static_cast<std::uint8_t>(count(content, QuestionsRow));
     st.Option_Count = static_cast<std::uint8_t>(count(content, OptionsRow));
-    st.Consts[CDriveType] = static_cast<std::uint8_t>(DriveType::Fixed);
+    st.Drive_Type = DriveType::Fixed;
     ConfigSettings s = settings;
     s.code = st.Test_Code;
     s.values[cfg::ResultKind] = run.kind;
@@ -63,7 +63,7 @@ Candidate candidateOf(const Run& run) {
 } // namespace
 
 QString rightMarks(const ContentStore& content, int k) {
-    return content.row(ListName::Otgowori, 0, k).left(count(content, OptionsRow));
+    return content.question(k).mask.left(count(content, OptionsRow));
 }
 
 QString fileName(const ContentStore& content, const Run& run) {

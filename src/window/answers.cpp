@@ -2,6 +2,8 @@
 
 #include "window/test_nach.h"
 
+#include "messages/catalogue.h"
+
 #include "lang/basic.h"
 #include "session/marks.h"
 #include "session/scoring.h"
@@ -32,7 +34,7 @@ void Test_Nach::cmdTest_Click(int Index) {
         break;
     case 1:
         if (st.Answer_Given[q] == kUnanswered)
-            Greska_Otgowor1(24);
+            Greska_Otgowor1(kAnswerFirst);
         else if (st.Nav[nav::Highest] > 1)
             Evaluate_Answers(0);
         break;
@@ -91,7 +93,7 @@ void Test_Nach::Unlock_Marks() {
 }
 
 void Test_Nach::Use_Hint() {
-    if (Greska_Otgowor1(22) != u"Yes") return;
+    if (Greska_Otgowor1(kAskHint) != MessageAnswer::Yes) return;
     cmdTest[5]->setEnabled(false);
     const int q = st.Nav[nav::OnScreen];
     const QString key = fixedLength(st.Answer_Key[q], 6);
@@ -121,7 +123,7 @@ void Test_Nach::Evaluate_Answers(std::uint8_t silent) {
     if (answerBarsDueOnEvaluation(st)) Refresh_Answer_Bars();
     Text_Dru[2]->setVisible(st.Cfg_Values[cfg::ShowEvaluation] > 0);
     Text_Dru[3]->setVisible(st.Cfg_Values[cfg::ShowEvaluation] > 0);
-    if (p < st.Mandatory_Count && silent == 0) Greska_Otgowor1(25);
+    if (p < st.Mandatory_Count && silent == 0) Greska_Otgowor1(kMandatoryNotReached);
     if (p >= st.Mandatory_Count) {
         if (s.percent) {
             Text_Dru[2]->setText(numberForm(*s.percent) + u'%');

@@ -2,6 +2,8 @@
 
 #include "window/test_nach.h"
 
+#include "messages/catalogue.h"
+
 #include "lang/basic.h"
 #include "session/marks.h"
 #include "session/order.h"
@@ -32,7 +34,7 @@ std::uint8_t Test_Nach::Find_Empty_Entry() {
 void Test_Nach::Start_Test() {
     if (st.Cfg_Values[cfg::RequireDetails] > 0) {
         if (Find_Empty_Entry() != 0) {
-            Greska_Otgowor1(4);
+            Greska_Otgowor1(kDetailsMissing);
             return;
         }
     } else if (Text_Dru[0]->text().isEmpty()) {

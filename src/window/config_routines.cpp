@@ -11,14 +11,15 @@ namespace izpit {
 
 void Test_Nach::Check_Config_File(const QString& path) {
     const auto length = platform.fileLength(path);
-    if (ReportFileStatus(path) != 0 || !length || *length % kRecordSize != 0) Fatal_Message(1);
+    if (ReportFileStatus(path) != 0 || !length || *length % kRecordSize != 0)
+        Fatal_Message(kConfigMissing);
 }
 
 void Test_Nach::Read_Config(const QString& path) {
     const std::optional<QByteArray> bytes = platform.readFileExclusive(path);
     // The file may have been removed or replaced since the check: what is read must pass it too.
     if ((!bytes && !platform.fileExists(path)) || (bytes && bytes->size() % kRecordSize != 0))
-        return Fatal_Message(1);
+        return Fatal_Message(kConfigMissing);
     if (!bytes) {
         showMessage(plainMessage(
             kConfigUnreadable, kMessageTitle,

@@ -6,14 +6,14 @@
 
 namespace izpit {
 
-QString Test_Nach::Greska_Otgowor1(std::uint8_t Ot_kyde) {
-    if (Ot_kyde == 27) mnu_help->setEnabled(false);
+MessageAnswer Test_Nach::Greska_Otgowor1(std::uint8_t Ot_kyde) {
+    if (Ot_kyde == kArgumentAsked) mnu_help->setEnabled(false);
     const MessageContext context{st.Cfg_Path, st.Test_Code, st.Mandatory_Count};
     const MessageAnswer answer = showMessage(messageRequest(Ot_kyde, context));
     // A box closed by the end of the program (the whole-test time ran out while it was open)
     // answers "No", which every caller takes as "do nothing more".
-    if (ended()) return QStringLiteral("No");
-    return answer == MessageAnswer::Yes ? QStringLiteral("Yes") : QStringLiteral("No");
+    if (ended()) return MessageAnswer::No;
+    return answer == MessageAnswer::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
 MessageAnswer Test_Nach::showMessage(const MessageRequest& request) {

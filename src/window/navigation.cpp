@@ -2,6 +2,8 @@
 
 #include "window/test_nach.h"
 
+#include "messages/catalogue.h"
+
 #include "lang/basic.h"
 #include "session/marks.h"
 #include "timing/progress_bars.h"
@@ -26,7 +28,7 @@ void Test_Nach::Next_Question() {
         Text_otg[7]->setReadOnly(true);
     }
     if (st.Help_Usage[q].mid(4, 1) == u"1" && st.Cfg_Values[cfg::TrainingMode] > 0) {
-        if (Greska_Otgowor1(26) == u"No") {
+        if (Greska_Otgowor1(kAskSkipExplanation) == MessageAnswer::No) {
             if (!ended()) Show_Explanation();
             return;
         }
@@ -37,11 +39,11 @@ void Test_Nach::Next_Question() {
         return;
     }
     if (p == st.Question_Count) {
-        Greska_Otgowor1(23);
+        Greska_Otgowor1(kLastQuestion);
         return;
     }
     if (st.Answer_Given[q] == kUnanswered && st.Cfg_Values[cfg::AllowBack] <= 0) {
-        if (Greska_Otgowor1(18) == u"No") return;
+        if (Greska_Otgowor1(kAskLeaveUnanswered) == MessageAnswer::No) return;
     }
     if ((st.Answer_Given[q] != kUnanswered || st.Cfg_Values[cfg::AllowSkip] > 0) &&
         p < st.Question_Count)
@@ -98,7 +100,7 @@ void Test_Nach::Previous_Question() {
 void Test_Nach::Show_Explanation() {
     const int q = st.Nav[nav::OnScreen];
     if (st.Answer_Given[q] == kUnanswered) {
-        Greska_Otgowor1(24);
+        Greska_Otgowor1(kAnswerFirst);
         return;
     }
     if (st.Cfg_Values[cfg::TrainingMode] > 0) {
@@ -110,9 +112,8 @@ void Test_Nach::Show_Explanation() {
         store.setJustification(q, panel);
         panel += QStringLiteral("\r\n==========\r\n");
     }
-    const QStringList rows = store.rows(ListName::Text_Opis, q);
-    for (int i = 1; i < rows.size(); ++i)
-        panel += QStringLiteral("\r\n") + rows[i];
+    for (const QString& line : store.question(q).explanation)
+        panel += QStringLiteral("\r\n") + line;
     setBoxText(Text_otg[7], panel);
     Lock_Marks();
     Show_Explanation_Picture();

@@ -14,8 +14,11 @@
 namespace izpit {
 
 namespace {
-double pictureFlag(const ContentStore& store, ListName list, int k) {
-    return numericValue(store.row(list, 0, k));
+double pictureFlag(const ContentStore& store, int k) {
+    return numericValue(store.question(k).pictureFlag);
+}
+double explanationPictureFlag(const ContentStore& store, int k) {
+    return numericValue(store.question(k).explanationPictureFlag);
 }
 } // namespace
 
@@ -58,7 +61,7 @@ void Test_Nach::Show_Question_Picture() {
     Picture_T->hide();
     st.Picture_Mode = NoPicture;
     const int k = st.Nav[nav::OnScreen];
-    const double flag = pictureFlag(store, ListName::GraW_Flags, k);
+    const double flag = pictureFlag(store, k);
     if (!(flag > 0)) return;
     // The first showing decodes the picture.
     st.Picture_Mode =
@@ -72,17 +75,17 @@ void Test_Nach::Show_Question_Picture() {
 void Test_Nach::Decode_Ahead() {
     if (ended()) return;
     const int k = st.Nav[nav::OnScreen];
-    if (pictureFlag(store, ListName::GraO_Flags, k) > 0) store.picture(PictureStore::Test_GraO, k);
+    if (explanationPictureFlag(store, k) > 0) store.picture(PictureStore::Test_GraO, k);
     const int next = st.Nav[nav::Position] + 1;
     if (next > st.Question_Count) return;
     const int q = questionAtPosition(next);
-    if (pictureFlag(store, ListName::GraW_Flags, q) > 0) store.picture(PictureStore::Test_GraW, q);
+    if (pictureFlag(store, q) > 0) store.picture(PictureStore::Test_GraW, q);
 }
 
 void Test_Nach::Show_Explanation_Picture() {
     const int k = st.Nav[nav::OnScreen];
-    const double question = pictureFlag(store, ListName::GraW_Flags, k);
-    const double explanation = pictureFlag(store, ListName::GraO_Flags, k);
+    const double question = pictureFlag(store, k);
+    const double explanation = explanationPictureFlag(store, k);
     st.Picture_Mode = explanationPictureMode(
         question, question > 0 && !store.picture(PictureStore::Test_GraW, k).isNull(), explanation,
         explanation > 0 && !store.picture(PictureStore::Test_GraO, k).isNull());

@@ -2,6 +2,8 @@
 
 #include "window/test_nach.h"
 
+#include "messages/catalogue.h"
+
 #include "lang/basic.h"
 #include "session/marks.h"
 #include "session/order.h"
@@ -19,7 +21,7 @@ namespace izpit {
 void Test_Nach::Show_Question() {
     Set_Current_Question();
     const int q = st.Nav[nav::OnScreen];
-    const QString mask = store.row(ListName::Otgowori, 0, q);
+    const QString mask = store.question(q).mask;
     const int count = correctCount(mask, st.Option_Count);
     st.Question_Flags[2] =
         static_cast<std::uint8_t>(count < 2 ? st.Cfg_Values[cfg::SingleChoiceButtons] : 0);
@@ -28,7 +30,7 @@ void Test_Nach::Show_Question() {
     Set_Argument_Flag(static_cast<std::uint8_t>(q));
     Show_Question_Texts();
     if (st.Question_Flags[1] == 1) {
-        Greska_Otgowor1(27);
+        Greska_Otgowor1(kArgumentAsked);
         Text_otg[7]->setReadOnly(false);
         setBoxText(Text_otg[7], store.justification(q));
     } else {
@@ -56,14 +58,14 @@ int Test_Nach::questionAtPosition(int p) const {
 
 void Test_Nach::Set_Argument_Flag(std::uint8_t q) {
     st.Question_Flags[1] =
-        argumentFlag(store.row(ListName::Otgowori, 0, q), st.Cfg_Values[cfg::RequireArguments]);
+        argumentFlag(store.question(q).mask, st.Cfg_Values[cfg::RequireArguments]);
 }
 
 void Test_Nach::Show_Question_Texts() {
     const int q = st.Nav[nav::OnScreen];
     const int p = st.Nav[nav::Position];
-    setBoxText(Text_otg[0],
-               numberForm(p) + QStringLiteral(". ") + store.row(ListName::Text_wyp, q, 1));
+    const QuestionView question = store.question(q);
+    setBoxText(Text_otg[0], numberForm(p) + QStringLiteral(". ") + question.text);
     for (int i = 1; i <= st.Option_Count; ++i)
         Text_otg[i]->setToolTip(
             st.Cfg_Values[cfg::QuestionHelp] > 0
@@ -72,14 +74,14 @@ void Test_Nach::Show_Question_Texts() {
     Text_otg[0]->setToolTip(
         st.Cfg_Values[cfg::HelpButton] <= 0
             ? QString()
-            : QStringLiteral("Относителната тежест на въпроса при оценяване е ") +
-                  store.row(ListName::Otgowori, 1, q));
-    st.Answer_Key[q] = Map_Marks(st.Option_Order, store.row(ListName::Otgowori, 0, q),
-                                 QStringLiteral("1"), st.Option_Count);
+            : QStringLiteral("Относителната тежест на въпроса при оценяване е ") + question.weight);
+    st.Answer_Key[q] =
+        Map_Marks(st.Option_Order, question.mask, QStringLiteral("1"), st.Option_Count);
     for (int i = 1; i <= st.Option_Count; ++i) {
         const int e = static_cast<int>(numericValue(st.Option_Order.mid(i - 1, 1)));
-        setBoxText(Text_otg[i], Option_Prefix(st.Cfg_Values[cfg::NumberingStyle], i) +
-                                    store.row(ListName::Distrak, q, e));
+        setBoxText(Text_otg[i],
+                   Option_Prefix(st.Cfg_Values[cfg::NumberingStyle], i) +
+                       question.options.at(std::size_t(std::clamp(e, 0, kMaxOptions))));
     }
     Text_Dru[1]->setText(
         QStringLiteral("№%1/%2/%3").arg(p).arg(st.Nav[nav::Highest]).arg(st.Question_Count));

@@ -36,7 +36,7 @@ void Test_Nach::Start_Result_File() {
     const auto lastWrite = exists ? platform.lastWriteTime(st.Result_Path) : std::nullopt;
     switch (startupResultStep(st, exists, lastWrite, platform.now())) {
     case StartupResult::TooSoon:
-        return Fatal_Message(20);
+        return Fatal_Message(kRepeatTooSoon);
     case StartupResult::DeleteOld:
         oldResultsDue = true;
         break;

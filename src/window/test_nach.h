@@ -76,7 +76,8 @@ class Test_Nach : public QMainWindow {
     QAction* mnu_help_dopuln_pomoshN = nullptr;
 
     // --- messages (greska.cpp) ---
-    QString Greska_Otgowor1(std::uint8_t Ot_kyde);
+    // Yes or No; a box closed by the end of the program answers No.
+    MessageAnswer Greska_Otgowor1(std::uint8_t Ot_kyde);
     void Fatal_Message(std::uint8_t Ot_kyde);
     // Every box of the program goes through here.
     MessageAnswer showMessage(const MessageRequest& request);

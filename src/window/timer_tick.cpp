@@ -2,6 +2,8 @@
 
 #include "window/test_nach.h"
 
+#include "messages/catalogue.h"
+
 #include "timing/time_keeping.h"
 
 #include <QLabel>
@@ -85,7 +87,7 @@ void Test_Nach::Timer1_Timer() {
     }
     // The clock goes on while a box is open, but never puts a second question over it.
     if (tick.askMoveOn && !messageOpen()) {
-        if (Greska_Otgowor1(8) == u"Yes") {
+        if (Greska_Otgowor1(kAskMoveOn) == MessageAnswer::Yes) {
             st.Limit_Clock = 0;
             Next_Question();
         }

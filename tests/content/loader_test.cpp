@@ -103,6 +103,35 @@ TEST(Loader, MinimalSourceIsValid) {
     EXPECT_TRUE(c.ok()) << c.faults.value(0).toString().toStdString();
 }
 
+// The typed view of a question reads what the source wrote, key by key.
+TEST(Loader, AQuestionReadsAsItsSourceWroteIt) {
+    QString text = minimalSource();
+    text.replace(
+        QStringLiteral("text = \"Q2\"\noptions = [\"a\", \"b\", \"c\"]\nmask = \"0100000\"\n"
+                       "weight = \"1\"\n"),
+        QStringLiteral("help = \"H\"\ntext = \"Q2\"\nanswer_help = \"AH\"\n"
+                       "options = [\"x\", \"y\", \"z\"]\njustification = \"?\"\n"
+                       "info = \"I\"\nexplanation = [\"E1\", \"E2\"]\n"
+                       "mask = \"1010001\"\nweight = \"2.5\"\n"));
+    Source src(text.toUtf8());
+    const LoadedContent c = src.load();
+    ASSERT_TRUE(c.ok()) << c.faults.value(0).toString().toStdString();
+    const QuestionView q = c.store.question(2);
+    EXPECT_EQ(q.help, QStringLiteral("H"));
+    EXPECT_EQ(q.text, QStringLiteral("Q2"));
+    EXPECT_EQ(q.answerHelp, QStringLiteral("AH"));
+    EXPECT_EQ(q.options[1], QStringLiteral("x"));
+    EXPECT_EQ(q.options[3], QStringLiteral("z"));
+    EXPECT_EQ(q.info, QStringLiteral("I"));
+    EXPECT_EQ(q.explanation, (QStringList{QStringLiteral("E1"), QStringLiteral("E2")}));
+    EXPECT_EQ(q.mask, QStringLiteral("1010001"));
+    EXPECT_EQ(q.weight, QStringLiteral("2.5"));
+    EXPECT_EQ(c.store.justification(2), QStringLiteral("?"));
+    // Its neighbour is its own.
+    EXPECT_EQ(c.store.question(3).text, QStringLiteral("Q3"));
+    EXPECT_TRUE(c.store.question(3).explanation.isEmpty());
+}
+
 TEST(Loader, TestCodeOfUpToTwentyCharacters) {
     // The code names the test's files; 20 letters, digits, "_" or "-" at most.
     const struct {

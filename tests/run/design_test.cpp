@@ -164,11 +164,11 @@ TEST(Messages, AnswersYesOnlyForYes) {
     Harness h;
     Test_Nach& w = h.window();
     h.platform.expectMessage(2, MessageAnswer::Yes);
-    EXPECT_EQ(w.Greska_Otgowor1(2), QStringLiteral("Yes"));
+    EXPECT_EQ(w.Greska_Otgowor1(2), MessageAnswer::Yes);
     h.platform.expectMessage(2, MessageAnswer::No);
-    EXPECT_EQ(w.Greska_Otgowor1(2), QStringLiteral("No"));
+    EXPECT_EQ(w.Greska_Otgowor1(2), MessageAnswer::No);
     h.platform.expectMessage(4, MessageAnswer::Ok);
-    EXPECT_EQ(w.Greska_Otgowor1(4), QStringLiteral("No"));
+    EXPECT_EQ(w.Greska_Otgowor1(4), MessageAnswer::No);
     EXPECT_EQ(h.platform.shown.back().title, QStringLiteral("Мирадел"));
     EXPECT_EQ(h.platform.endCount, 0);
 }

@@ -122,7 +122,9 @@ TEST(GenerateOrder, ShuffledStepNeverDividesTheCount) {
             ASSERT_NE(st.Order_Offset, 1); // 1 and 31 are never drawn
             ASSERT_NE(st.Order_Step, 31);
             ASSERT_NE(st.Order_Step, 1);
-            if (n == 21) ASSERT_NE(runningOrder(st), inOrder) << seed;
+            if (n == 21) {
+                ASSERT_NE(runningOrder(st), inOrder) << seed;
+            }
         }
     }
 }

@@ -5,6 +5,22 @@
 
 namespace izpit {
 
+QuestionView ContentStore::question(int k) const {
+    QuestionView q;
+    q.help = row(ListName::Text_wyp, k, 0);
+    q.text = row(ListName::Text_wyp, k, 1);
+    q.answerHelp = row(ListName::Distrak, k, 0);
+    for (int i = 1; i <= kMaxOptions; ++i)
+        q.options[std::size_t(i)] = row(ListName::Distrak, k, i);
+    q.info = row(ListName::Text_Opis, k, 0);
+    q.explanation = rows(ListName::Text_Opis, k).mid(1);
+    q.mask = row(ListName::Otgowori, 0, k);
+    q.weight = row(ListName::Otgowori, 1, k);
+    q.pictureFlag = row(ListName::GraW_Flags, 0, k);
+    q.explanationPictureFlag = row(ListName::GraO_Flags, 0, k);
+    return q;
+}
+
 namespace {
 const QStringList kNoRows;
 const QImage kNoPicture;

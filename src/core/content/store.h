@@ -39,8 +39,26 @@ enum IdentityRow {
     OptionsRow = 5
 };
 
+// One question as the run reads it, gathered from the lists above (which stay the store's
+// form: the loader fills them row for row).
+struct QuestionView {
+    QString help;                                 // Text_wyp(k) row 0
+    QString text;                                 // Text_wyp(k) row 1
+    QString answerHelp;                           // Distrak(k) row 0
+    std::array<QString, kMaxOptions + 1> options; // Distrak(k) rows 1..6, by option number
+    QString info;                                 // Text_Opis(k) row 0
+    QStringList explanation;                      // Text_Opis(k) rows 1..
+    QString mask;                                 // Otgowori(0) row k: "1" marks a right option
+    QString weight;                               // Otgowori(1) row k, as written
+    QString pictureFlag;                          // Grafika_Spi(0) row k of Test_GraW
+    QString explanationPictureFlag;               // Grafika_Spi(0) row k of Test_GraO
+};
+
 class ContentStore {
   public:
+    // Question k (1..kQuestionSlots); empty texts for a question the test does not have.
+    QuestionView question(int k) const;
+
     int rowCount(ListName list, int index) const;
     // Empty text at or beyond the row count.
     QString row(ListName list, int index, int row) const;

@@ -8,36 +8,36 @@ const QString CRLF = QStringLiteral("\r\n");
 
 std::optional<CatalogueEntry> catalogueEntry(int code) {
     switch (code) {
-    case 1:
-        return CatalogueEntry{272};
-    case 2:
-        return CatalogueEntry{260};
-    case 4:
-        return CatalogueEntry{256};
-    case 8:
-        return CatalogueEntry{260};
-    case 10:
-        return CatalogueEntry{16};
-    case 18:
-        return CatalogueEntry{260};
-    case 20:
-        return CatalogueEntry{16};
-    case 22:
-        return CatalogueEntry{260};
-    case 23:
-        return CatalogueEntry{256};
-    case 24:
-        return CatalogueEntry{256};
-    case 25:
-        return CatalogueEntry{256};
-    case 26:
-        return CatalogueEntry{260};
-    case 27:
-        return CatalogueEntry{256};
-    case 54:
-        return CatalogueEntry{16};
-    case 58:
-        return CatalogueEntry{16};
+    case kConfigMissing:
+        return CatalogueEntry{kButtonOk | kIconStop | kSecondDefault};
+    case kAskExit:
+        return CatalogueEntry{kButtonsYesNo | kSecondDefault};
+    case kDetailsMissing:
+        return CatalogueEntry{kButtonOk | kSecondDefault};
+    case kAskMoveOn:
+        return CatalogueEntry{kButtonsYesNo | kSecondDefault};
+    case kSecondStart:
+        return CatalogueEntry{kButtonOk | kIconStop};
+    case kAskLeaveUnanswered:
+        return CatalogueEntry{kButtonsYesNo | kSecondDefault};
+    case kRepeatTooSoon:
+        return CatalogueEntry{kButtonOk | kIconStop};
+    case kAskHint:
+        return CatalogueEntry{kButtonsYesNo | kSecondDefault};
+    case kLastQuestion:
+        return CatalogueEntry{kButtonOk | kSecondDefault};
+    case kAnswerFirst:
+        return CatalogueEntry{kButtonOk | kSecondDefault};
+    case kMandatoryNotReached:
+        return CatalogueEntry{kButtonOk | kSecondDefault};
+    case kAskSkipExplanation:
+        return CatalogueEntry{kButtonsYesNo | kSecondDefault};
+    case kArgumentAsked:
+        return CatalogueEntry{kButtonOk | kSecondDefault};
+    case kConfigChanged:
+        return CatalogueEntry{kButtonOk | kIconStop};
+    case kConfigOfAnotherVersion:
+        return CatalogueEntry{kButtonOk | kIconStop};
     default:
         return std::nullopt;
     }
@@ -45,57 +45,57 @@ std::optional<CatalogueEntry> catalogueEntry(int code) {
 
 QString messagePrompt(int code, const MessageContext& c) {
     switch (code) {
-    case 1:
+    case kConfigMissing:
         return QStringLiteral("1") + CRLF + QStringLiteral("Липсва конфигурационният файл  ") +
                c.cfgPath + CRLF +
                QStringLiteral("Моля, копирайте изпълнимия и конфигурационния файл") + CRLF +
                QStringLiteral("в основната директория C:\\TEST ");
-    case 2:
+    case kAskExit:
         return QStringLiteral("Желаете ли изход от теста?");
-    case 4:
+    case kDetailsMissing:
         return QStringLiteral("Липсват пълни данни за име, клас и номер!");
-    case 8:
+    case kAskMoveOn:
         return QStringLiteral("Да премина ли към следващия въпрос?");
-    case 10:
+    case kSecondStart:
         return QStringLiteral("Opitwate se neregllamentirano da") + CRLF +
                QStringLiteral("startirate powtorno syshiq test!") + CRLF +
                QStringLiteral("Опитвате се нерегламентирано да ") + CRLF +
                QStringLiteral("стартирате повторно същия тест!!");
-    case 18:
+    case kAskLeaveUnanswered:
         return QStringLiteral(
                    "В този режим на теста нямате възможност да се върнете към текущия въпрос!") +
                CRLF + QStringLiteral("Действително ли ще оставите този въпрос без отговор?");
-    case 20:
+    case kRepeatTooSoon:
         return QStringLiteral("Прекалено честото повтаряне на един и същ материал") + CRLF +
                QStringLiteral("не довежда до разбиране на материята, а до наизустяване му!");
-    case 22:
+    case kAskHint:
         return QStringLiteral("Чрез този бутон ще изключите един от неверните отговори,") + CRLF +
                QStringLiteral("но ще получите по-малък брой точки за този въпрос!") + CRLF +
                QStringLiteral("    Желаете ли подобна помощ?");
-    case 23:
+    case kLastQuestion:
         return QStringLiteral("Това беше последният въпрос от") + CRLF +
                QStringLiteral("теста. Използвайте бутон оцени.");
-    case 24:
+    case kAnswerFirst:
         return QStringLiteral("Трябва първо да отговорите на") + CRLF +
                QStringLiteral("поставения въпрос от теста.");
-    case 25:
+    case kMandatoryNotReached:
         return QStringLiteral("Трябва да сте отговорили на задължителния") + CRLF +
                QStringLiteral("брой въпроси от теста. В случая те са ") +
                QString::number(c.mandatoryCount);
-    case 26:
+    case kAskSkipExplanation:
         return QStringLiteral("В момента работи обучителен режим на теста и е препоръчително") +
                CRLF +
                QStringLiteral("да се запознаете с приложените разяснения чрез бутон ''Обясни''") +
                CRLF + QStringLiteral("Действително ли не желаете да се запознаете с обясненията? ");
-    case 27:
+    case kArgumentAsked:
         return QStringLiteral("Нужно е да аргументирате отговора си като напишете") + CRLF +
                QStringLiteral("в текстовото поле кратък текст за обяснение.") + CRLF +
                QStringLiteral("Липсата на доводи ще намали оценката Ви!");
-    case 54:
+    case kConfigChanged:
         return QStringLiteral("54") + CRLF +
                QStringLiteral("Моля, възстановете оригиналния конфигурационен файл") + CRLF +
                c.testCode + QStringLiteral(".CFG и едва след това стартирайте теста");
-    case 58:
+    case kConfigOfAnotherVersion:
         return QStringLiteral("58") + CRLF +
                QStringLiteral("Моля, актуализирайте инсталацията на конфигурационен файл") + CRLF +
                c.testCode +
@@ -110,10 +110,11 @@ MessageRequest messageRequest(int code, const MessageContext& context) {
     r.code = code;
     r.title = kMessageTitle;
     r.text = messagePrompt(code, context);
-    const int value = catalogueEntry(code).value_or(CatalogueEntry{256}).buttonValue;
-    r.buttons = (value & 4) ? MessageButtons::YesNo : MessageButtons::Ok;
-    r.icon = (value & 16) ? MessageIcon::Stop : MessageIcon::None;
-    r.secondButtonDefault = (value & 256) != 0;
+    const int value =
+        catalogueEntry(code).value_or(CatalogueEntry{kButtonOk | kSecondDefault}).buttonValue;
+    r.buttons = (value & kButtonsYesNo) ? MessageButtons::YesNo : MessageButtons::Ok;
+    r.icon = (value & kIconStop) ? MessageIcon::Stop : MessageIcon::None;
+    r.secondButtonDefault = (value & kSecondDefault) != 0;
     return r;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 namespace izpit {
@@ -17,9 +18,36 @@ struct MessageContext {
     int mandatoryCount = 0;
 };
 
+// The catalogue's codes, by what each message says.
+enum MessageCode : std::uint8_t {
+    kConfigMissing = 1,          // fatal
+    kAskExit = 2,                // Yes/No
+    kDetailsMissing = 4,         //
+    kAskMoveOn = 8,              // Yes/No: the question's time is over
+    kSecondStart = 10,           // fatal: the lock file of another run
+    kAskLeaveUnanswered = 18,    // Yes/No: a forward-only test
+    kRepeatTooSoon = 20,         // fatal
+    kAskHint = 22,               // Yes/No: the hint costs points
+    kLastQuestion = 23,          //
+    kAnswerFirst = 24,           //
+    kMandatoryNotReached = 25,   //
+    kAskSkipExplanation = 26,    // Yes/No: in training
+    kArgumentAsked = 27,         //
+    kConfigChanged = 54,         // fatal
+    kConfigOfAnotherVersion = 58 // fatal
+};
+
+// The bits of a box's button value, added up in the catalogue's entries.
+enum ButtonKind : int {
+    kButtonOk = 0,
+    kButtonsYesNo = 4,
+    kIconStop = 16,
+    kSecondDefault = 256, // the second button is preselected (a lone OK button stays default)
+};
+
 // Which codes end the program is the caller's choice (Fatal_Message), not the entry's.
 struct CatalogueEntry {
-    int buttonValue = 0; // 16, 256, 260 or 272
+    int buttonValue = 0; // ButtonKind bits
 };
 
 // The catalogue entry of a code; nothing for a code the program never raises.

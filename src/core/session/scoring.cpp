@@ -15,7 +15,7 @@ Score scorePositions(const RunState& st, const ContentStore& content, int p) {
     for (int k = 1; k <= n; ++k) {
         const int q = Question_At(st, k);
         if (q < 0 || q > kMaxQuestions) continue;
-        const double w = numericValue(content.row(ListName::Otgowori, 1, q));
+        const double w = numericValue(content.question(q).weight);
         s.total += w;
         if (st.Answer_Given[q] != kUnanswered && st.Answer_Given[q] == st.Answer_Key[q]) {
             // The penalty term is computed in single precision.

@@ -137,7 +137,8 @@ std::optional<FinalResults> Write_Results(const RunState& st, const ContentStore
 
     const int count = std::min<int>(st.Question_Count, kMaxQuestions);
     for (int w = 1; w <= count; ++w) {
-        const QString mask = content.row(ListName::Otgowori, 0, w);
+        const QuestionView question = content.question(w);
+        const QString& mask = question.mask;
         const QString given =
             fixedLength(Map_Marks(st.Option_Order, st.Answer_Given[w], QStringLiteral("2"), options)
                             .left(options),
@@ -152,7 +153,7 @@ std::optional<FinalResults> Write_Results(const RunState& st, const ContentStore
         fields[Question] = numberForm(w);
         fields[Given] = given;
         fields[Validity] = numberForm(validity(given, key)) + kKeySeparator.toString() + key;
-        fields[Weight] = numberForm(numericValue(content.row(ListName::Otgowori, 1, w)));
+        fields[Weight] = numberForm(numericValue(question.weight));
         fields[Seconds] = numberForm(st.Question_Seconds[w - 1]);
         fields[Attempts] = numberForm(st.Attempts[w]);
         fields[HelpUse] =

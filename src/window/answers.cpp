@@ -111,8 +111,8 @@ void Test_Nach::Use_Hint() {
     // The focus goes back to the options that are left; Tab reaches them again there.
     Focus_First_Option();
     st.Hints_Used[q] = 1;
-    st.Help_Usage[q] = fixedLength(st.Help_Usage[q], 5);
-    st.Help_Usage[q][0] = u'2';
+    st.Help_Usage[q] = fixedLength(st.Help_Usage[q], results::help::Count);
+    st.Help_Usage[q][results::help::Hint] = results::help::kUsed;
 }
 
 void Test_Nach::Evaluate_Answers(std::uint8_t silent) {

@@ -421,11 +421,11 @@ void Test_Nach::connectEvents() {
     connect(mnu_help_dopuln_pomosh, &QAction::triggered, this,
             [this] { Show_Help_Rows(ListName::Text_Opis, 0); });
     connect(mnu_help_dopuln_wypros, &QAction::triggered, this,
-            [this] { Use_Question_Help(ListName::Text_wyp, 2); });
+            [this] { Use_Question_Help(ListName::Text_wyp, results::help::QuestionHelp); });
     connect(mnu_Test_Dis_OtgoworiN, &QAction::triggered, this,
-            [this] { Use_Question_Help(ListName::Distrak, 3); });
+            [this] { Use_Question_Help(ListName::Distrak, results::help::AnswerHelp); });
     connect(mnu_help_dopuln_pomoshN, &QAction::triggered, this,
-            [this] { Use_Question_Help(ListName::Text_Opis, 4); });
+            [this] { Use_Question_Help(ListName::Text_Opis, results::help::OtherInformation); });
 }
 
 } // namespace izpit

@@ -14,9 +14,9 @@ namespace izpit {
 namespace {
 const QString CRLF = QStringLiteral("\r\n");
 
-void setUsage(QString& usage, int character, QChar value) {
-    usage = fixedLength(usage, 5);
-    usage[character - 1] = value;
+void setUsage(QString& usage, results::help::Item item, QChar value) {
+    usage = fixedLength(usage, results::help::Count);
+    usage[item] = value;
 }
 } // namespace
 
@@ -38,11 +38,11 @@ void Test_Nach::Show_Help_Rows(ListName family, int k) {
     setBoxText(Text_otg[7], text);
 }
 
-void Test_Nach::Use_Question_Help(ListName family, int character) {
+void Test_Nach::Use_Question_Help(ListName family, results::help::Item item) {
     const int q = st.Nav[nav::OnScreen];
     if (q <= 0) return;
     Show_Help_Rows(family, q);
-    setUsage(st.Help_Usage[q], character, u'2');
+    setUsage(st.Help_Usage[q], item, results::help::kUsed);
 }
 
 void Test_Nach::Describe_Test_Mode() {
@@ -50,18 +50,21 @@ void Test_Nach::Describe_Test_Mode() {
     const QStringList lines = {
         QStringLiteral(" "),
         QStringLiteral("Режимът на теста в момента е:"),
-        (c[1] == 1 || c[0] == 1 ? QStringLiteral("   - динамичен  - с")
-                                : QStringLiteral("   - статичен - без")) +
+        (c[cfg::ShuffleOptions] == 1 || c[cfg::ShuffleQuestions] == 1
+             ? QStringLiteral("   - динамичен  - с")
+             : QStringLiteral("   - статичен - без")) +
             QStringLiteral(" промяна поредността на въпроси/отговори"),
-        (c[21] == 1 ? QStringLiteral("   - едновариантен")
-                    : QStringLiteral("   - многовариантен")) +
+        (c[cfg::SingleChoiceButtons] == 1 ? QStringLiteral("   - едновариантен")
+                                          : QStringLiteral("   - многовариантен")) +
             QStringLiteral(" отговор"),
-        (c[2] == 1 ? QStringLiteral("   - с") : QStringLiteral("   - без")) +
+        (c[cfg::AllowBack] == 1 ? QStringLiteral("   - с") : QStringLiteral("   - без")) +
             QStringLiteral(" възможност за връщане към предходен въпрос"),
-        c[20] == 1 ? QStringLiteral("   - полуотворен тест - задължително се въвежда текст за "
-                                    "аргументиране на отговора")
-                   : QStringLiteral("   - затворен тест"),
-        c[5] == 1 ? QStringLiteral("   - обучаващ и оценяващ") : QStringLiteral("   - оценяващ"),
+        c[cfg::RequireArguments] == 1
+            ? QStringLiteral("   - полуотворен тест - задължително се въвежда текст за "
+                             "аргументиране на отговора")
+            : QStringLiteral("   - затворен тест"),
+        c[cfg::TrainingMode] == 1 ? QStringLiteral("   - обучаващ и оценяващ")
+                                  : QStringLiteral("   - оценяващ"),
         QStringLiteral("     Броят въпроси в теста е ") +
             store.row(ListName::List_awtori, 0, QuestionsRow),
         QStringLiteral(
@@ -74,25 +77,26 @@ void Test_Nach::Offer_Question_Help() {
     const int q = st.Nav[nav::OnScreen];
     cmdTest[0]->setEnabled(false);
     cmdTest[0]->hide();
+    using namespace results::help;
     QString& usage = st.Help_Usage[q];
-    usage = fixedLength(usage, 5);
+    usage = fixedLength(usage, Count);
     if (st.Cfg_Values[cfg::TrainingMode] > 0 && store.rowCount(ListName::Text_Opis, q) >= 1 &&
-        usage[4] < u'1')
-        usage[4] = u'1';
-    if (st.Cfg_Values[cfg::HintButton] > 0) usage[0] = u'1';
+        usage[Explanation] < kOffered)
+        usage[Explanation] = kOffered;
+    if (st.Cfg_Values[cfg::HintButton] > 0) usage[Hint] = kOffered;
     if (st.Cfg_Values[cfg::QuestionHelp] <= 0 || st.Question_Flags[1] != 0) return;
     const struct {
         ListName family;
         QAction* item;
-        int character;
-    } items[] = {{ListName::Text_wyp, mnu_help_dopuln_wypros, 2},
-                 {ListName::Distrak, mnu_Test_Dis_OtgoworiN, 3},
-                 {ListName::Text_Opis, mnu_help_dopuln_pomoshN, 4}};
+        Item use;
+    } items[] = {{ListName::Text_wyp, mnu_help_dopuln_wypros, QuestionHelp},
+                 {ListName::Distrak, mnu_Test_Dis_OtgoworiN, AnswerHelp},
+                 {ListName::Text_Opis, mnu_help_dopuln_pomoshN, OtherInformation}};
     bool any = false;
     for (const auto& it : items) {
         const bool has = !store.row(it.family, q, 0).isEmpty();
         it.item->setVisible(has);
-        if (has && usage[it.character - 1] == u'0') usage[it.character - 1] = u'1';
+        if (has && usage[it.use] == kNotOffered) usage[it.use] = kOffered;
         any = any || has;
     }
     if (any) {

@@ -27,7 +27,8 @@ void Test_Nach::Next_Question() {
         keepArgument();
         Text_otg[7]->setReadOnly(true);
     }
-    if (st.Help_Usage[q].mid(4, 1) == u"1" && st.Cfg_Values[cfg::TrainingMode] > 0) {
+    if (st.Help_Usage[q].mid(results::help::Explanation, 1) == QChar(results::help::kOffered) &&
+        st.Cfg_Values[cfg::TrainingMode] > 0) {
         if (Greska_Otgowor1(kAskSkipExplanation) == MessageAnswer::No) {
             if (!ended()) Show_Explanation();
             return;
@@ -104,8 +105,8 @@ void Test_Nach::Show_Explanation() {
         return;
     }
     if (st.Cfg_Values[cfg::TrainingMode] > 0) {
-        st.Help_Usage[q] = fixedLength(st.Help_Usage[q], 5);
-        st.Help_Usage[q][4] = u'2';
+        st.Help_Usage[q] = fixedLength(st.Help_Usage[q], results::help::Count);
+        st.Help_Usage[q][results::help::Explanation] = results::help::kUsed;
     }
     QString panel = boxText(Text_otg[7]);
     if (st.Question_Flags[1] != 0) {

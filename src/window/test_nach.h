@@ -4,6 +4,7 @@
 
 #include "content/store.h"
 #include "platform/platform.h"
+#include "results/result_format.h"
 #include "session/run_state.h"
 
 #include <QMainWindow>
@@ -135,7 +136,7 @@ class Test_Nach : public QMainWindow {
     void Describe_Test_Mode();
     void Offer_Question_Help();
     // A per-question help item: shows row 0 of the question's list and records the use.
-    void Use_Question_Help(ListName family, int character);
+    void Use_Question_Help(ListName family, results::help::Item item);
 
     // --- clipboard lock and the popup of the help menu (clipboard_lock.cpp) ---
     // Lets the window see key presses before its controls.

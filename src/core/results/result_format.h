@@ -76,6 +76,8 @@ inline constexpr QStringView kPercentSign = u"%";
 // The characters of the help-use field, one per kind of help; the run keeps them in Help_Usage.
 namespace help {
 enum Item : int { Hint, QuestionHelp, AnswerHelp, OtherInformation, Explanation, Count };
+inline constexpr char16_t kNotOffered = u'0';
+inline constexpr char16_t kOffered = u'1';
 inline constexpr char16_t kUsed = u'2'; // the student opened it
 } // namespace help
 

@@ -40,13 +40,9 @@ class Loader {
         : decode_(decode), file_(files.origin), files_(&files), out_(out) {}
 
     void run() {
-        QFile f(file_);
-        if (!f.open(QIODevice::ReadOnly))
-            return fault(0, 0, QStringLiteral("файлът не може да бъде отворен"));
-        if (f.size() > kMaxSourceBytes)
-            return fault(0, 0,
-                         QStringLiteral("файлът е по-голям от %1 MiB").arg(kMaxSourceBytes >> 20));
-        parse(f.readAll());
+        const SourceText text = readSourceText(file_);
+        if (!text.fault.isEmpty()) return fault(0, 0, text.fault);
+        parse(text.bytes);
     }
 
     void parse(const QByteArray& bytes) {
@@ -399,6 +395,14 @@ const QByteArray* SourceFiles::picture(const QString& name) const {
     for (auto it = pictures.cbegin(); it != pictures.cend(); ++it)
         if (it.key().compare(name, Qt::CaseInsensitive) == 0) return &*it;
     return nullptr;
+}
+
+SourceText readSourceText(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {{}, QStringLiteral("файлът не може да бъде отворен")};
+    if (f.size() > kMaxSourceBytes)
+        return {{}, QStringLiteral("файлът е по-голям от %1 MiB").arg(kMaxSourceBytes >> 20)};
+    return {f.readAll(), {}};
 }
 
 LoadedContent loadSourceFiles(const SourceFiles& files, PictureCheck pictures) {

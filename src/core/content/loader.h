@@ -54,4 +54,12 @@ QStringList faultReport(const LoadedContent& content, const QString& dir);
 // A test source larger than this is refused outright.
 constexpr qint64 kMaxSourceBytes = 16 * 1024 * 1024;
 
+// test.toml read whole, or why it could not be (missing, unreadable, too large): the one reading
+// that the check and the packer share, so that both refuse a file alike.
+struct SourceText {
+    QByteArray bytes;
+    QString fault; // empty when read
+};
+SourceText readSourceText(const QString& path);
+
 } // namespace izpit

@@ -112,17 +112,13 @@ SourceFolder readSourceFolder(const QString& dir, PictureCheck pictures) {
                                             QRegularExpression::CaseInsensitiveOption);
     SourceFolder out;
     out.files.origin = dir + QStringLiteral("/test.toml");
-    // Refused as loadTestSource refuses it, so izpit-pack and izpit-content say the same.
-    const auto refuse = [&](const QString& message) {
-        out.content.faults.append({out.files.origin, 0, 0, message});
+    // Refused as the check refuses it, so izpit-pack and izpit-content say the same.
+    SourceText toml = readSourceText(out.files.origin);
+    if (!toml.fault.isEmpty()) {
+        out.content.faults.append({out.files.origin, 0, 0, toml.fault});
         return out;
-    };
-    QFile toml(out.files.origin);
-    if (!toml.open(QIODevice::ReadOnly))
-        return refuse(QStringLiteral("файлът не може да бъде отворен"));
-    if (toml.size() > kMaxSourceBytes)
-        return refuse(QStringLiteral("файлът е по-голям от %1 MiB").arg(kMaxSourceBytes >> 20));
-    out.files.toml = toml.readAll();
+    }
+    out.files.toml = std::move(toml.bytes);
     for (const QString& name : QDir(dir).entryList(QDir::Files, QDir::Name)) {
         if (!picture.match(name).hasMatch()) continue;
         QFile f(dir + u'/' + name);

@@ -24,13 +24,13 @@ RunState fullRun(const ContentStore& content) {
     st.Order_Offset = 5;
     st.Option_Order = QStringLiteral("3142");
     st.Cfg_Values[cfg::ResultKind] = 1;
-    st.Consts[CDriveType] = 2;
+    st.Drive_Type = DriveType::Fixed;
     st.Nav[nav::Position] = st.Nav[nav::Highest] = 21;
     st.Nav[nav::OnScreen] = 1;
     st.Test_Code = QStringLiteral("MNOZH");
     for (int q = 1; q <= 21; ++q) {
-        st.Answer_Key[q] = QStringLiteral("001000");
-        st.Answer_Given[q] = q % 3 ? QStringLiteral("001000") : QStringLiteral("100000");
+        st.Answer_Key[q] = Marks::only(3);
+        st.Answer_Given[q] = Marks::only(q % 3 ? 3 : 1);
         st.Help_Usage[q] = QStringLiteral("10000");
     }
     (void)content;

@@ -6,6 +6,8 @@
 #include "pictures/effect_orders.h"
 #include "support/gui_driver.h"
 #include "support/window_harness.h"
+#include "window/picture_viewer.h"
+#include "window/run_clock.h"
 #include "window/test_nach.h"
 
 #include <QAction>
@@ -54,7 +56,7 @@ struct Window {
         if (!begin || !ok) return;
         izpit::testing::enterDetails(*w, QStringLiteral("Ана Иванова"), QStringLiteral(" 7"),
                                      QStringLiteral("10б"));
-        w->Timer1->stop();
+        w->runClock().stop();
         QApplication::processEvents();
     }
     static const bench::BigTest& big() {
@@ -117,7 +119,7 @@ void ClickAnOption(benchmark::State& state) {
     int option = 0;
     for (auto _ : state) {
         option = option % 4 + 1;
-        QTest::mouseClick(win.w->Otgowor_E[option], Qt::LeftButton);
+        QTest::mouseClick(win.w->controls().Otgowor_E[option], Qt::LeftButton);
         QApplication::processEvents();
     }
 }
@@ -128,7 +130,7 @@ void QuestionChange(benchmark::State& state) {
     bool forward = false;
     for (auto _ : state) {
         forward = !forward;
-        QTest::mouseClick(win.w->cmdTest[forward ? 4 : 3], Qt::LeftButton);
+        QTest::mouseClick(win.w->controls().cmdTest[forward ? 4 : 3], Qt::LeftButton);
         QApplication::processEvents();
     }
 }
@@ -137,7 +139,7 @@ BENCHMARK(QuestionChange)->Unit(benchmark::kMicrosecond);
 void Timer1Tick(benchmark::State& state) {
     Window win;
     for (auto _ : state) {
-        win.w->Timer1_Timer();
+        win.w->runClock().Timer1_Timer();
         QApplication::processEvents();
     }
 }
@@ -149,10 +151,10 @@ void RevealHundredTiles(benchmark::State& state) {
     Test_Nach& w = *win.w;
     w.content().picture(PictureStore::Test_GraO, w.state().Nav[nav::OnScreen]);
     for (auto _ : state) {
-        w.Start_Reveal();
+        w.pictureViewer().Start_Reveal();
         int steps = 0;
-        while (w.revealRunning() && steps++ < 200)
-            w.Reveal_Tick();
+        while (w.pictureViewer().revealRunning() && steps++ < 200)
+            w.pictureViewer().Reveal_Tick();
         QApplication::processEvents();
         if (steps != kRevealTiles) state.SkipWithError("the reveal did not take 100 tiles");
     }
@@ -162,8 +164,8 @@ BENCHMARK(RevealHundredTiles)->Unit(benchmark::kMillisecond);
 // A click on the second option and on "next", question after question, with what each brings.
 void answerEveryQuestion(Test_Nach& w) {
     for (int q = 1; q <= kMaxQuestions; ++q) {
-        QTest::mouseClick(w.Otgowor_E[2], Qt::LeftButton);
-        QTest::mouseClick(w.cmdTest[4], Qt::LeftButton);
+        QTest::mouseClick(w.controls().Otgowor_E[2], Qt::LeftButton);
+        QTest::mouseClick(w.controls().cmdTest[4], Qt::LeftButton);
         QApplication::processEvents();
     }
 }
@@ -180,9 +182,9 @@ void WholeRunOf70(benchmark::State& state) {
         state.ResumeTiming();
         izpit::testing::enterDetails(w, QStringLiteral("Ана Иванова"), QStringLiteral(" 7"),
                                      QStringLiteral("10б"));
-        w.Timer1->stop();
+        w.runClock().stop();
         answerEveryQuestion(w);
-        w.mnuKrajtest->trigger();
+        w.controls().mnuKrajtest->trigger();
         if (!QFile::exists(win->resultFile()) || !win->platform.ended()) {
             state.SkipWithError("the run did not end with its result file");
             break;

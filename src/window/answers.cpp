@@ -28,12 +28,12 @@ void Test_Nach::cmdTest_Click(int Index) {
             Start_Test();
         else
             // Pressed from the keyboard, the menu opens at the button rather than at a far mouse.
-            mnu_help->popup(cmdTest[0]->underMouse()
-                                ? QCursor::pos()
-                                : cmdTest[0]->mapToGlobal(QPoint(0, cmdTest[0]->height())));
+            ui.mnu_help->popup(ui.cmdTest[0]->underMouse() ? QCursor::pos()
+                                                           : ui.cmdTest[0]->mapToGlobal(QPoint(
+                                                                 0, ui.cmdTest[0]->height())));
         break;
     case 1:
-        if (st.Answer_Given[q] == kUnanswered)
+        if (st.Answer_Given[q].isUnanswered())
             Greska_Otgowor1(kAnswerFirst);
         else if (st.Nav[nav::Highest] > 1)
             Evaluate_Answers(0);
@@ -56,16 +56,12 @@ void Test_Nach::cmdTest_Click(int Index) {
 }
 
 void Test_Nach::Otgowor_E_Click(int Index) {
-    QString given = kUnanswered;
-    given[Index - 1] = u'1';
-    st.Answer_Given[st.Nav[nav::OnScreen]] = given;
+    st.Answer_Given[st.Nav[nav::OnScreen]] = Marks::only(Index);
     Count_Attempt();
 }
 
 void Test_Nach::Otgowor_M_Click(int Index) {
-    QString& given = st.Answer_Given[st.Nav[nav::OnScreen]];
-    given = fixedLength(given, 6);
-    given[Index - 1] = Otgowor_M[Index]->isChecked() ? u'1' : u'0';
+    st.Answer_Given[st.Nav[nav::OnScreen]].set(Index, ui.Otgowor_M[Index]->isChecked());
     Count_Attempt();
 }
 
@@ -75,16 +71,16 @@ void Test_Nach::Count_Attempt() {
 }
 
 QWidget* Test_Nach::markingControl(int i) const {
-    return st.Question_Flags[2] == 1 ? static_cast<QWidget*>(Otgowor_E[i])
-                                     : static_cast<QWidget*>(Otgowor_M[i]);
+    return st.Question_Flags[2] == 1 ? static_cast<QWidget*>(ui.Otgowor_E[i])
+                                     : static_cast<QWidget*>(ui.Otgowor_M[i]);
 }
 
 void Test_Nach::Lock_Marks() {
     for (int i = 1; i <= st.Option_Count; ++i)
         markingControl(i)->setEnabled(false);
-    cmdTest[5]->setEnabled(false);
-    Text_otg[7]->setReadOnly(true);
-    mnu_help->setEnabled(true);
+    ui.cmdTest[5]->setEnabled(false);
+    ui.Text_otg[7]->setReadOnly(true);
+    ui.mnu_help->setEnabled(true);
 }
 
 void Test_Nach::Unlock_Marks() {
@@ -94,19 +90,19 @@ void Test_Nach::Unlock_Marks() {
 
 void Test_Nach::Use_Hint() {
     if (Greska_Otgowor1(kAskHint) != MessageAnswer::Yes) return;
-    cmdTest[5]->setEnabled(false);
+    ui.cmdTest[5]->setEnabled(false);
     const int q = st.Nav[nav::OnScreen];
-    const QString key = fixedLength(st.Answer_Key[q], 6);
+    const Marks& key = st.Answer_Key[q];
     int r = q % st.Option_Count;
     if (r == 0) r = st.Option_Count;
     // Step past correct rows until a wrong one; with several correct options one step may not do.
     int tried = 0;
-    while (key[r - 1] == u'1' && tried < st.Option_Count) {
+    while (key.marked(r) && tried < st.Option_Count) {
         r = r % st.Option_Count + 1;
         ++tried;
     }
-    if (key[r - 1] == u'1') return; // every option is correct: nothing to remove, no cost
-    setBoxStyle(Text_otg[r], Text_otg[r]->font().bold(), true);
+    if (key.marked(r)) return; // every option is correct: nothing to remove, no cost
+    setBoxStyle(ui.Text_otg[r], ui.Text_otg[r]->font().bold(), true);
     markingControl(r)->setEnabled(false);
     // The focus goes back to the options that are left; Tab reaches them again there.
     Focus_First_Option();
@@ -121,29 +117,29 @@ void Test_Nach::Evaluate_Answers(std::uint8_t silent) {
     const Score s = scorePositions(st, store, p);
     st.Nav[nav::Percent] = static_cast<std::int16_t>(s.percent.value_or(0));
     if (answerBarsDueOnEvaluation(st)) Refresh_Answer_Bars();
-    Text_Dru[2]->setVisible(st.Cfg_Values[cfg::ShowEvaluation] > 0);
-    Text_Dru[3]->setVisible(st.Cfg_Values[cfg::ShowEvaluation] > 0);
+    ui.Text_Dru[2]->setVisible(st.Cfg_Values[cfg::ShowEvaluation] > 0);
+    ui.Text_Dru[3]->setVisible(st.Cfg_Values[cfg::ShowEvaluation] > 0);
     if (p < st.Mandatory_Count && silent == 0) Greska_Otgowor1(kMandatoryNotReached);
     if (p >= st.Mandatory_Count) {
         if (s.percent) {
-            Text_Dru[2]->setText(numberForm(*s.percent) + u'%');
+            ui.Text_Dru[2]->setText(numberForm(*s.percent) + u'%');
             Show_Grade();
         } else {
             // No weight to share out: there is no percentage to show, and no grade.
-            Text_Dru[2]->setText(QStringLiteral(" -"));
-            Text_Dru[3]->setText(QStringLiteral("без оценка"));
+            ui.Text_Dru[2]->setText(QStringLiteral(" -"));
+            ui.Text_Dru[3]->setText(QStringLiteral("без оценка"));
         }
     }
-    if (st.Answer_Given[st.Nav[nav::OnScreen]] != kUnanswered) Lock_Marks();
+    if (!st.Answer_Given[st.Nav[nav::OnScreen]].isUnanswered()) Lock_Marks();
 }
 
 void Test_Nach::Show_Grade() {
-    Text_Dru[3]->setText(gradeFor(st, st.Nav[nav::Percent]));
+    ui.Text_Dru[3]->setText(gradeFor(st, st.Nav[nav::Percent]));
 }
 
 void Test_Nach::Clear_Score_Boxes() {
-    Text_Dru[2]->clear();
-    Text_Dru[3]->clear();
+    ui.Text_Dru[2]->clear();
+    ui.Text_Dru[3]->clear();
 }
 
 } // namespace izpit

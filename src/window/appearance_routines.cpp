@@ -1,6 +1,7 @@
 // The main window's side of the appearance: taken over from the design at start-up, painted
 // from the appearance list, changed through the colour and font dialog.
 
+#include "window/picture_viewer.h"
 #include "window/test_nach.h"
 
 #include "appearance/appearance.h"
@@ -15,21 +16,22 @@
 namespace izpit {
 
 void Test_Nach::Capture_Appearance() {
-    captureAppearance(List_font, DesignedColours{backColour(this), backColour(Text_otg[0]),
-                                                 foreColour(Text_otg[0]), backColour(cmdTest[0])});
+    captureAppearance(List_font,
+                      DesignedColours{backColour(this), backColour(ui.Text_otg[0]),
+                                      foreColour(ui.Text_otg[0]), backColour(ui.cmdTest[0])});
     Apply_Appearance();
 }
 
 void Test_Nach::Apply_Appearance() {
     const Appearance a = appearanceOf(List_font);
     for (QWidget* w :
-         {static_cast<QWidget*>(this), centralWidget(), static_cast<QWidget*>(Frame[1]),
-          static_cast<QWidget*>(Frame[2]), static_cast<QWidget*>(Picture_T)})
+         {static_cast<QWidget*>(this), centralWidget(), static_cast<QWidget*>(ui.Frame[1]),
+          static_cast<QWidget*>(ui.Frame[2]), static_cast<QWidget*>(viewer->Picture_T())})
         setBackColour(w, a.form);
     // A font the screen lacks, or one without Cyrillic letters, would show boxes: the boxes then
     // keep the font they have.
     const bool useName = !a.fontName.isEmpty() && platform.fontWritesCyrillic(a.fontName);
-    for (QPlainTextEdit* box : Text_otg) {
+    for (QPlainTextEdit* box : ui.Text_otg) {
         setBackColour(box, a.textBack);
         setForeColour(box, a.textFore);
         QFont f = box->font();
@@ -37,7 +39,7 @@ void Test_Nach::Apply_Appearance() {
         if (useName) f.setFamily(a.fontName);
         box->setFont(f);
     }
-    for (QPushButton* b : cmdTest)
+    for (QPushButton* b : ui.cmdTest)
         setBackColour(b, a.buttonBack);
 }
 

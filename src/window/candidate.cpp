@@ -1,5 +1,6 @@
 // The candidate's details and the start of the run.
 
+#include "window/run_clock.h"
 #include "window/test_nach.h"
 
 #include "messages/catalogue.h"
@@ -22,11 +23,11 @@ namespace izpit {
 
 std::uint8_t Test_Nach::Find_Empty_Entry() {
     std::uint8_t result = 0;
-    for (QPlainTextEdit* t : Text_otg)
+    for (QPlainTextEdit* t : ui.Text_otg)
         if (t->toPlainText().isEmpty()) result = 2;
-    for (QLineEdit* t : Text_Dru)
+    for (QLineEdit* t : ui.Text_Dru)
         if (t->text().isEmpty()) result = 2;
-    for (QComboBox* k : klas)
+    for (QComboBox* k : ui.klas)
         if (k->currentText().isEmpty()) result = 1;
     return result;
 }
@@ -37,52 +38,52 @@ void Test_Nach::Start_Test() {
             Greska_Otgowor1(kDetailsMissing);
             return;
         }
-    } else if (Text_Dru[0]->text().isEmpty()) {
-        Text_Dru[0]->setText(QStringLiteral("Анонимен"));
+    } else if (ui.Text_Dru[0]->text().isEmpty()) {
+        ui.Text_Dru[0]->setText(QStringLiteral("Анонимен"));
     }
-    const QString name = Text_Dru[0]->text();
-    Text_Dru[0]->setText(QStringLiteral("Генерирам последователността на въпросите"));
+    const QString name = ui.Text_Dru[0]->text();
+    ui.Text_Dru[0]->setText(QStringLiteral("Генерирам последователността на въпросите"));
     for (int i = 1; i <= st.Option_Count; ++i) {
-        Otgowor_E[i]->setEnabled(true);
-        Otgowor_M[i]->setEnabled(true);
+        ui.Otgowor_E[i]->setEnabled(true);
+        ui.Otgowor_M[i]->setEnabled(true);
     }
-    Text_Dru[0]->setCursor(Qt::ForbiddenCursor);
+    ui.Text_Dru[0]->setCursor(Qt::ForbiddenCursor);
     if (st.Cfg_Values[cfg::HelpButton] < 1) {
-        cmdTest[0]->setEnabled(false);
-        cmdTest[0]->hide();
+        ui.cmdTest[0]->setEnabled(false);
+        ui.cmdTest[0]->hide();
     } else {
-        cmdTest[0]->setText(QStringLiteral("Помощ"));
-        cmdTest[0]->setToolTip(
+        ui.cmdTest[0]->setText(QStringLiteral("Помощ"));
+        ui.cmdTest[0]->setToolTip(
             QStringLiteral(" Ще покаже допълнително обяснение (ако е въведено такова)"));
     }
     if (st.Cfg_Values[cfg::RequireArguments] > 0)
-        Text_otg[7]->setToolTip(
+        ui.Text_otg[7]->setToolTip(
             QStringLiteral(" Изложете аргументите за избрания от Вас отговор! "));
-    Text_Dru[4]->hide();
-    Text_Dru[4]->setEnabled(false);
+    ui.Text_Dru[4]->hide();
+    ui.Text_Dru[4]->setEnabled(false);
 
     // The typed or chosen value becomes row 0, where the result file reads it.
-    for (QComboBox* k : klas)
+    for (QComboBox* k : ui.klas)
         k->setItemText(0, k->currentText());
-    Text_Dru[0]->setEnabled(false);
-    klas[1]->setCurrentIndex(0);
-    klas[0]->setCurrentIndex(0);
-    for (QComboBox* k : klas)
+    ui.Text_Dru[0]->setEnabled(false);
+    ui.klas[1]->setCurrentIndex(0);
+    ui.klas[0]->setCurrentIndex(0);
+    for (QComboBox* k : ui.klas)
         k->setEnabled(false);
 
     Poema_Nastrojki();
-    Label1[0]->show();
-    Label1[3]->show();
-    Label1[1]->hide();
-    cmdTest[1]->setEnabled(st.Cfg_Values[cfg::ShowEvaluation] >= 1);
-    cmdTest[2]->setEnabled(st.Cfg_Values[cfg::TrainingMode] > 0 ||
-                           st.Cfg_Values[cfg::HighlightAnswers] > 0);
-    cmdTest[3]->setEnabled(st.Cfg_Values[cfg::AllowBack] >= 1);
-    cmdTest[4]->setEnabled(true);
-    Timer1->start();
-    Label1[0]->setVisible(st.Cfg_Values[cfg::ShowTime] >= 1);
-    cmdTest[5]->setVisible(st.Cfg_Values[cfg::HintButton] >= 1);
-    Text_Dru[0]->setText(name);
+    ui.Label1[0]->show();
+    ui.Label1[3]->show();
+    ui.Label1[1]->hide();
+    ui.cmdTest[1]->setEnabled(st.Cfg_Values[cfg::ShowEvaluation] >= 1);
+    ui.cmdTest[2]->setEnabled(st.Cfg_Values[cfg::TrainingMode] > 0 ||
+                              st.Cfg_Values[cfg::HighlightAnswers] > 0);
+    ui.cmdTest[3]->setEnabled(st.Cfg_Values[cfg::AllowBack] >= 1);
+    ui.cmdTest[4]->setEnabled(true);
+    clock->start();
+    ui.Label1[0]->setVisible(st.Cfg_Values[cfg::ShowTime] >= 1);
+    ui.cmdTest[5]->setVisible(st.Cfg_Values[cfg::HintButton] >= 1);
+    ui.Text_Dru[0]->setText(name);
     Write_Result_Header();
     Next_Question();
 }
@@ -97,14 +98,14 @@ void Test_Nach::Poema_Nastrojki() {
     setWindowTitle(store.row(ListName::List_awtori, 0, ThemeRow));
     Generate_Order(st, [this] { return platform.random(); });
     for (int i = 0; i <= st.Question_Count; ++i) {
-        st.Answer_Given[i] = kUnanswered;
-        st.Answer_Key[i] = kUnanswered;
+        st.Answer_Given[i] = Marks::unanswered();
+        st.Answer_Key[i] = Marks::unanswered();
         st.Hints_Used[i] = 0;
         st.Help_Usage[i] = QStringLiteral("00000");
     }
-    Text_Dru[2]->clear();
-    Text_Dru[3]->clear();
-    st.Answer_Given[0] = fixedLength(QStringLiteral("7"), 6);
+    ui.Text_Dru[2]->clear();
+    ui.Text_Dru[3]->clear();
+    st.Answer_Given[0] = Marks(QStringLiteral("7"));
 }
 
 } // namespace izpit

@@ -54,7 +54,7 @@ bool Test_Nach::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         for (int i = 0; i <= 7; ++i)
-            if (Text_otg[i] && watched == Text_otg[i]->viewport())
+            if (ui.Text_otg[i] && watched == ui.Text_otg[i]->viewport())
                 Text_otg_MouseDown(i, mouse->button());
     }
     return QMainWindow::eventFilter(watched, event);
@@ -69,13 +69,13 @@ void Test_Nach::Form_KeyDown(int KeyCode) {
 void Test_Nach::Text_otg_MouseDown(int Index, Qt::MouseButton Button) {
     if (st.Cfg_Values[cfg::AllowCopy] > 0) return;
     if (Button != Qt::LeftButton && Button != Qt::RightButton) return;
-    if (Text_otg[Index]->textCursor().selectedText().size() <= 1) return;
+    if (ui.Text_otg[Index]->textCursor().selectedText().size() <= 1) return;
     clearSelection(focusWidget());
     if (Button == Qt::RightButton) platform.clearClipboard();
 }
 
 void Test_Nach::Form_Popup_Help(const QPoint& where) {
-    if (mnu_help->isEnabled()) mnu_help->exec(where);
+    if (ui.mnu_help->isEnabled()) ui.mnu_help->exec(where);
     platform.clearClipboard();
 }
 

@@ -46,7 +46,7 @@ void Test_Nach::Read_Config(const QString& path) {
     st.Mandatory_Count = Set_Mandatory_Count(st.Cfg_Values[cfg::MandatoryCount], st.Question_Count);
     if (st.Cfg_Error != 0) return Fatal_Message(st.Cfg_Error);
     raiseStartQuestion(st.Cfg_Values);
-    if (st.Cfg_Values[cfg::AllowAppearance] < 1) mnu_cwiat_fint->setEnabled(false);
+    if (st.Cfg_Values[cfg::AllowAppearance] < 1) ui.mnu_cwiat_fint->setEnabled(false);
     if (!onFixedDrive()) st.Cfg_Values[cfg::ResultKind] = 0;
     if (st.Cfg_Values[cfg::ResultKind] > 0) Start_Result_File();
 }

@@ -30,6 +30,14 @@ void setTwipsGeometry(QWidget* w, double left, double top, double width, double 
     w->setProperty(kTwipsPixels, w->geometry());
 }
 
+void place(QWidget* w, const Geometry& g) {
+    setTwipsGeometry(w, g.left, g.top, g.width, g.height);
+}
+
+QString indexedName(const char* name, int i) {
+    return QStringLiteral("%1(%2)").arg(QString::fromLatin1(name)).arg(i);
+}
+
 QRectF twipsGeometry(const QWidget* w) {
     const QRect g = w->geometry();
     if (w->property(kTwipsPixels).toRect() == g) return w->property(kTwips).toRectF();

@@ -13,10 +13,17 @@ class QPlainTextEdit;
 namespace izpit {
 
 // Geometry in twips, at the widget's logical resolution.
+struct Geometry {
+    double left, top, width, height;
+};
+void place(QWidget* w, const Geometry& g);
 void setTwipsGeometry(QWidget* w, double left, double top, double width, double height);
 QRectF twipsGeometry(const QWidget* w);
 double twipsPerPixelX(const QWidget* w);
 double twipsPerPixelY(const QWidget* w);
+
+// The object name of element i of a control array: "Text_otg(7)".
+QString indexedName(const char* name, int i);
 
 // Colours as colour numbers (red + 256 * green + 65536 * blue).
 void setBackColour(QWidget* w, std::uint32_t colour);

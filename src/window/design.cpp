@@ -6,7 +6,9 @@
 #include "lang/basic.h"
 #include "session/marks.h"
 #include "window/controls.h"
-#include "window/picture_box.h"
+#include "window/picture_viewer.h"
+#include "window/progress_bars.h"
+#include "window/run_clock.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,8 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
-#include <QTimer>
 
 namespace izpit {
 
@@ -32,10 +32,6 @@ constexpr std::uint32_t kTextBoxFore = 13553353; // &H00CECEC9&
 constexpr std::uint32_t kButtonBack = 32833;     // &H00008041&
 
 constexpr double kDesignedWidth = 11880, kDesignedHeight = 8310;
-
-struct Geometry {
-    double left, top, width, height;
-};
 
 constexpr Geometry kTextOtg[8] = {{1260, 20, 10155, 1350},  {1260, 1360, 10155, 720},
                                   {1260, 2080, 10155, 720}, {1260, 2800, 10155, 720},
@@ -69,21 +65,6 @@ constexpr Geometry kTextDru[5] = {{3650, 7050, 4300, 400},
                                   {3650, 7500, 6300, 400}};
 constexpr Geometry kKlas[2] = {{8000, 7050, 900, 405}, {8950, 7050, 900, 405}};
 constexpr Geometry kFrame[3] = {{}, {840, 800, 360, 3800}, {720, 800, 360, 3855}};
-constexpr Geometry kPictureT = {150, 4680, 3400, 3350};
-constexpr Geometry kHScrollT = {150, 1, 3250, 150};
-constexpr Geometry kVScrollT = {1, 100, 150, 3250};
-constexpr Geometry kShapeLenta[7] = {{300, 500, 200, 4100},   {300, 4580, 200, 20},
-                                     {11500, 6400, 250, 20},  {11500, 6400, 250, 20},
-                                     {11500, 400, 250, 6000}, {3720, 7950, 6600, 195},
-                                     {3720, 7950, 20, 200}};
-
-void place(QWidget* w, const Geometry& g) {
-    setTwipsGeometry(w, g.left, g.top, g.width, g.height);
-}
-
-QString indexed(const char* name, int i) {
-    return QStringLiteral("%1(%2)").arg(QString::fromLatin1(name)).arg(i);
-}
 
 // The style draws a disabled marking button almost as white as an enabled one; on the dark form
 // a student could not tell an option the hint took away from one that can still be marked.
@@ -130,7 +111,7 @@ void Test_Nach::buildDesign() {
         QString()};
     for (int i = 0; i <= 7; ++i) {
         auto* t = new QPlainTextEdit(area);
-        t->setObjectName(indexed("Text_otg", i));
+        t->setObjectName(indexedName("Text_otg", i));
         setBoxText(t, i < 7 ? answerPlaceholder[i] + QStringLiteral("\r\n") : QString());
         t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         t->setReadOnly(i <= 5);
@@ -138,34 +119,34 @@ void Test_Nach::buildDesign() {
         setBackColour(t, kTextBoxBack);
         setForeColour(t, kTextBoxFore);
         place(t, kTextOtg[i]);
-        Text_otg[i] = t;
+        ui.Text_otg[i] = t;
     }
-    Text_otg[6]->setToolTip(
+    ui.Text_otg[6]->setToolTip(
         QStringLiteral("В това поле въвеждате Вашите обяснения към зададения въпрос"));
-    Text_otg[7]->setToolTip(
+    ui.Text_otg[7]->setToolTip(
         QStringLiteral(" Използвайте менюто Помощ за допълнителна информация "));
 
     for (int f = 1; f <= 2; ++f) {
         auto* frame = new QFrame(area);
-        frame->setObjectName(indexed("Frame", f));
+        frame->setObjectName(indexedName("Frame", f));
         frame->setFrameShape(QFrame::NoFrame);
         setBackColour(frame, kFormColour);
         place(frame, kFrame[f]);
-        Frame[f] = frame;
+        ui.Frame[f] = frame;
     }
     for (int i = 1; i <= 6; ++i) {
-        auto* e = new QRadioButton(Frame[1]);
-        e->setObjectName(indexed("Otgowor_E", i));
+        auto* e = new QRadioButton(ui.Frame[1]);
+        e->setObjectName(indexedName("Otgowor_E", i));
         e->setToolTip(QStringLiteral("За въвеждане номера на правилния отговор "));
         e->setEnabled(false);
         e->setFont(sized(windowFont, 8.25));
         place(e, kOtgoworE[i]);
-        Otgowor_E[i] = e;
-        auto* m = new QCheckBox(Frame[2]);
-        m->setObjectName(indexed("Otgowor_M", i));
+        ui.Otgowor_E[i] = e;
+        auto* m = new QCheckBox(ui.Frame[2]);
+        m->setObjectName(indexedName("Otgowor_M", i));
         m->setEnabled(false);
         place(m, kOtgoworM[i]);
-        Otgowor_M[i] = m;
+        ui.Otgowor_M[i] = m;
         for (QAbstractButton* b :
              {static_cast<QAbstractButton*>(e), static_cast<QAbstractButton*>(m)})
             greyWhenDisabled(b);
@@ -187,18 +168,18 @@ void Test_Nach::buildDesign() {
         QStringLiteral(" Маха грешен отговор, но намалява оценката ")};
     for (int i = 0; i <= 5; ++i) {
         auto* b = new QPushButton(captions[i], area);
-        b->setObjectName(indexed("cmdTest", i));
+        b->setObjectName(indexedName("cmdTest", i));
         b->setToolTip(tips[i]);
         b->setEnabled(i == 0 || i == 5);
         b->setFocusPolicy(Qt::StrongFocus);
         setBackColour(b, kButtonBack);
         place(b, kCmdTest[i]);
-        cmdTest[i] = b;
+        ui.cmdTest[i] = b;
     }
-    cmdTest[3]->setIcon(arrowIcon(false));
-    cmdTest[4]->setIcon(arrowIcon(true));
-    cmdTest[5]->setFont(sized(windowFont, 24, true));
-    cmdTest[5]->hide();
+    ui.cmdTest[3]->setIcon(arrowIcon(false));
+    ui.cmdTest[4]->setIcon(arrowIcon(true));
+    ui.cmdTest[5]->setFont(sized(windowFont, 24, true));
+    ui.cmdTest[5]->hide();
 
     const QString druText[] = {
         QString(), QStringLiteral("№ въпрос"), QStringLiteral("%"), QStringLiteral("Оценка"),
@@ -214,7 +195,7 @@ void Test_Nach::buildDesign() {
         QString()};
     for (int i = 0; i <= 4; ++i) {
         auto* d = new QLineEdit(druText[i], area);
-        d->setObjectName(indexed("Text_Dru", i));
+        d->setObjectName(indexedName("Text_Dru", i));
         d->setToolTip(druTips[i]);
         if (i == 0) {
             d->setMaxLength(40);
@@ -224,7 +205,7 @@ void Test_Nach::buildDesign() {
             d->setAlignment(Qt::AlignCenter);
         }
         place(d, kTextDru[i]);
-        Text_Dru[i] = d;
+        ui.Text_Dru[i] = d;
     }
 
     const QString klasTips[] = {
@@ -234,7 +215,7 @@ void Test_Nach::buildDesign() {
             " Необходимо е да въведете и/или изберете (с плъзгача) и посочите (с курсора) клас ")};
     for (int i = 0; i <= 1; ++i) {
         auto* k = new QComboBox(area);
-        k->setObjectName(indexed("klas", i));
+        k->setObjectName(indexedName("klas", i));
         k->setEditable(true);
         k->setToolTip(klasTips[i]);
         k->setInsertPolicy(QComboBox::NoInsert); // a typed value is kept as typed, not added
@@ -243,84 +224,51 @@ void Test_Nach::buildDesign() {
         // A combo box's height follows its font.
         setTwipsGeometry(k, kKlas[i].left, kKlas[i].top, kKlas[i].width,
                          pixelsToTwips(k->sizeHint().height(), k->logicalDpiY()));
-        klas[i] = k;
+        ui.klas[i] = k;
     }
 
     // The number in class " 1" .. "30" and the classes " 9а" .. "12е".
     for (int n = 1; n <= 30; ++n)
-        klas[0]->addItem(QStringLiteral("%1").arg(n, 2));
+        ui.klas[0]->addItem(QStringLiteral("%1").arg(n, 2));
     for (const char* grade : {" 9", "10", "11", "12"})
         for (const QChar letter : QStringLiteral("абвгде"))
-            klas[1]->addItem(QString::fromLatin1(grade) + letter);
-    for (QComboBox* k : klas) {
+            ui.klas[1]->addItem(QString::fromLatin1(grade) + letter);
+    for (QComboBox* k : ui.klas) {
         k->setCurrentIndex(-1);
         k->clearEditText();
     }
 
-    Picture_T = new PictureBox(area);
-    Picture_T->setObjectName(QStringLiteral("Picture_T"));
-    Picture_T->setAccessibleName(QStringLiteral("Графика"));
-    Picture_T->setToolTip(QStringLiteral(
-        " За да разгледате съдържанието на графиката посредством курсора преместете  плъзгачите "
-        "или щракнете с левия бутон на мишката "));
-    setBackColour(Picture_T, kFormColour);
-    place(Picture_T, kPictureT);
-    HScroll_T = new QScrollBar(Qt::Horizontal, Picture_T);
-    HScroll_T->setObjectName(QStringLiteral("HScroll_T"));
-    place(HScroll_T, kHScrollT);
-    VScroll_T = new QScrollBar(Qt::Vertical, Picture_T);
-    VScroll_T->setObjectName(QStringLiteral("VScroll_T"));
-    place(VScroll_T, kVScrollT);
-
-    const Shape::Form forms[] = {
-        Shape::Form::Circle,    Shape::Form::Oval, Shape::Form::Rectangle, Shape::Form::Rectangle,
-        Shape::Form::Rectangle, Shape::Form::Oval, Shape::Form::Oval};
-    const std::uint32_t fills[] = {
-        192 + 256 * 192, 224 + 256 * 224 + 65536 * 224, 192, 256 * 192, 0xFFFFFF, 192, 256 * 192};
-    const Shape::Border borders[] = {
-        Shape::Border::Solid, Shape::Border::Solid,  Shape::Border::None, Shape::Border::None,
-        Shape::Border::None,  Shape::Border::Dotted, Shape::Border::Solid};
-    for (int i = 0; i <= 6; ++i) {
-        auto* s = new Shape(forms[i], fills[i], borders[i], area);
-        s->setObjectName(indexed("Shape_Lenta", i));
-        place(s, kShapeLenta[i]);
-        s->hide();
-        Shape_Lenta[i] = s;
-    }
+    viewer = new PictureViewer(st, store, platform, area);
+    bars = new ProgressBars(st, area);
 
     const QString labelText[] = {QStringLiteral("  "), QStringLiteral("Избор на шрифт"), QString(),
                                  QString()};
     for (int i = 0; i <= 3; ++i) {
         auto* l = new QLabel(labelText[i], area);
-        l->setObjectName(indexed("Label1", i));
+        l->setObjectName(indexedName("Label1", i));
         l->setAlignment(Qt::AlignCenter);
         place(l, kLabel1[i]);
         l->hide();
-        Label1[i] = l;
+        ui.Label1[i] = l;
     }
-    Label1[0]->setToolTip(QStringLiteral(
+    ui.Label1[0]->setToolTip(QStringLiteral(
         " Показва съотношение между изтекло и общо време отделени за въпроса/теста "));
-    Label1[1]->setToolTip(
+    ui.Label1[1]->setToolTip(
         QStringLiteral("Показва съотношение между изтекло и общо време отделени за въпроса/теста"));
-    Label1[1]->setEnabled(false);
-    Label1[2]->setToolTip(
+    ui.Label1[1]->setEnabled(false);
+    ui.Label1[2]->setToolTip(
         QStringLiteral("Показва съотношение междувъпроси/отговори: бяло - оставащи въпроси, "
                        "зелено - верни отговори, червено - неверни"));
-    Label1[3]->setToolTip(QStringLiteral(
+    ui.Label1[3]->setToolTip(QStringLiteral(
         " Показва съотношение между изтекло и общо време отделени за въпроса/теста "));
-    setForeColour(Label1[0], kTextBoxFore);
+    setForeColour(ui.Label1[0], kTextBoxFore);
     for (int i = 2; i <= 3; ++i)
-        Label1[i]->setAttribute(Qt::WA_TranslucentBackground);
+        ui.Label1[i]->setAttribute(Qt::WA_TranslucentBackground);
     // The transparent labels lie over the bars; they only carry tooltips.
-    Label1[2]->raise();
-    Label1[3]->raise();
+    ui.Label1[2]->raise();
+    ui.Label1[3]->raise();
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(0);
+    clock = new RunClock(st, platform, this);
 
     // The appearance list as designed; start-up takes the colours over.
     List_font = {QStringLiteral("Times New Roman"),
@@ -361,34 +309,35 @@ void Test_Nach::buildMenus() {
          {QPalette::Window, QPalette::WindowText, QPalette::Button, QPalette::ButtonText})
         system.setColor(role, QApplication::palette().color(role));
     bar->setPalette(system);
-    mnuKrajtest = bar->addAction(QStringLiteral("Изход"));
-    mnuKrajtest->setObjectName(QStringLiteral("mnuKrajtest"));
-    connect(mnuKrajtest, &QAction::triggered, this, [this] { mnuKrajtest_Click(); });
-    mnu_cwiat_fint = bar->addAction(QStringLiteral("Цвят/шрифт"));
-    mnu_cwiat_fint->setObjectName(QStringLiteral("mnu_cwiat_fint"));
-    mnu_help = bar->addMenu(QStringLiteral("Помощ"));
-    mnu_help->setObjectName(QStringLiteral("mnu_help"));
+    ui.mnuKrajtest = bar->addAction(QStringLiteral("Изход"));
+    ui.mnuKrajtest->setObjectName(QStringLiteral("mnuKrajtest"));
+    connect(ui.mnuKrajtest, &QAction::triggered, this, [this] { mnuKrajtest_Click(); });
+    ui.mnu_cwiat_fint = bar->addAction(QStringLiteral("Цвят/шрифт"));
+    ui.mnu_cwiat_fint->setObjectName(QStringLiteral("mnu_cwiat_fint"));
+    ui.mnu_help = bar->addMenu(QStringLiteral("Помощ"));
+    ui.mnu_help->setObjectName(QStringLiteral("mnu_help"));
     auto item = [this](const char* name, const QString& caption) {
-        QAction* a = mnu_help->addAction(caption);
+        QAction* a = ui.mnu_help->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
-    mnu_help_Za_Test = item("mnu_help_Za_Test", QStringLiteral("Общи положения"));
-    mnu_Revim_na_Test = item("mnu_Revim_na_Test", QStringLiteral("Описание режима на теста"));
-    mnu_Test_Dis_Otgowori0 =
+    ui.mnu_help_Za_Test = item("mnu_help_Za_Test", QStringLiteral("Общи положения"));
+    ui.mnu_Revim_na_Test = item("mnu_Revim_na_Test", QStringLiteral("Описание режима на теста"));
+    ui.mnu_Test_Dis_Otgowori0 =
         item("mnu_Test_Dis_Otgowori0", QStringLiteral("Използвана литература"));
-    mnu_help_Ochakw_rez =
+    ui.mnu_help_Ochakw_rez =
         item("mnu_help_Ochakw_rez", QStringLiteral("Въведение/Очаквани резултати"));
-    mnu_help_dopuln_pomosh =
+    ui.mnu_help_dopuln_pomosh =
         item("mnu_help_dopuln_pomosh", QStringLiteral("Информация за материала на теста"));
-    mnu_help_dopuln_wypros =
+    ui.mnu_help_dopuln_wypros =
         item("mnu_help_dopuln_wypros", QStringLiteral("Помощен  материал уточняващ въпроса"));
-    mnu_Test_Dis_OtgoworiN =
+    ui.mnu_Test_Dis_OtgoworiN =
         item("mnu_Test_Dis_OtgoworiN", QStringLiteral("Помощен  материал уточняващ  отговорите"));
-    mnu_help_dopuln_pomoshN =
+    ui.mnu_help_dopuln_pomoshN =
         item("mnu_help_dopuln_pomoshN", QStringLiteral("Друга допълнителна информация"));
     // Offered per question only.
-    for (QAction* a : {mnu_help_dopuln_wypros, mnu_Test_Dis_OtgoworiN, mnu_help_dopuln_pomoshN})
+    for (QAction* a :
+         {ui.mnu_help_dopuln_wypros, ui.mnu_Test_Dis_OtgoworiN, ui.mnu_help_dopuln_pomoshN})
         a->setVisible(false);
 }
 
@@ -397,34 +346,33 @@ void Test_Nach::buildMenus() {
 namespace izpit {
 
 void Test_Nach::connectEvents() {
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
-    connect(Timer2, &QTimer::timeout, this, [this] { Reveal_Tick(); });
-    for (QScrollBar* bar : {HScroll_T, VScroll_T})
-        connect(bar, &QScrollBar::valueChanged, this, [this] {
-            if (st.Picture_Mode != 0) Draw_Picture_View();
-        });
-    connect(Picture_T, &PictureBox::clicked, this, [this] { Open_Enlarged_Picture(); });
+    connect(clock, &RunClock::ticked, this, &Test_Nach::Show_Tick);
+    // A reveal holds the run's time and the move on.
+    connect(viewer, &PictureViewer::revealStarted, clock, &RunClock::stop);
+    connect(viewer, &PictureViewer::revealStepped, this,
+            [this] { ui.cmdTest[4]->setEnabled(false); });
+    connect(viewer, &PictureViewer::revealEnded, clock, &RunClock::start);
     // Mouse presses on the text boxes and on the window's surface, for the clipboard lock.
-    for (QPlainTextEdit* box : Text_otg)
+    for (QPlainTextEdit* box : ui.Text_otg)
         box->viewport()->installEventFilter(this);
     centralWidget()->installEventFilter(this);
     for (int i = 0; i <= 5; ++i)
-        connect(cmdTest[i], &QPushButton::clicked, this, [this, i] { cmdTest_Click(i); });
+        connect(ui.cmdTest[i], &QPushButton::clicked, this, [this, i] { cmdTest_Click(i); });
     connectMarks();
-    connect(mnu_cwiat_fint, &QAction::triggered, this, [this] { mnu_cwiat_fint_Click(); });
-    connect(mnu_help_Za_Test, &QAction::triggered, this, [this] { Show_General_Remarks(); });
-    connect(mnu_Revim_na_Test, &QAction::triggered, this, [this] { Describe_Test_Mode(); });
-    connect(mnu_Test_Dis_Otgowori0, &QAction::triggered, this,
+    connect(ui.mnu_cwiat_fint, &QAction::triggered, this, [this] { mnu_cwiat_fint_Click(); });
+    connect(ui.mnu_help_Za_Test, &QAction::triggered, this, [this] { Show_General_Remarks(); });
+    connect(ui.mnu_Revim_na_Test, &QAction::triggered, this, [this] { Describe_Test_Mode(); });
+    connect(ui.mnu_Test_Dis_Otgowori0, &QAction::triggered, this,
             [this] { Show_Help_Rows(ListName::Distrak, 0); });
-    connect(mnu_help_Ochakw_rez, &QAction::triggered, this,
+    connect(ui.mnu_help_Ochakw_rez, &QAction::triggered, this,
             [this] { Show_Help_Rows(ListName::Text_wyp, 0); });
-    connect(mnu_help_dopuln_pomosh, &QAction::triggered, this,
+    connect(ui.mnu_help_dopuln_pomosh, &QAction::triggered, this,
             [this] { Show_Help_Rows(ListName::Text_Opis, 0); });
-    connect(mnu_help_dopuln_wypros, &QAction::triggered, this,
+    connect(ui.mnu_help_dopuln_wypros, &QAction::triggered, this,
             [this] { Use_Question_Help(ListName::Text_wyp, results::help::QuestionHelp); });
-    connect(mnu_Test_Dis_OtgoworiN, &QAction::triggered, this,
+    connect(ui.mnu_Test_Dis_OtgoworiN, &QAction::triggered, this,
             [this] { Use_Question_Help(ListName::Distrak, results::help::AnswerHelp); });
-    connect(mnu_help_dopuln_pomoshN, &QAction::triggered, this,
+    connect(ui.mnu_help_dopuln_pomoshN, &QAction::triggered, this,
             [this] { Use_Question_Help(ListName::Text_Opis, results::help::OtherInformation); });
 }
 

@@ -7,7 +7,7 @@
 namespace izpit {
 
 MessageAnswer Test_Nach::Greska_Otgowor1(std::uint8_t Ot_kyde) {
-    if (Ot_kyde == kArgumentAsked) mnu_help->setEnabled(false);
+    if (Ot_kyde == kArgumentAsked) ui.mnu_help->setEnabled(false);
     const MessageContext context{st.Cfg_Path, st.Test_Code, st.Mandatory_Count};
     const MessageAnswer answer = showMessage(messageRequest(Ot_kyde, context));
     // A box closed by the end of the program (the whole-test time ran out while it was open)

@@ -24,7 +24,7 @@ void Test_Nach::Show_General_Remarks() {
     QString text = QStringLiteral(" ");
     for (const QString& row : store.rows(ListName::List_awtori, 1))
         text += CRLF + row;
-    setBoxText(Text_otg[7], text);
+    setBoxText(ui.Text_otg[7], text);
 }
 
 void Test_Nach::Show_Help_Rows(ListName family, int k) {
@@ -35,7 +35,7 @@ void Test_Nach::Show_Help_Rows(ListName family, int k) {
     } else {
         text += store.row(family, st.Nav[nav::OnScreen], 0) + CRLF;
     }
-    setBoxText(Text_otg[7], text);
+    setBoxText(ui.Text_otg[7], text);
 }
 
 void Test_Nach::Use_Question_Help(ListName family, results::help::Item item) {
@@ -70,13 +70,13 @@ void Test_Nach::Describe_Test_Mode() {
         QStringLiteral(
             "     Минималният брой въпроси, на който задължително трябва да отговорите е ") +
             numberForm(st.Mandatory_Count)};
-    setBoxText(Text_otg[7], lines.join(CRLF));
+    setBoxText(ui.Text_otg[7], lines.join(CRLF));
 }
 
 void Test_Nach::Offer_Question_Help() {
     const int q = st.Nav[nav::OnScreen];
-    cmdTest[0]->setEnabled(false);
-    cmdTest[0]->hide();
+    ui.cmdTest[0]->setEnabled(false);
+    ui.cmdTest[0]->hide();
     using namespace results::help;
     QString& usage = st.Help_Usage[q];
     usage = fixedLength(usage, Count);
@@ -89,9 +89,9 @@ void Test_Nach::Offer_Question_Help() {
         ListName family;
         QAction* item;
         Item use;
-    } items[] = {{ListName::Text_wyp, mnu_help_dopuln_wypros, QuestionHelp},
-                 {ListName::Distrak, mnu_Test_Dis_OtgoworiN, AnswerHelp},
-                 {ListName::Text_Opis, mnu_help_dopuln_pomoshN, OtherInformation}};
+    } items[] = {{ListName::Text_wyp, ui.mnu_help_dopuln_wypros, QuestionHelp},
+                 {ListName::Distrak, ui.mnu_Test_Dis_OtgoworiN, AnswerHelp},
+                 {ListName::Text_Opis, ui.mnu_help_dopuln_pomoshN, OtherInformation}};
     bool any = false;
     for (const auto& it : items) {
         const bool has = !store.row(it.family, q, 0).isEmpty();
@@ -100,8 +100,8 @@ void Test_Nach::Offer_Question_Help() {
         any = any || has;
     }
     if (any) {
-        cmdTest[0]->setEnabled(true);
-        cmdTest[0]->show();
+        ui.cmdTest[0]->setEnabled(true);
+        ui.cmdTest[0]->show();
     }
 }
 

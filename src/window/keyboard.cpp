@@ -1,6 +1,7 @@
 // A whole test with the keyboard alone or through a screen reader: marks from any source,
 // accessible names, the order of the focus and the keys the window adds.
 
+#include "window/picture_viewer.h"
 #include "window/test_nach.h"
 
 #include "window/controls.h"
@@ -29,8 +30,8 @@ void Test_Nach::connectMarks() {
                 Otgowor_M_Click(i);
         };
         for (const bool single : {true, false}) {
-            QAbstractButton* b = single ? static_cast<QAbstractButton*>(Otgowor_E[i])
-                                        : static_cast<QAbstractButton*>(Otgowor_M[i]);
+            QAbstractButton* b = single ? static_cast<QAbstractButton*>(ui.Otgowor_E[i])
+                                        : static_cast<QAbstractButton*>(ui.Otgowor_M[i]);
             // A click (mouse, Space, a press action) ends in clicked, also when it changes
             // nothing; the toggle inside it comes between press and release.
             connect(b, &QAbstractButton::pressed, this, [this, b] { pressedMark = b; });
@@ -48,9 +49,9 @@ void Test_Nach::connectMarks() {
 
 void Test_Nach::Name_Options() {
     for (int i = 1; i <= st.Option_Count; ++i) {
-        const QString row = boxText(Text_otg[i]).simplified();
-        Otgowor_E[i]->setAccessibleName(row);
-        Otgowor_M[i]->setAccessibleName(row);
+        const QString row = boxText(ui.Text_otg[i]).simplified();
+        ui.Otgowor_E[i]->setAccessibleName(row);
+        ui.Otgowor_M[i]->setAccessibleName(row);
     }
 }
 
@@ -59,57 +60,59 @@ void Test_Nach::prepareKeyboard() {
         QWidget* control;
         const char* name;
     } names[] = {
-        {Text_otg[0], "Въпрос"},
-        {Text_otg[7], "Поле за помощ, обяснения и аргументи"},
-        {Text_Dru[0], "Име, презиме, фамилия"},
-        {klas[0], "№ в клас"},
-        {klas[1], "Клас"},
-        {Text_Dru[1], "Номер на въпроса"},
-        {Text_Dru[2], "Процент успеваемост"},
-        {Text_Dru[3], "Оценка"},
-        {Text_Dru[4], "Указания и наказателно задържане"},
-        {cmdTest[3], "Предходен въпрос"},
-        {cmdTest[4], "Следващ въпрос"},
-        {cmdTest[5], "Подсказка"},
-        {Label1[0], "Време"},
+        {ui.Text_otg[0], "Въпрос"},
+        {ui.Text_otg[7], "Поле за помощ, обяснения и аргументи"},
+        {ui.Text_Dru[0], "Име, презиме, фамилия"},
+        {ui.klas[0], "№ в клас"},
+        {ui.klas[1], "Клас"},
+        {ui.Text_Dru[1], "Номер на въпроса"},
+        {ui.Text_Dru[2], "Процент успеваемост"},
+        {ui.Text_Dru[3], "Оценка"},
+        {ui.Text_Dru[4], "Указания и наказателно задържане"},
+        {ui.cmdTest[3], "Предходен въпрос"},
+        {ui.cmdTest[4], "Следващ въпрос"},
+        {ui.cmdTest[5], "Подсказка"},
+        {ui.Label1[0], "Време"},
         // Its caption, "Избор на шрифт", is not what it shows.
-        {Label1[1], "Съотношение на изтеклото време"},
-        {Label1[2], "Лента на въпросите"},
-        {Label1[3], "Лента на времето"},
-        {Frame[1], "Отговори, един верен"},
-        {Frame[2], "Отговори, един или повече верни"},
-        {HScroll_T, "Хоризонтален плъзгач на графиката"},
-        {VScroll_T, "Вертикален плъзгач на графиката"},
+        {ui.Label1[1], "Съотношение на изтеклото време"},
+        {ui.Label1[2], "Лента на въпросите"},
+        {ui.Label1[3], "Лента на времето"},
+        {ui.Frame[1], "Отговори, един верен"},
+        {ui.Frame[2], "Отговори, един или повече верни"},
+        {viewer->HScroll_T(), "Хоризонтален плъзгач на графиката"},
+        {viewer->VScroll_T(), "Вертикален плъзгач на графиката"},
     };
     for (const auto& n : names)
         n.control->setAccessibleName(QString::fromUtf8(n.name));
     for (int i = 1; i <= 6; ++i) {
         const QString row = QStringLiteral("Отговор %1").arg(i);
-        Text_otg[i]->setAccessibleName(row);
-        Otgowor_E[i]->setAccessibleName(row);
-        Otgowor_M[i]->setAccessibleName(row);
-        Otgowor_M[i]->setAccessibleDescription(QStringLiteral("Отбелязва верен отговор"));
+        ui.Text_otg[i]->setAccessibleName(row);
+        ui.Otgowor_E[i]->setAccessibleName(row);
+        ui.Otgowor_M[i]->setAccessibleName(row);
+        ui.Otgowor_M[i]->setAccessibleDescription(QStringLiteral("Отбелязва верен отговор"));
         // The option rows are read through their marking controls' names.
-        Text_otg[i]->setFocusPolicy(Qt::ClickFocus);
+        ui.Text_otg[i]->setFocusPolicy(Qt::ClickFocus);
     }
     // Tab leaves a text box; a typed argument holds no tab either.
-    for (QPlainTextEdit* box : Text_otg)
+    for (QPlainTextEdit* box : ui.Text_otg)
         box->setTabChangesFocus(true);
 
     // The order of the screen: the details, then the question, the options, the picture, the
     // panel and the row of command buttons with its boxes.
-    std::vector<QWidget*> order = {Text_Dru[0], klas[0], klas[1], cmdTest[0], Text_otg[0]};
+    std::vector<QWidget*> order = {ui.Text_Dru[0], ui.klas[0], ui.klas[1], ui.cmdTest[0],
+                                   ui.Text_otg[0]};
     for (int i = 1; i <= 6; ++i)
-        order.push_back(Otgowor_E[i]);
+        order.push_back(ui.Otgowor_E[i]);
     for (int i = 1; i <= 6; ++i)
-        order.push_back(Otgowor_M[i]);
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             Picture_T, Text_otg[7], cmdTest[3], cmdTest[4], Text_Dru[1], Text_Dru[2], Text_Dru[3],
-             cmdTest[2], cmdTest[1], cmdTest[5], Text_Dru[4]})
+        order.push_back(ui.Otgowor_M[i]);
+    for (QWidget* w : std::initializer_list<QWidget*>{viewer->Picture_T(), ui.Text_otg[7],
+                                                      ui.cmdTest[3], ui.cmdTest[4], ui.Text_Dru[1],
+                                                      ui.Text_Dru[2], ui.Text_Dru[3], ui.cmdTest[2],
+                                                      ui.cmdTest[1], ui.cmdTest[5], ui.Text_Dru[4]})
         order.push_back(w);
     for (std::size_t k = 1; k < order.size(); ++k)
         setTabOrder(order[k - 1], order[k]);
-    Text_Dru[0]->setFocus(Qt::OtherFocusReason);
+    ui.Text_Dru[0]->setFocus(Qt::OtherFocusReason);
     new FocusMark(this);
 }
 
@@ -147,7 +150,7 @@ bool Test_Nach::Form_NavigationKey(QWidget* focused, const QKeyEvent& key) {
     case Qt::Key_PageUp:
         // A multi-line box pages through its text.
         if (qobject_cast<QPlainTextEdit*>(focused)) return false;
-        return press(cmdTest[key.key() == Qt::Key_PageDown ? 4 : 3]);
+        return press(ui.cmdTest[key.key() == Qt::Key_PageDown ? 4 : 3]);
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (auto* b = qobject_cast<QAbstractButton*>(focused); b && !b->isCheckable())
@@ -160,8 +163,8 @@ bool Test_Nach::Form_NavigationKey(QWidget* focused, const QKeyEvent& key) {
 
 void Test_Nach::Focus_Question() {
     // Where an argument is asked for (message 27), the student is to type it first.
-    if (st.Question_Flags[1] == 1 && !Text_otg[7]->isReadOnly())
-        Text_otg[7]->setFocus(Qt::OtherFocusReason);
+    if (st.Question_Flags[1] == 1 && !ui.Text_otg[7]->isReadOnly())
+        ui.Text_otg[7]->setFocus(Qt::OtherFocusReason);
     else
         Focus_First_Option();
 }
@@ -172,7 +175,7 @@ void Test_Nach::Focus_First_Option() {
             markingControl(i)->setFocus(Qt::OtherFocusReason);
             return;
         }
-    Text_otg[0]->setFocus(Qt::OtherFocusReason);
+    ui.Text_otg[0]->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace izpit

@@ -1,5 +1,7 @@
 // Moving through the test and the explanations.
 
+#include "window/picture_viewer.h"
+#include "window/progress_bars.h"
 #include "window/test_nach.h"
 
 #include "messages/catalogue.h"
@@ -16,16 +18,16 @@
 namespace izpit {
 
 void Test_Nach::keepArgument() {
-    store.setJustification(st.Nav[nav::OnScreen], boxText(Text_otg[7]));
+    store.setJustification(st.Nav[nav::OnScreen], boxText(ui.Text_otg[7]));
 }
 
 void Test_Nach::Next_Question() {
     const int q = st.Nav[nav::OnScreen];
     const int p = st.Nav[nav::Position];
-    mnu_help->setEnabled(true);
+    ui.mnu_help->setEnabled(true);
     if (st.Question_Flags[1] != 0) {
         keepArgument();
-        Text_otg[7]->setReadOnly(true);
+        ui.Text_otg[7]->setReadOnly(true);
     }
     if (st.Help_Usage[q].mid(results::help::Explanation, 1) == QChar(results::help::kOffered) &&
         st.Cfg_Values[cfg::TrainingMode] > 0) {
@@ -43,31 +45,31 @@ void Test_Nach::Next_Question() {
         Greska_Otgowor1(kLastQuestion);
         return;
     }
-    if (st.Answer_Given[q] == kUnanswered && st.Cfg_Values[cfg::AllowBack] <= 0) {
+    if (st.Answer_Given[q].isUnanswered() && st.Cfg_Values[cfg::AllowBack] <= 0) {
         if (Greska_Otgowor1(kAskLeaveUnanswered) == MessageAnswer::No) return;
     }
-    if ((st.Answer_Given[q] != kUnanswered || st.Cfg_Values[cfg::AllowSkip] > 0) &&
+    if ((!st.Answer_Given[q].isUnanswered() || st.Cfg_Values[cfg::AllowSkip] > 0) &&
         p < st.Question_Count)
         ++st.Nav[nav::Position];
     if (st.Nav[nav::Highest] < st.Nav[nav::Position]) st.Nav[nav::Highest] = st.Nav[nav::Position];
     Show_Question();
     Restore_Marks();
-    Show_Question_Picture();
+    viewer->Show_Question_Picture();
     Clear_Score_Boxes();
     Offer_Question_Help();
     const int shown = st.Nav[nav::OnScreen];
     const bool feedback = st.Cfg_Values[cfg::TrainingMode] > 0 ||
                           st.Cfg_Values[cfg::HighlightAnswers] > 0 ||
                           st.Cfg_Values[cfg::ShowEvaluation] > 0;
-    if (st.Answer_Given[shown] != kUnanswered && feedback &&
+    if (!st.Answer_Given[shown].isUnanswered() && feedback &&
         st.Nav[nav::Highest] > st.Nav[nav::Position])
         Lock_Marks();
     else
         Unlock_Marks();
     if (st.Cfg_Values[cfg::MinutesPerQuestion] > 0) st.Limit_Clock = 0;
     if (answerBarsDueOnMove(st)) Refresh_Answer_Bars();
-    if (st.Nav[nav::Highest] > 1) Reset_Time_Bar();
-    cmdTest[5]->setEnabled(true);
+    if (st.Nav[nav::Highest] > 1) bars->Reset_Time_Bar(scaleWidth(), scaleHeight());
+    ui.cmdTest[5]->setEnabled(true);
     Focus_Question();
 }
 
@@ -75,7 +77,7 @@ void Test_Nach::Previous_Question() {
     if (st.Nav[nav::Highest] < 2) return;
     if (st.Question_Flags[1] != 0) {
         keepArgument();
-        Text_otg[7]->setReadOnly(false);
+        ui.Text_otg[7]->setReadOnly(false);
     }
     if (st.Cfg_Values[cfg::AllowBack] > 0) {
         Clear_Score_Boxes();
@@ -83,12 +85,12 @@ void Test_Nach::Previous_Question() {
         if (st.Nav[nav::Position] > 0) Show_Question();
         Restore_Marks();
     }
-    Show_Question_Picture();
+    viewer->Show_Question_Picture();
     const int q = st.Nav[nav::OnScreen];
     const bool feedback = st.Cfg_Values[cfg::TrainingMode] > 0 ||
                           st.Cfg_Values[cfg::HighlightAnswers] > 0 ||
                           st.Cfg_Values[cfg::ShowEvaluation] > 0;
-    if (st.Answer_Given[q] != kUnanswered && feedback &&
+    if (!st.Answer_Given[q].isUnanswered() && feedback &&
         st.Nav[nav::Highest] >= st.Nav[nav::Position])
         Lock_Marks();
     else
@@ -100,7 +102,7 @@ void Test_Nach::Previous_Question() {
 
 void Test_Nach::Show_Explanation() {
     const int q = st.Nav[nav::OnScreen];
-    if (st.Answer_Given[q] == kUnanswered) {
+    if (st.Answer_Given[q].isUnanswered()) {
         Greska_Otgowor1(kAnswerFirst);
         return;
     }
@@ -108,16 +110,16 @@ void Test_Nach::Show_Explanation() {
         st.Help_Usage[q] = fixedLength(st.Help_Usage[q], results::help::Count);
         st.Help_Usage[q][results::help::Explanation] = results::help::kUsed;
     }
-    QString panel = boxText(Text_otg[7]);
+    QString panel = boxText(ui.Text_otg[7]);
     if (st.Question_Flags[1] != 0) {
         store.setJustification(q, panel);
         panel += QStringLiteral("\r\n==========\r\n");
     }
     for (const QString& line : store.question(q).explanation)
         panel += QStringLiteral("\r\n") + line;
-    setBoxText(Text_otg[7], panel);
+    setBoxText(ui.Text_otg[7], panel);
     Lock_Marks();
-    Show_Explanation_Picture();
+    viewer->Show_Explanation_Picture();
     if (st.Cfg_Values[cfg::HighlightAnswers] > 0) Highlight_Options(1);
 }
 

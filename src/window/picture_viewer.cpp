@@ -1,9 +1,9 @@
-// The picture panel Picture_T with its bars, and the enlarged view.
-
-#include "window/test_nach.h"
+#include "window/picture_viewer.h"
 
 #include "lang/basic.h"
 #include "pictures/picture_panel.h"
+#include "platform/platform.h"
+#include "session/order.h"
 #include "window/controls.h"
 #include "window/enlarged_view.h"
 #include "window/picture_box.h"
@@ -14,6 +14,12 @@
 namespace izpit {
 
 namespace {
+
+constexpr std::uint32_t kFormColour = 65; // &H00000041&, the window's own
+constexpr Geometry kPictureT = {150, 4680, 3400, 3350};
+constexpr Geometry kHScrollT = {150, 1, 3250, 150};
+constexpr Geometry kVScrollT = {1, 100, 150, 3250};
+
 double pictureFlag(const ContentStore& store, int k) {
     return numericValue(store.question(k).pictureFlag);
 }
@@ -22,7 +28,35 @@ double explanationPictureFlag(const ContentStore& store, int k) {
 }
 } // namespace
 
-const QImage& Test_Nach::sourcePicture() const {
+PictureViewer::PictureViewer(RunState& state, ContentStore& content, const Platform& system,
+                             QWidget* area)
+    : QObject(area), st(state), store(content), platform(system), panel(new PictureBox(area)),
+      hBar(new QScrollBar(Qt::Horizontal, panel)), vBar(new QScrollBar(Qt::Vertical, panel)),
+      revealTimer(new QTimer(this)) {
+    setObjectName(QStringLiteral("pictureViewer"));
+    panel->setObjectName(QStringLiteral("Picture_T"));
+    panel->setAccessibleName(QStringLiteral("Графика"));
+    panel->setToolTip(QStringLiteral(
+        " За да разгледате съдържанието на графиката посредством курсора преместете  плъзгачите "
+        "или щракнете с левия бутон на мишката "));
+    setBackColour(panel, kFormColour);
+    place(panel, kPictureT);
+    hBar->setObjectName(QStringLiteral("HScroll_T"));
+    place(hBar, kHScrollT);
+    vBar->setObjectName(QStringLiteral("VScroll_T"));
+    place(vBar, kVScrollT);
+    revealTimer->setObjectName(QStringLiteral("Timer2"));
+    revealTimer->setInterval(0);
+
+    connect(revealTimer, &QTimer::timeout, this, &PictureViewer::Reveal_Tick);
+    for (QScrollBar* bar : {hBar, vBar})
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (st.Picture_Mode != NoPicture) Draw_Picture_View();
+        });
+    connect(panel, &PictureBox::clicked, this, &PictureViewer::Open_Enlarged_Picture);
+}
+
+const QImage& PictureViewer::sourcePicture() const {
     static const QImage none;
     const int k = st.Nav[nav::OnScreen];
     switch (st.Picture_Mode) {
@@ -35,30 +69,34 @@ const QImage& Test_Nach::sourcePicture() const {
     }
 }
 
-QSizeF Test_Nach::pictureTwips(const QImage& image) const {
-    return {pixelsToTwips(image.width(), logicalDpiX()),
-            pixelsToTwips(image.height(), logicalDpiY())};
+QSizeF PictureViewer::pictureTwips(const QImage& image) const {
+    return {pixelsToTwips(image.width(), panel->logicalDpiX()),
+            pixelsToTwips(image.height(), panel->logicalDpiY())};
 }
 
-QSizeF Test_Nach::panelInnerTwips() const {
-    const QSizeF outer = twipsGeometry(Picture_T).size();
-    const QSize border = Picture_T->size() - Picture_T->innerRect().size();
-    return outer - QSizeF(pixelsToTwips(border.width(), logicalDpiX()),
-                          pixelsToTwips(border.height(), logicalDpiY()));
+QSizeF PictureViewer::panelInnerTwips() const {
+    const QSizeF outer = twipsGeometry(panel).size();
+    const QSize border = panel->size() - panel->innerRect().size();
+    return outer - QSizeF(pixelsToTwips(border.width(), panel->logicalDpiX()),
+                          pixelsToTwips(border.height(), panel->logicalDpiY()));
 }
 
-QRect Test_Nach::panelPixels(double left, double top, double width, double height) const {
-    const double dx = logicalDpiX(), dy = logicalDpiY();
+QPoint PictureViewer::pictureOrigin() const {
+    return {vBar->width(), hBar->height()};
+}
+
+QRect PictureViewer::panelPixels(double left, double top, double width, double height) const {
+    const double dx = panel->logicalDpiX(), dy = panel->logicalDpiY();
     const int x = twipsToPixels(left, dx), y = twipsToPixels(top, dy);
     return QRect(x, y, twipsToPixels(left + width, dx) - x, twipsToPixels(top + height, dy) - y);
 }
 
-void Test_Nach::Show_Question_Picture() {
+void PictureViewer::Show_Question_Picture() {
     // A reveal belongs to the question it was started for.
     if (revealRunning()) End_Reveal();
     // Once the run is on: the pictures the student may ask for next, while this one is read.
-    if (st.Nav[nav::Position] >= 1) QTimer::singleShot(0, this, [this] { Decode_Ahead(); });
-    Picture_T->hide();
+    if (st.Nav[nav::Position] >= 1) QTimer::singleShot(0, this, &PictureViewer::Decode_Ahead);
+    panel->hide();
     st.Picture_Mode = NoPicture;
     const int k = st.Nav[nav::OnScreen];
     const double flag = pictureFlag(store, k);
@@ -69,20 +107,20 @@ void Test_Nach::Show_Question_Picture() {
     if (st.Picture_Mode == NoPicture) return;
     Prepare_Picture_Panel();
     Draw_Picture_View();
-    Picture_T->show();
+    panel->show();
 }
 
-void Test_Nach::Decode_Ahead() {
-    if (ended()) return;
+void PictureViewer::Decode_Ahead() {
+    if (platform.ended()) return;
     const int k = st.Nav[nav::OnScreen];
     if (explanationPictureFlag(store, k) > 0) store.picture(PictureStore::Test_GraO, k);
     const int next = st.Nav[nav::Position] + 1;
     if (next > st.Question_Count) return;
-    const int q = questionAtPosition(next);
+    const int q = questionAtPosition(st, next);
     if (pictureFlag(store, q) > 0) store.picture(PictureStore::Test_GraW, q);
 }
 
-void Test_Nach::Show_Explanation_Picture() {
+void PictureViewer::Show_Explanation_Picture() {
     const int k = st.Nav[nav::OnScreen];
     const double question = pictureFlag(store, k);
     const double explanation = explanationPictureFlag(store, k);
@@ -90,7 +128,7 @@ void Test_Nach::Show_Explanation_Picture() {
         question, question > 0 && !store.picture(PictureStore::Test_GraW, k).isNull(), explanation,
         explanation > 0 && !store.picture(PictureStore::Test_GraO, k).isNull());
     if (st.Picture_Mode == NoPicture) {
-        Picture_T->hide();
+        panel->hide();
         return;
     }
     if (st.Picture_Mode == QuestionPicture) return;
@@ -100,14 +138,14 @@ void Test_Nach::Show_Explanation_Picture() {
     } else {
         Start_Reveal();
     }
-    Picture_T->show();
+    panel->show();
 }
 
-void Test_Nach::Prepare_Picture_Panel() {
+void PictureViewer::Prepare_Picture_Panel() {
     QSizeF picture(0, 0);
     if (st.Picture_Mode == QuestionPicture || st.Picture_Mode == ExplanationPicture) {
         const QImage& image = sourcePicture();
-        Picture_T->setPicture(image);
+        panel->setPicture(image);
         const QSizeF twips = pictureTwips(image);
         picture = QSizeF(roundHalfEven(twips.width()), roundHalfEven(twips.height()));
     }
@@ -117,26 +155,25 @@ void Test_Nach::Prepare_Picture_Panel() {
         bar->setSingleStep(range.step);
         bar->setPageStep(range.step);
     };
-    apply(HScroll_T, scrollRange(picture.width(), inner.width()));
-    apply(VScroll_T, scrollRange(picture.height(), inner.height()));
+    apply(hBar, scrollRange(picture.width(), inner.width()));
+    apply(vBar, scrollRange(picture.height(), inner.height()));
 }
 
-void Test_Nach::Draw_Picture_View() {
+void PictureViewer::Draw_Picture_View() {
     if (st.Picture_Mode == NoPicture) return;
     const QSizeF inner = panelInnerTwips();
-    Picture_T->copyRect(
-        sourcePicture(),
-        panelPixels(HScroll_T->value(), VScroll_T->value(), inner.width(), inner.height()),
-        QPoint(VScroll_T->width(), HScroll_T->height()));
+    panel->copyRect(sourcePicture(),
+                    panelPixels(hBar->value(), vBar->value(), inner.width(), inner.height()),
+                    pictureOrigin());
 }
 
-void Test_Nach::Open_Enlarged_Picture() {
+void PictureViewer::Open_Enlarged_Picture() {
     if (st.Picture_Mode == NoPicture) return;
     const QImage& image = sourcePicture();
     const QSizeF box = pictureTwips(image);
-    if (pictureFitsPanel(twipsGeometry(Picture_T).size(), box)) return;
-    if (!Test_GraO) Test_GraO = new EnlargedView(this);
-    Test_GraO->showPicture(image, box, enlargedViewSize(box));
+    if (pictureFitsPanel(twipsGeometry(panel).size(), box)) return;
+    if (!enlarged) enlarged = new EnlargedView(panel->window());
+    enlarged->showPicture(image, box, enlargedViewSize(box));
     Draw_Picture_View();
 }
 

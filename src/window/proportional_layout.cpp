@@ -1,5 +1,7 @@
 // Every control of the working area follows the window's inner size in proportion.
 
+#include "window/picture_viewer.h"
+#include "window/progress_bars.h"
 #include "window/test_nach.h"
 
 #include "appearance/layout.h"
@@ -59,18 +61,18 @@ float Test_Nach::scaleHeight() const {
 
 std::vector<QWidget*> Test_Nach::managedControls() const {
     std::vector<QWidget*> rows;
-    appendRange(rows, Text_otg, 0);
-    appendRange(rows, cmdTest, 0);
-    appendRange(rows, Otgowor_E, 1);
-    appendRange(rows, Otgowor_M, 1);
-    appendRange(rows, Label1, 0);
-    appendRange(rows, Text_Dru, 0);
-    appendRange(rows, klas, 0);
-    appendRange(rows, Frame, 1);
-    rows.push_back(Picture_T);
-    rows.push_back(HScroll_T);
-    rows.push_back(VScroll_T);
-    appendRange(rows, Shape_Lenta, 0);
+    appendRange(rows, ui.Text_otg, 0);
+    appendRange(rows, ui.cmdTest, 0);
+    appendRange(rows, ui.Otgowor_E, 1);
+    appendRange(rows, ui.Otgowor_M, 1);
+    appendRange(rows, ui.Label1, 0);
+    appendRange(rows, ui.Text_Dru, 0);
+    appendRange(rows, ui.klas, 0);
+    appendRange(rows, ui.Frame, 1);
+    rows.push_back(viewer->Picture_T());
+    rows.push_back(viewer->HScroll_T());
+    rows.push_back(viewer->VScroll_T());
+    appendRange(rows, bars->Shape_Lenta(), 0);
     return rows;
 }
 
@@ -81,13 +83,13 @@ void Test_Nach::Capture_Layout() {
         st.Layout_Ratios[j] = layoutRatios(sw, sh, placementOf(rows[j]));
     // Each question shows the frame it needs; the start screen shows the configured one.
     if (st.Cfg_Values[cfg::SingleChoiceButtons] == 1)
-        Frame[2]->hide();
+        ui.Frame[2]->hide();
     else
-        Frame[1]->hide();
-    overrideExplanationRow(st.Layout_Ratios[7], sh, st.Option_Count, placementOf(Text_otg[5]),
-                           placementOf(Text_otg[6]), placementOf(Text_otg[7]));
-    st.Bar_Ratio_Row = static_cast<std::uint8_t>(rows.size() - Shape_Lenta.size());
-    Init_Bar_Metrics();
+        ui.Frame[1]->hide();
+    overrideExplanationRow(st.Layout_Ratios[7], sh, st.Option_Count, placementOf(ui.Text_otg[5]),
+                           placementOf(ui.Text_otg[6]), placementOf(ui.Text_otg[7]));
+    st.Bar_Ratio_Row = static_cast<std::uint8_t>(rows.size() - bars->Shape_Lenta().size());
+    bars->Init_Bar_Metrics(scaleWidth(), scaleHeight());
 }
 
 void Test_Nach::Apply_Layout() {

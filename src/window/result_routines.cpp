@@ -1,5 +1,6 @@
 // The result file of the run: its name, the start-up step, the header line and the final write.
 
+#include "window/progress_bars.h"
 #include "window/test_nach.h"
 
 #include "messages/catalogue.h"
@@ -56,10 +57,10 @@ void Test_Nach::Write_Result_Header() {
     if (st.Cfg_Values[cfg::ResultKind] <= 0) return;
     Build_Result_Path();
     // Commas and line breaks would split fields and rows: the cleaned texts replace the typed ones.
-    const Candidate c = candidateForResults(candidateOf(Text_Dru, klas));
-    Text_Dru[0]->setText(c.name);
-    klas[0]->setItemText(0, c.number);
-    klas[1]->setItemText(0, c.className);
+    const Candidate c = candidateForResults(candidateOf(ui.Text_Dru, ui.klas));
+    ui.Text_Dru[0]->setText(c.name);
+    ui.klas[0]->setItemText(0, c.number);
+    ui.klas[1]->setItemText(0, c.className);
     const std::optional<QString> line = izpit::Write_Result_Header(st, platform.now());
     if (!line || platform.replaceFile(st.Result_Path, encodeResultLines({*line}))) return;
     showMessage(
@@ -77,13 +78,13 @@ void Test_Nach::Write_Results() {
     Build_Result_Path();
     // A finished file starts with its summary line: the header of the start is replaced.
     const std::optional<FinalResults> out =
-        izpit::Write_Results(st, store, candidateOf(Text_Dru, klas));
+        izpit::Write_Results(st, store, candidateOf(ui.Text_Dru, ui.klas));
     if (!out) return;
     for (int w = 1; w <= st.Question_Count; ++w)
-        Step_Saving_Bar();
+        bars->Step_Saving_Bar();
     st.Nav[nav::Percent] = static_cast<std::int16_t>(out->percent);
-    Text_Dru[2]->setText(out->percentText);
-    Text_Dru[3]->setText(out->grade);
+    ui.Text_Dru[2]->setText(out->percentText);
+    ui.Text_Dru[3]->setText(out->grade);
     if (platform.replaceFile(st.Result_Path, encodeResultLines(out->lines))) return;
     showMessage(plainMessage(
         kResultsNotSaved, kMessageTitle,

@@ -1,5 +1,7 @@
 // Start-up, the lock file and the way out of the program.
 
+#include "window/picture_viewer.h"
+#include "window/run_clock.h"
 #include "window/test_nach.h"
 
 #include "messages/catalogue.h"
@@ -34,9 +36,9 @@ bool Test_Nach::Form_Load() {
     st.Cfg_Path = platform.findFile(testDir, configFileName(st.Test_Code));
     st.Lock_Path = platform.findFile(testDir, st.Test_Code + QStringLiteral(".0AS"));
 
-    const QRectF frame = twipsGeometry(Frame[1]);
-    setTwipsGeometry(Frame[1], frame.left(), frame.top(), frame.width(),
-                     std::abs(twipsGeometry(Text_otg[2]).top()) * st.Option_Count);
+    const QRectF frame = twipsGeometry(ui.Frame[1]);
+    setTwipsGeometry(ui.Frame[1], frame.left(), frame.top(), frame.width(),
+                     std::abs(twipsGeometry(ui.Text_otg[2]).top()) * st.Option_Count);
 
     Check_Config_File(st.Cfg_Path);
     if (ended()) return false;
@@ -55,18 +57,19 @@ bool Test_Nach::Form_Load() {
     Remove_Old_Results();
 
     for (int i = kMaxOptions; i >= st.Option_Count + 1; --i) {
-        Text_otg[i]->hide();
-        Otgowor_E[i]->hide();
-        Otgowor_M[i]->hide();
+        ui.Text_otg[i]->hide();
+        ui.Otgowor_E[i]->hide();
+        ui.Otgowor_M[i]->hide();
     }
     Capture_Appearance();
-    for (QAction* a : {mnu_help_dopuln_wypros, mnu_Test_Dis_OtgoworiN, mnu_help_dopuln_pomoshN})
+    for (QAction* a :
+         {ui.mnu_help_dopuln_wypros, ui.mnu_Test_Dis_OtgoworiN, ui.mnu_help_dopuln_pomoshN})
         a->setEnabled(true);
     Capture_Layout();
     Watch_Keys();
-    Read_Effect_Count();
+    viewer->Read_Effect_Count();
     st.Nav[nav::OnScreen] = 0;
-    Show_Question_Picture();
+    viewer->Show_Question_Picture();
     return true;
 }
 
@@ -112,8 +115,8 @@ void Test_Nach::Create_Lock_File() {
 }
 
 void Test_Nach::mnuKrajtest_Click() {
-    if (st.Question_Flags[1] > 0 && !Text_otg[7]->isReadOnly())
-        store.setJustification(st.Nav[nav::OnScreen], Text_otg[7]->toPlainText());
+    if (st.Question_Flags[1] > 0 && !ui.Text_otg[7]->isReadOnly())
+        store.setJustification(st.Nav[nav::OnScreen], ui.Text_otg[7]->toPlainText());
     Confirm_Exit();
 }
 
@@ -133,8 +136,8 @@ void Test_Nach::Confirm_Exit() {
 
 void Test_Nach::End_Test() {
     if (ended()) return;
-    Timer1->stop();
-    Timer2->stop();
+    clock->stop();
+    viewer->stopReveal();
     if (st.Cfg_Values[cfg::ResultKind] > 0) Write_Results();
     if (lockFile) {
         lockFile->close(); // writes its one line and leaves the file for the next start

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the whole program. It owns the controls (arrays named as in the design),
-// the run state and the routines; the routines' bodies live in the folders of their subsystems.
+// the run state and the routines, whose bodies are spread over this folder by subsystem; the
+// picture viewer, the progress bars and the clock are parts of their own that it drives.
 
 #include "content/store.h"
 #include "platform/platform.h"
@@ -25,14 +26,13 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QScrollBar;
-class QTimer;
 
 namespace izpit {
 
-class EnlargedView;
-class PictureBox;
-class Shape;
+class PictureViewer;
+class ProgressBars;
+class RunClock;
+struct TickOutcome;
 
 class Test_Nach : public QMainWindow {
     Q_OBJECT
@@ -47,34 +47,38 @@ class Test_Nach : public QMainWindow {
     const RunState& state() const { return st; }
     ContentStore& content() { return store; }
 
-    // --- controls (design.cpp) ---
-    std::array<QPlainTextEdit*, 8> Text_otg{};
-    std::array<QPushButton*, 6> cmdTest{};
-    std::array<QRadioButton*, 7> Otgowor_E{}; // 1..6
-    std::array<QCheckBox*, 7> Otgowor_M{};    // 1..6
-    std::array<QFrame*, 3> Frame{};           // 1..2
-    std::array<QLabel*, 4> Label1{};
-    std::array<QLineEdit*, 5> Text_Dru{};
-    std::array<QComboBox*, 2> klas{};
-    std::array<Shape*, 7> Shape_Lenta{};
-    PictureBox* Picture_T = nullptr;
-    QScrollBar* HScroll_T = nullptr;
-    QScrollBar* VScroll_T = nullptr;
-    QTimer* Timer1 = nullptr;
-    QTimer* Timer2 = nullptr;
-    EnlargedView* Test_GraO = nullptr; // the enlarged picture view, made on its first opening
-    QStringList List_font;             // the appearance list, rows 0..18 and the font rows
-    QAction* mnuKrajtest = nullptr;
-    QAction* mnu_cwiat_fint = nullptr;
-    QMenu* mnu_help = nullptr;
-    QAction* mnu_help_Za_Test = nullptr;
-    QAction* mnu_Revim_na_Test = nullptr;
-    QAction* mnu_Test_Dis_Otgowori0 = nullptr;
-    QAction* mnu_help_Ochakw_rez = nullptr;
-    QAction* mnu_help_dopuln_pomosh = nullptr;
-    QAction* mnu_help_dopuln_wypros = nullptr;
-    QAction* mnu_Test_Dis_OtgoworiN = nullptr;
-    QAction* mnu_help_dopuln_pomoshN = nullptr;
+    // The controls, indexed as the design numbers them; each has its design name as its object
+    // name. The pointers are the window's: tests drive the widgets through them.
+    struct Controls {
+        std::array<QPlainTextEdit*, 8> Text_otg{};
+        std::array<QPushButton*, 6> cmdTest{};
+        std::array<QRadioButton*, 7> Otgowor_E{}; // 1..6
+        std::array<QCheckBox*, 7> Otgowor_M{};    // 1..6
+        std::array<QFrame*, 3> Frame{};           // 1..2
+        std::array<QLabel*, 4> Label1{};
+        std::array<QLineEdit*, 5> Text_Dru{};
+        std::array<QComboBox*, 2> klas{};
+        QAction* mnuKrajtest = nullptr;
+        QAction* mnu_cwiat_fint = nullptr;
+        QMenu* mnu_help = nullptr;
+        QAction* mnu_help_Za_Test = nullptr;
+        QAction* mnu_Revim_na_Test = nullptr;
+        QAction* mnu_Test_Dis_Otgowori0 = nullptr;
+        QAction* mnu_help_Ochakw_rez = nullptr;
+        QAction* mnu_help_dopuln_pomosh = nullptr;
+        QAction* mnu_help_dopuln_wypros = nullptr;
+        QAction* mnu_Test_Dis_OtgoworiN = nullptr;
+        QAction* mnu_help_dopuln_pomoshN = nullptr;
+    };
+    const Controls& controls() const { return ui; }
+    // The parts with state of their own: the picture panel with the reveal, the progress bars,
+    // the one-second clock.
+    PictureViewer& pictureViewer() const { return *viewer; }
+    ProgressBars& progressBars() const { return *bars; }
+    RunClock& runClock() const { return *clock; }
+    // The appearance list: rows 0..18 and the font rows.
+    QStringList& appearanceList() { return List_font; }
+    const QStringList& appearanceList() const { return List_font; }
 
     // --- messages (greska.cpp) ---
     // Yes or No; a box closed by the end of the program answers No.
@@ -104,8 +108,6 @@ class Test_Nach : public QMainWindow {
     // --- question presentation (presentation.cpp) ---
     void Show_Question();
     void Set_Current_Question();
-    // The question number the run shows at position p.
-    int questionAtPosition(int p) const;
     void Set_Argument_Flag(std::uint8_t q);
     void Show_Question_Texts();
     void Restore_Marks();
@@ -154,25 +156,6 @@ class Test_Nach : public QMainWindow {
     // The question's first open option, else the question box.
     void Focus_First_Option();
 
-    // --- picture viewer (picture_viewer.cpp) ---
-    void Show_Question_Picture();
-    // Decodes the explanation picture on screen and the next question's picture in idle time,
-    // so that neither waits for its decoding when asked for.
-    void Decode_Ahead();
-    void Show_Explanation_Picture();
-    void Prepare_Picture_Panel();
-    void Draw_Picture_View();
-    void Open_Enlarged_Picture();
-
-    // --- tile reveal (reveal_routines.cpp) ---
-    void Read_Effect_Count();
-    void Start_Reveal();
-    void Reveal_Tick();
-    void Reveal_Tile(std::uint8_t step);
-    // Ends a running reveal at once: the clock runs again, the panel and its bars work again.
-    void End_Reveal();
-    bool revealRunning() const;
-
     // --- result files (result_routines.cpp) ---
     int ReportFileStatus(const QString& filespec);
     void Build_Result_Path();
@@ -183,18 +166,14 @@ class Test_Nach : public QMainWindow {
     void Write_Result_Header();
     void Write_Results();
 
-    // --- time keeping (timer_tick.cpp) ---
-    void Timer1_Timer();
+    // --- time keeping (run_clock.h, timer_tick.cpp) ---
     // The screen flash at the start of a penalty hold.
     void Flash_Screen();
     bool messageOpen() const { return openMessages > 0; }
 
-    // --- progress bars (bar_shapes.cpp) ---
-    void Init_Bar_Metrics();
+    // --- progress bars (progress_bars.h) ---
+    // The question bar with its label.
     void Refresh_Answer_Bars();
-    void Reset_Time_Bar();
-    void Step_Time_Bar();
-    void Step_Saving_Bar();
 
     // --- proportional layout (proportional_layout.cpp) ---
     void Capture_Layout();
@@ -244,17 +223,17 @@ class Test_Nach : public QMainWindow {
     // The managed controls in the order of the layout rows.
     std::vector<QWidget*> managedControls() const;
     QWidget* innerArea() const;
-    // The picture box that Picture_Mode selects for the question on screen (null image: none).
-    const QImage& sourcePicture() const;
-    // A picture's box in twips: one pixel of the picture is one pixel of the screen.
-    QSizeF pictureTwips(const QImage& image) const;
-    QSizeF panelInnerTwips() const;
-    // Twips inside the panel to its pixels.
-    QRect panelPixels(double left, double top, double width, double height) const;
+    // What a tick of the clock asks the window to show and do.
+    void Show_Tick(const TickOutcome& tick);
 
     Platform& platform;
     ContentStore& store;
     RunState st;
+    Controls ui;
+    PictureViewer* viewer = nullptr;
+    ProgressBars* bars = nullptr;
+    RunClock* clock = nullptr;
+    QStringList List_font;
     std::unique_ptr<LockFile> lockFile;
     QString testDir;
     int openMessages = 0;

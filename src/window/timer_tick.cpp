@@ -1,10 +1,11 @@
-// The one-second clock of the run.
+// What the window shows of each tick of the run's clock, and the question bar's label.
 
 #include "window/test_nach.h"
 
 #include "messages/catalogue.h"
 
 #include "timing/time_keeping.h"
+#include "window/progress_bars.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -62,28 +63,26 @@ void Test_Nach::Flash_Screen() {
     });
 }
 
-void Test_Nach::Timer1_Timer() {
-    if (ended()) return;
-    const TickOutcome tick = Timer1_Tick(st);
+void Test_Nach::Show_Tick(const TickOutcome& tick) {
     if (tick.label) {
-        Label1[0]->setFrameStyle(tick.label->countDown ? QFrame::Box | QFrame::Plain
-                                                       : QFrame::NoFrame);
-        Label1[0]->setText(tick.label->caption);
+        ui.Label1[0]->setFrameStyle(tick.label->countDown ? QFrame::Box | QFrame::Plain
+                                                          : QFrame::NoFrame);
+        ui.Label1[0]->setText(tick.label->caption);
         // A fixed name would hide the changing value from a screen reader.
-        Label1[0]->setAccessibleName(tick.label->spoken);
-        if (tick.label->countDown) Label1[0]->adjustSize();
+        ui.Label1[0]->setAccessibleName(tick.label->spoken);
+        if (tick.label->countDown) ui.Label1[0]->adjustSize();
     }
-    if (tick.stepTimeBar) Step_Time_Bar();
+    if (tick.stepTimeBar) bars->Step_Time_Bar();
     if (tick.hold) {
         if (tick.hold->flash) Flash_Screen();
-        Text_Dru[4]->setText(tick.hold->text);
-        Text_Dru[4]->setEnabled(true);
-        Text_Dru[4]->show();
-        cmdTest[4]->setEnabled(false);
-        Reset_Time_Bar();
+        ui.Text_Dru[4]->setText(tick.hold->text);
+        ui.Text_Dru[4]->setEnabled(true);
+        ui.Text_Dru[4]->show();
+        ui.cmdTest[4]->setEnabled(false);
+        bars->Reset_Time_Bar(scaleWidth(), scaleHeight());
     } else {
-        Text_Dru[4]->hide();
-        cmdTest[4]->setEnabled(true);
+        ui.Text_Dru[4]->hide();
+        ui.cmdTest[4]->setEnabled(true);
     }
     // The clock goes on while a box is open, but never puts a second question over it.
     if (tick.askMoveOn && !messageOpen()) {
@@ -93,6 +92,10 @@ void Test_Nach::Timer1_Timer() {
         }
     }
     if (tick.endTest) End_Test();
+}
+
+void Test_Nach::Refresh_Answer_Bars() {
+    if (bars->Refresh_Answer_Bars()) ui.Label1[2]->show();
 }
 
 } // namespace izpit

@@ -50,7 +50,7 @@ TEST(ClipboardLock, CtrlClearsTheSelectionAndTheClipboardOnlyWhenLocked) {
         Window h(allowCopy);
         Test_Nach& w = h.w();
 
-        QPlainTextEdit* question = w.Text_otg[0];
+        QPlainTextEdit* question = w.controls().Text_otg[0];
         select(question, 3, 10);
         question->setFocus();
         QTest::keyClick(question, Qt::Key_Shift); // another key: nothing
@@ -70,8 +70,8 @@ TEST(ClipboardLock, CtrlClearsTheSelectionAndTheClipboardOnlyWhenLocked) {
 
         // A control without text: only the clipboard.
         const int clears = h.platform.clipboardClears;
-        w.cmdTest[0]->setFocus();
-        QTest::keyClick(w.cmdTest[0], Qt::Key_Control);
+        w.controls().cmdTest[0]->setFocus();
+        QTest::keyClick(w.controls().cmdTest[0], Qt::Key_Control);
         EXPECT_EQ(h.platform.clipboardClears - clears, locked ? 1 : 0);
     }
 }
@@ -90,7 +90,7 @@ TEST(ClipboardLock, MousePressesOnTheTextBoxes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.allowCopy << " " << c.button << " " << c.length);
         Window h(c.allowCopy);
-        QPlainTextEdit* box = h.w().Text_otg[2];
+        QPlainTextEdit* box = h.w().controls().Text_otg[2];
         select(box, 0, c.length);
         box->setFocus();
         press(box, c.button);
@@ -101,13 +101,13 @@ TEST(ClipboardLock, MousePressesOnTheTextBoxes) {
     for (const int allowCopy : {0, 1}) {
         Window h(allowCopy);
         Test_Nach& w = h.w();
-        select(w.Text_otg[1], 0, 4);
-        select(w.Text_otg[7], 0, 1);
-        setBoxText(w.Text_otg[7], QStringLiteral("Помощ към въпроса"));
-        select(w.Text_otg[7], 2, 6);
-        w.Text_otg[7]->setFocus();
-        press(w.Text_otg[1], Qt::LeftButton);
-        EXPECT_EQ(selected(w.Text_otg[7]), allowCopy > 0 ? 6 : 0) << allowCopy;
+        select(w.controls().Text_otg[1], 0, 4);
+        select(w.controls().Text_otg[7], 0, 1);
+        setBoxText(w.controls().Text_otg[7], QStringLiteral("Помощ към въпроса"));
+        select(w.controls().Text_otg[7], 2, 6);
+        w.controls().Text_otg[7]->setFocus();
+        press(w.controls().Text_otg[1], Qt::LeftButton);
+        EXPECT_EQ(selected(w.controls().Text_otg[7]), allowCopy > 0 ? 6 : 0) << allowCopy;
         EXPECT_EQ(h.platform.clipboardClears, 0);
     }
 }
@@ -126,7 +126,7 @@ TEST(HelpPopup, RightClickOnTheSurfaceEmptiesTheClipboardWhenTheMenuCloses) {
             if (popup) popup->close();
         });
         QTest::mousePress(area, Qt::RightButton, {}, QPoint(5, 5));
-        EXPECT_EQ(popup, w.mnu_help) << allowCopy;
+        EXPECT_EQ(popup, w.controls().mnu_help) << allowCopy;
         EXPECT_EQ(clearsWhileOpen, 0);
         EXPECT_EQ(h.platform.clipboardClears, 1);
 
@@ -138,7 +138,7 @@ TEST(HelpPopup, RightClickOnTheSurfaceEmptiesTheClipboardWhenTheMenuCloses) {
                 p->close();
             }
         });
-        QTest::mousePress(area, Qt::RightButton, {}, w.cmdTest[0]->geometry().center());
+        QTest::mousePress(area, Qt::RightButton, {}, w.controls().cmdTest[0]->geometry().center());
         QTest::mousePress(area, Qt::LeftButton, {}, QPoint(5, 5));
         QCoreApplication::processEvents();
         EXPECT_FALSE(stray);

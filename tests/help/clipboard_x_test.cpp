@@ -38,7 +38,7 @@ TEST(ClipboardLockOnX, CtrlEmptiesTheSelectionAndTheClipboardAlike) {
         showActive(w);
 
         board->setText(QStringLiteral("копие"), QClipboard::Clipboard);
-        QPlainTextEdit* question = w.Text_otg[0];
+        QPlainTextEdit* question = w.controls().Text_otg[0];
         question->setFocus();
         dragOver(question);
         const QString selected = board->text(QClipboard::Selection);

@@ -4,6 +4,7 @@
 
 #include "content/store.h"
 #include "window/picture_box.h"
+#include "window/picture_viewer.h"
 #include "window/test_nach.h"
 
 #include <QImage>
@@ -35,7 +36,9 @@ inline void givePicture(ContentStore& store, PictureStore where, int k, const QI
 // The colour shown at a point of the panel's inner area, measured from the picture's corner
 // (right of the vertical bar, below the horizontal one).
 inline QRgb shownAt(const Test_Nach& w, int x, int y) {
-    return w.Picture_T->shown().pixel(w.VScroll_T->width() + x, w.HScroll_T->height() + y) |
+    return w.pictureViewer().Picture_T()->shown().pixel(w.pictureViewer().VScroll_T()->width() + x,
+                                                        w.pictureViewer().HScroll_T()->height() +
+                                                            y) |
            0xff000000;
 }
 

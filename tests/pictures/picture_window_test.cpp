@@ -4,6 +4,7 @@
 #include "support/gui_driver.h"
 #include "window/controls.h"
 #include "window/enlarged_view.h"
+#include "window/picture_viewer.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -34,14 +35,14 @@ TEST(PictureViewer, DecodedWhenFirstShownNotAtStartUp) {
     h.settings.values[cfg::AllowSkip] = 1;
     ASSERT_TRUE(h.start());
     Test_Nach& w = h.window();
-    EXPECT_TRUE(w.Picture_T->isHidden());
+    EXPECT_TRUE(w.pictureViewer().Picture_T()->isHidden());
     EXPECT_EQ(w.state().Picture_Mode, 0);
     EXPECT_EQ(w.state().Effect_Count, 30);
     EXPECT_FALSE(store.isDecoded(PictureStore::Test_GraW, 1));
     EXPECT_FALSE(store.isDecoded(PictureStore::Test_GraW, 4));
 
     enterDetails(w, QStringLiteral("Ана Иванова"), QStringLiteral(" 7"), QStringLiteral("10б"));
-    EXPECT_FALSE(w.Picture_T->isHidden());
+    EXPECT_FALSE(w.pictureViewer().Picture_T()->isHidden());
     EXPECT_EQ(w.state().Picture_Mode, 1);
     EXPECT_TRUE(store.isDecoded(PictureStore::Test_GraW, 1));
     EXPECT_FALSE(store.isDecoded(PictureStore::Test_GraW, 4));
@@ -54,7 +55,7 @@ TEST(PictureViewer, DecodedWhenFirstShownNotAtStartUp) {
     h.platform.expectMessage(18, MessageAnswer::Yes);
     w.Next_Question();
     EXPECT_EQ(w.state().Nav[nav::OnScreen], 2);
-    EXPECT_TRUE(w.Picture_T->isHidden());
+    EXPECT_TRUE(w.pictureViewer().Picture_T()->isHidden());
     EXPECT_EQ(w.state().Picture_Mode, 0);
 
     // Bytes that do not decode count as no picture as well.
@@ -64,7 +65,7 @@ TEST(PictureViewer, DecodedWhenFirstShownNotAtStartUp) {
     h.platform.expectMessage(27); // question 3 asks for an argument
     w.Next_Question();
     EXPECT_EQ(w.state().Nav[nav::OnScreen], 3);
-    EXPECT_TRUE(w.Picture_T->isHidden());
+    EXPECT_TRUE(w.pictureViewer().Picture_T()->isHidden());
     EXPECT_TRUE(h.platform.allExpectedShown());
 }
 
@@ -109,27 +110,27 @@ TEST(PictureViewer, BarsRangeOverThePicture) {
     };
     for (const auto& c : cases) {
         givePicture(r.content.store, PictureStore::Test_GraW, 1, gradient(c.width, c.height));
-        w.Show_Question_Picture();
-        EXPECT_EQ(w.HScroll_T->maximum(), c.hMax) << c.width;
-        EXPECT_EQ(w.HScroll_T->singleStep(), c.hStep) << c.width;
-        EXPECT_EQ(w.HScroll_T->pageStep(), c.hStep) << c.width;
-        EXPECT_EQ(w.VScroll_T->maximum(), c.vMax) << c.height;
-        EXPECT_EQ(w.VScroll_T->singleStep(), c.vStep) << c.height;
-        EXPECT_EQ(w.VScroll_T->pageStep(), c.vStep) << c.height;
-        EXPECT_EQ(w.HScroll_T->minimum(), 0);
+        w.pictureViewer().Show_Question_Picture();
+        EXPECT_EQ(w.pictureViewer().HScroll_T()->maximum(), c.hMax) << c.width;
+        EXPECT_EQ(w.pictureViewer().HScroll_T()->singleStep(), c.hStep) << c.width;
+        EXPECT_EQ(w.pictureViewer().HScroll_T()->pageStep(), c.hStep) << c.width;
+        EXPECT_EQ(w.pictureViewer().VScroll_T()->maximum(), c.vMax) << c.height;
+        EXPECT_EQ(w.pictureViewer().VScroll_T()->singleStep(), c.vStep) << c.height;
+        EXPECT_EQ(w.pictureViewer().VScroll_T()->pageStep(), c.vStep) << c.height;
+        EXPECT_EQ(w.pictureViewer().HScroll_T()->minimum(), 0);
     }
     // The oversized picture is seen through the panel like any other.
-    w.HScroll_T->setValue(30000);
+    w.pictureViewer().HScroll_T()->setValue(30000);
     EXPECT_EQ(shownAt(w, 5, 5), gradient(3000, 100).pixel(px(w, 30000) + 5, 5));
 
     // Positions are kept; one beyond a new maximum goes to the maximum.
     givePicture(r.content.store, PictureStore::Test_GraW, 1, gradient(292, 290));
-    w.Show_Question_Picture();
-    EXPECT_EQ(w.HScroll_T->value(), 1010);
-    w.VScroll_T->setValue(600);
+    w.pictureViewer().Show_Question_Picture();
+    EXPECT_EQ(w.pictureViewer().HScroll_T()->value(), 1010);
+    w.pictureViewer().VScroll_T()->setValue(600);
     givePicture(r.content.store, PictureStore::Test_GraW, 1, gradient(600, 600));
-    w.Show_Question_Picture();
-    EXPECT_EQ(w.VScroll_T->value(), 600);
+    w.pictureViewer().Show_Question_Picture();
+    EXPECT_EQ(w.pictureViewer().VScroll_T()->value(), 600);
 }
 
 TEST(PictureViewer, MovingABarRedrawsTheView) {
@@ -137,24 +138,24 @@ TEST(PictureViewer, MovingABarRedrawsTheView) {
     Test_Nach& w = r.window();
     const QImage big = gradient(600, 500, 7);
     givePicture(r.content.store, PictureStore::Test_GraW, 1, big);
-    w.Show_Question_Picture();
+    w.pictureViewer().Show_Question_Picture();
     w.show(); // the view drawn before the window first shows stays
     QCoreApplication::processEvents();
     EXPECT_EQ(shownAt(w, 4, 4), big.pixel(4, 4));
 
     // A click on the bar's track pages by a tenth of the range.
-    QScrollBar* h = w.HScroll_T;
+    QScrollBar* h = w.pictureViewer().HScroll_T();
     QTest::mouseClick(h, Qt::LeftButton, {}, QPoint(h->width() - h->height() - 4, h->height() / 2));
     ASSERT_EQ(h->value(), h->pageStep());
     EXPECT_EQ(shownAt(w, 4, 4), big.pixel(px(w, h->value()) + 4, 4));
     // A click on the arrow moves by the small step; the view follows at once.
-    QScrollBar* v = w.VScroll_T;
+    QScrollBar* v = w.pictureViewer().VScroll_T();
     QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(v->width() / 2, v->height() - 3));
     ASSERT_EQ(v->value(), v->singleStep());
     EXPECT_EQ(shownAt(w, 4, 4), big.pixel(px(w, h->value()) + 4, px(w, v->value()) + 4));
 
     // A repaint shows the same view.
-    w.Picture_T->repaint();
+    w.pictureViewer().Picture_T()->repaint();
     EXPECT_EQ(shownAt(w, 9, 9), big.pixel(px(w, h->value()) + 9, px(w, v->value()) + 9));
 }
 
@@ -162,16 +163,16 @@ TEST(PictureViewer, EnlargedViewOpensOverAPictureThatDoesNotFit) {
     Started r;
     Test_Nach& w = r.window();
     givePicture(r.content.store, PictureStore::Test_GraW, 1, gradient(150, 120));
-    w.Show_Question_Picture();
-    QTest::mouseClick(w.Picture_T, Qt::LeftButton, {}, QPoint(120, 150));
-    EXPECT_EQ(w.Test_GraO, nullptr); // the whole picture is in the panel
+    w.pictureViewer().Show_Question_Picture();
+    QTest::mouseClick(w.pictureViewer().Picture_T(), Qt::LeftButton, {}, QPoint(120, 150));
+    EXPECT_EQ(w.pictureViewer().Test_GraO(), nullptr); // the whole picture is in the panel
 
     const QImage big = gradient(500, 400);
     givePicture(r.content.store, PictureStore::Test_GraW, 1, big);
-    w.Show_Question_Picture();
-    QTest::mouseClick(w.Picture_T, Qt::LeftButton, {}, QPoint(120, 150));
-    ASSERT_NE(w.Test_GraO, nullptr);
-    EnlargedView* view = w.Test_GraO;
+    w.pictureViewer().Show_Question_Picture();
+    QTest::mouseClick(w.pictureViewer().Picture_T(), Qt::LeftButton, {}, QPoint(120, 150));
+    ASSERT_NE(w.pictureViewer().Test_GraO(), nullptr);
+    EnlargedView* view = w.pictureViewer().Test_GraO();
     EXPECT_EQ(view->objectName(), QStringLiteral("Test_GraO"));
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Максимален размер на графиката"));
     EXPECT_TRUE(view->isVisible());
@@ -188,14 +189,15 @@ TEST(PictureViewer, EnlargedViewOpensOverAPictureThatDoesNotFit) {
     // interface: the same window, refilled with the picture shown now.
     view->close();
     givePicture(r.content.store, PictureStore::Test_GraW, 1, gradient(300, 700, 99));
-    w.Show_Question_Picture();
-    w.Picture_T->setFocus();
-    QTest::keyClick(w.Picture_T, Qt::Key_Space);
-    EXPECT_EQ(w.Test_GraO, view);
+    w.pictureViewer().Show_Question_Picture();
+    w.pictureViewer().Picture_T()->setFocus();
+    QTest::keyClick(w.pictureViewer().Picture_T(), Qt::Key_Space);
+    EXPECT_EQ(w.pictureViewer().Test_GraO(), view);
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(picture->size(), QSize(300, 700));
     view->close();
-    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(w.Picture_T);
+    QAccessibleInterface* panel =
+        QAccessible::queryAccessibleInterface(w.pictureViewer().Picture_T());
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(panel->actionInterface(), nullptr);
     panel->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -211,13 +213,13 @@ TEST(PictureViewer, EscapeClosesTheEnlargedView) {
     Test_Nach& w = r.window();
     showActive(w);
     givePicture(r.content.store, PictureStore::Test_GraW, 1, gradient(500, 400));
-    w.Show_Question_Picture();
-    w.Picture_T->setFocus();
-    QTest::keyClick(w.Picture_T, Qt::Key_Space);
-    ASSERT_NE(w.Test_GraO, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.Test_GraO));
-    QTest::keyClick(w.Test_GraO, Qt::Key_Escape);
-    EXPECT_FALSE(w.Test_GraO->isVisible());
+    w.pictureViewer().Show_Question_Picture();
+    w.pictureViewer().Picture_T()->setFocus();
+    QTest::keyClick(w.pictureViewer().Picture_T(), Qt::Key_Space);
+    ASSERT_NE(w.pictureViewer().Test_GraO(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.pictureViewer().Test_GraO()));
+    QTest::keyClick(w.pictureViewer().Test_GraO(), Qt::Key_Escape);
+    EXPECT_FALSE(w.pictureViewer().Test_GraO()->isVisible());
     EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
     EXPECT_EQ(focusName(), QStringLiteral("Picture_T"));
 }
@@ -231,28 +233,28 @@ TEST(PictureViewer, ExplanationPictureReplacesTheQuestionPicture) {
     ContentStore& store = r.content.store;
     const QImage question = gradient(400, 400, 10), explanation = gradient(400, 400, 200);
     givePicture(store, PictureStore::Test_GraW, 1, question);
-    w.Show_Question_Picture();
-    w.HScroll_T->setValue(300);
+    w.pictureViewer().Show_Question_Picture();
+    w.pictureViewer().HScroll_T()->setValue(300);
     click(w, QStringLiteral("Otgowor_E(3)"));
 
     // Without an explanation picture (or with its flag but no picture) the panel stays as it was.
     setFlag(store, ListName::GraO_Flags, 1, QStringLiteral("1"));
     click(w, QStringLiteral("cmdTest(2)"));
     EXPECT_EQ(w.state().Picture_Mode, 1);
-    EXPECT_FALSE(w.Picture_T->isHidden());
-    EXPECT_EQ(w.HScroll_T->value(), 300);
+    EXPECT_FALSE(w.pictureViewer().Picture_T()->isHidden());
+    EXPECT_EQ(w.pictureViewer().HScroll_T()->value(), 300);
     EXPECT_EQ(shownAt(w, 2, 2), question.pixel(px(w, 300) + 2, 2));
 
     givePicture(store, PictureStore::Test_GraO, 1, explanation);
     click(w, QStringLiteral("cmdTest(2)"));
     EXPECT_EQ(w.state().Picture_Mode, 2);
-    EXPECT_FALSE(w.Timer2->isActive()); // no reveal asked for
+    EXPECT_FALSE(w.pictureViewer().Timer2()->isActive()); // no reveal asked for
     EXPECT_EQ(shownAt(w, 2, 2), explanation.pixel(px(w, 300) + 2, 2));
 
     // Away and back: the question picture again.
     w.Next_Question();
     EXPECT_EQ(w.state().Nav[nav::OnScreen], 2);
-    EXPECT_TRUE(w.Picture_T->isHidden());
+    EXPECT_TRUE(w.pictureViewer().Picture_T()->isHidden());
     w.Previous_Question();
     EXPECT_EQ(w.state().Nav[nav::OnScreen], 1);
     EXPECT_EQ(w.state().Picture_Mode, 1);
@@ -262,5 +264,5 @@ TEST(PictureViewer, ExplanationPictureReplacesTheQuestionPicture) {
     givePicture(store, PictureStore::Test_GraW, 1, QImage());
     givePicture(store, PictureStore::Test_GraO, 1, QImage());
     w.Show_Explanation();
-    EXPECT_TRUE(w.Picture_T->isHidden());
+    EXPECT_TRUE(w.pictureViewer().Picture_T()->isHidden());
 }

@@ -4,6 +4,8 @@
 #include "pictures/reveal.h"
 #include "support/gui_driver.h"
 #include "window/controls.h"
+#include "window/picture_viewer.h"
+#include "window/run_clock.h"
 
 #include <QPushButton>
 #include <QSet>
@@ -40,13 +42,13 @@ struct Tiles {
 };
 Tiles tilesShown(Test_Nach& w, const QImage& picture, int tileW, int tileH) {
     Tiles t;
-    const QSize inner = w.Picture_T->innerRect().size();
+    const QSize inner = w.pictureViewer().Picture_T()->innerRect().size();
     const double dx = w.logicalDpiX(), dy = w.logicalDpiY();
     for (int i = 0; i < kRevealTiles; ++i) {
         const int x = twipsToPixels(tileW * (i % 10) + tileW / 2, dx);
         const int y = twipsToPixels(tileH * (i / 10) + tileH / 2, dy);
-        if (w.VScroll_T->width() + x >= inner.width() ||
-            w.HScroll_T->height() + y >= inner.height())
+        if (w.pictureViewer().VScroll_T()->width() + x >= inner.width() ||
+            w.pictureViewer().HScroll_T()->height() + y >= inner.height())
             continue;
         t.onPanel.insert(i);
         if (shownAt(w, x, y) == (picture.pixel(x, y) | 0xff000000)) t.drawn.insert(i);
@@ -63,19 +65,20 @@ TEST(Reveal, AWholeRevealTileByTileWithTheClockStopped) {
     ASSERT_EQ(twipsPerPixelY(&w), 15);             // the figures below are for 96 dots per inch
     const QImage picture = gradient(120, 500, 60); // narrower, taller than the panel
     givePicture(r.content.store, PictureStore::Test_GraO, 4, picture);
-    ASSERT_TRUE(w.Timer1->isActive());
+    ASSERT_TRUE(w.runClock().isActive());
 
     click(w, QStringLiteral("cmdTest(2)"));
     RunState& st = r.st();
     EXPECT_EQ(st.Picture_Mode, 2);
     EXPECT_EQ(st.Reveal_Effect, revealEffect(st.Order_Step, 4, st.Order_Offset, 30));
     EXPECT_EQ(st.Reveal_Step, 1);
-    EXPECT_TRUE(w.Timer2->isActive());
-    EXPECT_EQ(w.Timer2->interval(), 2);
-    EXPECT_FALSE(w.Timer1->isActive());
-    EXPECT_FALSE(w.Picture_T->isHidden());
-    for (QWidget* c :
-         std::initializer_list<QWidget*>{w.cmdTest[4], w.HScroll_T, w.VScroll_T, w.Picture_T})
+    EXPECT_TRUE(w.pictureViewer().Timer2()->isActive());
+    EXPECT_EQ(w.pictureViewer().Timer2()->interval(), 2);
+    EXPECT_FALSE(w.runClock().isActive());
+    EXPECT_FALSE(w.pictureViewer().Picture_T()->isHidden());
+    for (QWidget* c : std::initializer_list<QWidget*>{
+             w.controls().cmdTest[4], w.pictureViewer().HScroll_T(), w.pictureViewer().VScroll_T(),
+             w.pictureViewer().Picture_T()})
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
 
     // Tiles: a tenth of the picture across (1800 twips), a tenth of the panel down (3350).
@@ -85,7 +88,7 @@ TEST(Reveal, AWholeRevealTileByTileWithTheClockStopped) {
     const EffectOrder& order = effectOrder(st.Reveal_Effect);
     for (int tick = 1; tick <= 99; ++tick) {
         const int seconds = st.Test_Clock;
-        w.Reveal_Tick();
+        w.pictureViewer().Reveal_Tick();
         EXPECT_EQ(st.Test_Clock, seconds);
         if (tick == 50) {
             const Tiles half = tilesShown(w, picture, tileW, tileH);
@@ -94,31 +97,33 @@ TEST(Reveal, AWholeRevealTileByTileWithTheClockStopped) {
                 if (order[static_cast<std::size_t>(i)] <= 50) expected.insert(i);
             EXPECT_FALSE(expected.isEmpty());
             EXPECT_EQ(half.drawn, expected);
-            EXPECT_EQ(w.Timer2->interval(), 102);
+            EXPECT_EQ(w.pictureViewer().Timer2()->interval(), 102);
         }
     }
-    EXPECT_TRUE(w.Timer2->isActive());
-    EXPECT_FALSE(w.Picture_T->isEnabled());
+    EXPECT_TRUE(w.pictureViewer().Timer2()->isActive());
+    EXPECT_FALSE(w.pictureViewer().Picture_T()->isEnabled());
 
-    w.Reveal_Tick(); // step 100: the ordinary view
-    EXPECT_FALSE(w.Timer2->isActive());
-    EXPECT_TRUE(w.Timer1->isActive());
-    for (QWidget* c : std::initializer_list<QWidget*>{w.HScroll_T, w.VScroll_T, w.Picture_T})
+    w.pictureViewer().Reveal_Tick(); // step 100: the ordinary view
+    EXPECT_FALSE(w.pictureViewer().Timer2()->isActive());
+    EXPECT_TRUE(w.runClock().isActive());
+    for (QWidget* c : std::initializer_list<QWidget*>{w.pictureViewer().HScroll_T(),
+                                                      w.pictureViewer().VScroll_T(),
+                                                      w.pictureViewer().Picture_T()})
         EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
-    EXPECT_FALSE(w.cmdTest[4]->isEnabled()); // until the clock's next second
-    w.Timer1_Timer();
-    EXPECT_TRUE(w.cmdTest[4]->isEnabled());
+    EXPECT_FALSE(w.controls().cmdTest[4]->isEnabled()); // until the clock's next second
+    w.runClock().Timer1_Timer();
+    EXPECT_TRUE(w.controls().cmdTest[4]->isEnabled());
     EXPECT_EQ(shownAt(w, 50, 150), picture.pixel(50, 150));
-    EXPECT_EQ(w.VScroll_T->maximum(), 7500 - 3320);
+    EXPECT_EQ(w.pictureViewer().VScroll_T()->maximum(), 7500 - 3320);
 
     // The same question later: the same effect, from the designed pace again.
     const int effect = st.Reveal_Effect;
     click(w, QStringLiteral("cmdTest(2)"));
     EXPECT_EQ(st.Reveal_Effect, effect);
-    EXPECT_EQ(w.Timer2->interval(), 2);
+    EXPECT_EQ(w.pictureViewer().Timer2()->interval(), 2);
     for (int tick = 1; tick <= 100; ++tick)
-        w.Reveal_Tick();
-    EXPECT_FALSE(w.Timer2->isActive());
+        w.pictureViewer().Reveal_Tick();
+    EXPECT_FALSE(w.pictureViewer().Timer2()->isActive());
 }
 
 TEST(Reveal, AQuestionChangeEndsTheReveal) {
@@ -130,20 +135,20 @@ TEST(Reveal, AQuestionChangeEndsTheReveal) {
     givePicture(r.content.store, PictureStore::Test_GraO, 2, gradient(300, 300, 30));
     click(w, QStringLiteral("cmdTest(2)"));
     for (int tick = 1; tick <= 30; ++tick)
-        w.Reveal_Tick();
-    ASSERT_TRUE(w.Timer2->isActive());
+        w.pictureViewer().Reveal_Tick();
+    ASSERT_TRUE(w.pictureViewer().Timer2()->isActive());
 
     // Back to question 1: the reveal ends and question 1's panel is drawn as usual.
     click(w, QStringLiteral("cmdTest(3)"));
     ASSERT_EQ(r.st().Nav[nav::OnScreen], 1);
-    EXPECT_FALSE(w.Timer2->isActive());
-    EXPECT_TRUE(w.Timer1->isActive());
-    EXPECT_TRUE(w.Picture_T->isEnabled());
-    EXPECT_TRUE(w.HScroll_T->isEnabled());
+    EXPECT_FALSE(w.pictureViewer().Timer2()->isActive());
+    EXPECT_TRUE(w.runClock().isActive());
+    EXPECT_TRUE(w.pictureViewer().Picture_T()->isEnabled());
+    EXPECT_TRUE(w.pictureViewer().HScroll_T()->isEnabled());
     EXPECT_EQ(r.st().Picture_Mode, 1);
     EXPECT_EQ(shownAt(w, 3, 3), questionPicture.pixel(3, 3));
     const int steps = r.st().Reveal_Step;
-    w.Reveal_Tick(); // a late tick does nothing
+    w.pictureViewer().Reveal_Tick(); // a late tick does nothing
     EXPECT_EQ(r.st().Reveal_Step, steps);
     EXPECT_EQ(shownAt(w, 3, 3), questionPicture.pixel(3, 3));
 }
@@ -159,8 +164,8 @@ TEST(Reveal, OffTheExplanationPictureAppearsAtOnce) {
         givePicture(r.content.store, PictureStore::Test_GraO, 1, picture);
         click(w, QStringLiteral("Otgowor_E(3)"));
         click(w, QStringLiteral("cmdTest(2)"));
-        EXPECT_FALSE(w.Timer2->isActive());
-        EXPECT_TRUE(w.Timer1->isActive());
+        EXPECT_FALSE(w.pictureViewer().Timer2()->isActive());
+        EXPECT_TRUE(w.runClock().isActive());
         EXPECT_EQ(shownAt(w, 77, 88), picture.pixel(77, 88));
     }
 }

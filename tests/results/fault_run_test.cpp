@@ -4,6 +4,7 @@
 #include "messages/catalogue.h"
 #include "support/gui_driver.h"
 #include "support/window_harness.h"
+#include "window/run_clock.h"
 
 #include <QAction>
 #include <QDir>
@@ -36,13 +37,13 @@ struct FaultRun : Harness {
     void begin(const QString& name = s("Ана")) {
         ASSERT_TRUE(start());
         enterDetails(window(), name, QStringLiteral(" 1"), s("9а"));
-        window().Timer1->stop(); // the seconds come from tick()
+        window().runClock().stop(); // the seconds come from tick()
     }
     // Marks the first option in whichever frame the question uses.
     void answer() {
         Test_Nach& w = window();
-        click(w, w.Frame[1]->isHidden() ? QStringLiteral("Otgowor_M(1)")
-                                        : QStringLiteral("Otgowor_E(1)"));
+        click(w, w.controls().Frame[1]->isHidden() ? QStringLiteral("Otgowor_M(1)")
+                                                   : QStringLiteral("Otgowor_E(1)"));
     }
     // Answers and moves on until the run ends at the mandatory count.
     void answerToTheEnd() {
@@ -103,7 +104,7 @@ TEST(FaultRuns, ATestFolderThatCannotBeWritten) {
             ASSERT_TRUE(r.start(false));
             enterDetails(r.window(), s("Ана"), QStringLiteral(" 1"), s("9а"));
             r.platform.expectMessage(2, MessageAnswer::Yes);
-            r.window().mnuKrajtest->trigger();
+            r.window().controls().mnuKrajtest->trigger();
         } else {
             EXPECT_FALSE(r.start(false));
         }
@@ -125,7 +126,8 @@ TEST(FaultRuns, AFullDiskAtTheFinalWriteIsReportedWithTheResult) {
     const MessageRequest& told = r.platform.shown.back();
     EXPECT_TRUE(told.text.startsWith(s("ВНИМАНИЕ: резултатите НЕ са записани!")));
     EXPECT_TRUE(told.text.contains(results));
-    EXPECT_TRUE(told.text.contains(s("Резултат: ") + r.window().Text_Dru[2]->text().trimmed()));
+    EXPECT_TRUE(
+        told.text.contains(s("Резултат: ") + r.window().controls().Text_Dru[2]->text().trimmed()));
     EXPECT_EQ(r.platform.endCount, 1);
     // Nothing else is lost: the header stays, and the lock file gets its closing line.
     EXPECT_EQ(r.resultLines(), header);
@@ -197,10 +199,10 @@ TEST(FaultRuns, HostileTypingNeverBreaksTheResultFile) {
     r.platform.expectMessage(27);
     r.begin(name);
     Test_Nach& w = r.window();
-    EXPECT_FALSE(w.Text_Dru[0]->text().contains(u',')); // the box shows what is written
+    EXPECT_FALSE(w.controls().Text_Dru[0]->text().contains(u',')); // the box shows what is written
     for (int p = 1; p <= 5 && !r.platform.ended(); ++p) {
-        w.Text_otg[7]->selectAll();
-        w.Text_otg[7]->insertPlainText(argument); // as a paste puts it there
+        w.controls().Text_otg[7]->selectAll();
+        w.controls().Text_otg[7]->insertPlainText(argument); // as a paste puts it there
         r.answer();
         if (p < 5) r.platform.expectMessage(27);
         click(w, QStringLiteral("cmdTest(4)"));

@@ -39,10 +39,10 @@ int main(int argc, char** argv) {
     FolderPlatform platform(QString::fromLocal8Bit(argv[1]));
     Test_Nach w(platform, content.store);
     if (!w.Form_Load()) return 4;
-    w.Text_Dru[0]->setText(QStringLiteral("Ана"));
-    w.klas[0]->setCurrentIndex(0);
-    w.klas[1]->setEditText(QStringLiteral("9а"));
-    w.cmdTest[0]->click();
+    w.controls().Text_Dru[0]->setText(QStringLiteral("Ана"));
+    w.controls().klas[0]->setCurrentIndex(0);
+    w.controls().klas[1]->setEditText(QStringLiteral("9а"));
+    w.controls().cmdTest[0]->click();
     if (w.state().Nav[nav::Position] != 1) return 5;
     std::printf("running\n");
     std::fflush(stdout);

@@ -51,7 +51,7 @@ RunState smallRun(std::int16_t kind, std::int16_t number, const char* order) {
         st.Grade_Limits[g] = limits[g];
     }
     for (int q = 0; q <= kMaxQuestions; ++q) {
-        st.Answer_Given[q] = st.Answer_Key[q] = kUnanswered;
+        st.Answer_Given[q] = st.Answer_Key[q] = Marks::unanswered();
         st.Help_Usage[q] = QStringLiteral("00000");
     }
     return st;
@@ -60,8 +60,8 @@ RunState smallRun(std::int16_t kind, std::int16_t number, const char* order) {
 void setRecords(RunState& st, const std::array<Record, 6>& records) {
     for (int q = 1; q <= 6; ++q) {
         const Record& r = records[q - 1];
-        st.Answer_Given[q] = QString::fromLatin1(r.given);
-        st.Answer_Key[q] = QString::fromLatin1(r.key);
+        st.Answer_Given[q] = Marks(QString::fromLatin1(r.given));
+        st.Answer_Key[q] = Marks(QString::fromLatin1(r.key));
         st.Hints_Used[q] = static_cast<std::uint8_t>(r.hint);
         st.Question_Seconds[q - 1] = static_cast<std::int16_t>(r.seconds);
         st.Attempts[q] = static_cast<std::uint8_t>(r.attempts);

@@ -4,6 +4,7 @@
 #include "support/gui_driver.h"
 #include "support/window_harness.h"
 #include "window/controls.h"
+#include "window/run_clock.h"
 
 #include <QAction>
 #include <QDir>
@@ -46,7 +47,7 @@ struct ResultRun : Harness {
     void begin(const QString& name, const QString& number, const QString& klass) {
         ASSERT_TRUE(start());
         enterDetails(window(), name, number, klass);
-        window().Timer1->stop(); // the seconds come from tick(), not from the wall clock
+        window().runClock().stop(); // the seconds come from tick(), not from the wall clock
     }
 };
 
@@ -61,7 +62,8 @@ TEST(ResultRuns, ExitMenuWritesTheWholeRunAsCsv) {
         Harness::readBytes(r.resultPath("PROBA07.CSV")),
         encode1251(s("Име на теста,клас,№ в клас,Име презиме фамилия,, Дата ,12-16-2026, Час ,"
                      "09:30:00, Вид пермутация ,1234, Допълнителни \r\n")));
-    EXPECT_EQ(w.Text_Dru[0]->text(), s("Иван Петров Ünal")); // the comma is gone from the box too
+    EXPECT_EQ(w.controls().Text_Dru[0]->text(),
+              s("Иван Петров Ünal")); // the comma is gone from the box too
 
     click(w, QStringLiteral("Otgowor_E(3)"));
     tick(w, 3);
@@ -71,8 +73,8 @@ TEST(ResultRuns, ExitMenuWritesTheWholeRunAsCsv) {
     tick(w, 2);
     r.platform.expectMessage(27);
     click(w, QStringLiteral("cmdTest(4)"));
-    w.Text_otg[7]->selectAll();
-    typeText(w.Text_otg[7], s("Защото ∅ е навсякъде"));
+    w.controls().Text_otg[7]->selectAll();
+    typeText(w.controls().Text_otg[7], s("Защото ∅ е навсякъде"));
     click(w, QStringLiteral("Otgowor_E(2)"));
     tick(w, 4);
     click(w, QStringLiteral("cmdTest(4)"));
@@ -83,7 +85,7 @@ TEST(ResultRuns, ExitMenuWritesTheWholeRunAsCsv) {
     click(w, QStringLiteral("Otgowor_E(3)"));
 
     r.platform.expectMessage(2, MessageAnswer::Yes);
-    w.mnuKrajtest->trigger();
+    w.controls().mnuKrajtest->trigger();
     EXPECT_EQ(r.platform.endCount, 1);
     EXPECT_EQ(Harness::readBytes(r.resultPath("PROBA07.CSV")),
               expected(QStringLiteral("PROBA07.CSV")));
@@ -116,10 +118,10 @@ struct Mouse : Hands {
     void next() override { click(w, QStringLiteral("cmdTest(4)")); }
     void hint() override { click(w, QStringLiteral("cmdTest(5)")); }
     void argument(const QString& text) override {
-        w.Text_otg[7]->selectAll();
-        typeText(w.Text_otg[7], text);
+        w.controls().Text_otg[7]->selectAll();
+        typeText(w.controls().Text_otg[7], text);
     }
-    void exit() override { w.mnuKrajtest->trigger(); }
+    void exit() override { w.controls().mnuKrajtest->trigger(); }
 };
 
 struct Keys : Hands {
@@ -128,7 +130,7 @@ struct Keys : Hands {
         EXPECT_EQ(focusName(), QStringLiteral("Text_Dru(0)")); // where the start screen waits
         typeText(QApplication::focusWidget(), name);
         key(Qt::Key_Tab);
-        for (int i = 0; i < 30 && w.klas[0]->currentText() != number; ++i)
+        for (int i = 0; i < 30 && w.controls().klas[0]->currentText() != number; ++i)
             key(Qt::Key_Down);
         key(Qt::Key_Tab);
         typeText(QApplication::focusWidget(), klass);
@@ -185,7 +187,7 @@ TEST(ResultRuns, TheKeysAloneWriteTheSameFileAsTheMouse) {
         else
             hands = std::make_unique<Mouse>(w);
         hands->details(s("Иван,Петров Ünal"), QStringLiteral(" 7"), s("10б"));
-        w.Timer1->stop(); // the seconds come from tick(), not from the wall clock
+        w.runClock().stop(); // the seconds come from tick(), not from the wall clock
         ASSERT_EQ(w.state().Nav[nav::Position], 1);
         hands->mark(QStringLiteral("Otgowor_E(3)"));
         tick(w, 3);
@@ -241,7 +243,7 @@ TEST(ResultRuns, ATypedNumberAndClassReachTheFileAsTyped) {
         if (c.tab)
             key(Qt::Key_Tab);
         else
-            w.klas[1]->setFocus(Qt::MouseFocusReason);
+            w.controls().klas[1]->setFocus(Qt::MouseFocusReason);
         ASSERT_EQ(focusName(), QStringLiteral("klas(1)"));
         typeText(QApplication::focusWidget(), s(c.klass));
         if (c.tab) {
@@ -252,7 +254,7 @@ TEST(ResultRuns, ATypedNumberAndClassReachTheFileAsTyped) {
         }
         ASSERT_EQ(w.state().Nav[nav::Position], 1);
         r.platform.expectMessage(2, MessageAnswer::Yes);
-        w.mnuKrajtest->trigger();
+        w.controls().mnuKrajtest->trigger();
         const QList<QByteArray> lines = Harness::readBytes(r.resultPath("PROBA07.CSV")).split('\n');
         ASSERT_GT(lines.size(), 1);
         EXPECT_TRUE(lines[1].startsWith(encode1251(s(c.row)))) << lines[1].toStdString();
@@ -310,14 +312,14 @@ TEST(ResultRuns, WholeTestTimeEndsTheRunOnceEvenWithABoxOpen) {
     EXPECT_EQ(w.state().Time_Limit, 60);
     click(w, QStringLiteral("Otgowor_E(3)"));
     tick(w, 1);
-    EXPECT_EQ(w.Label1[0]->text(), QStringLiteral(" T: 59 s "));
+    EXPECT_EQ(w.controls().Label1[0]->text(), QStringLiteral(" T: 59 s "));
     tick(w, 58);
     // The student opens the exit question and the time runs out while it is open.
     r.platform.whileShown = [&](const MessageRequest& m) {
         if (m.code == 2) tick(w, 5);
     };
     r.platform.expectMessage(2, MessageAnswer::Yes);
-    w.mnuKrajtest->trigger();
+    w.controls().mnuKrajtest->trigger();
     EXPECT_EQ(r.platform.endCount, 1);
     EXPECT_EQ(w.state().Limit_Clock, 61); // the end came on the tick on which the clock passed 60
     const QList<QByteArray> lines = Harness::readBytes(r.resultPath("PROBA07.CSV")).split('\n');
@@ -343,7 +345,7 @@ TEST(ResultRuns, AResultFileThatCannotBeWrittenIsReported) {
 
     r.platform.expectMessage(2, MessageAnswer::Yes);
     r.platform.expectMessage(kResultsNotSaved);
-    r.window().mnuKrajtest->trigger();
+    r.window().controls().mnuKrajtest->trigger();
     EXPECT_TRUE(
         r.platform.shown.back().text.startsWith(s("ВНИМАНИЕ: резултатите НЕ са записани!")));
     EXPECT_TRUE(r.platform.shown.back().text.contains(s("Слаб (2.00)")));
@@ -355,7 +357,7 @@ TEST(ResultRuns, ExitBeforeTheStartLeavesNoFile) {
     ResultRun r;
     ASSERT_TRUE(r.start());
     r.platform.expectMessage(2, MessageAnswer::Yes);
-    r.window().mnuKrajtest->trigger();
+    r.window().controls().mnuKrajtest->trigger();
     EXPECT_FALSE(QFile::exists(r.resultPath("PROBA07.CSV")));
 }
 
@@ -386,7 +388,7 @@ TEST(TimeKeeping, PerQuestionLimitOffersToMoveOnWithoutStacking) {
     r.begin(s("Ана"), QStringLiteral(" 1"), s("9а"));
     Test_Nach& w = r.window();
     tick(w, 119);
-    EXPECT_EQ(w.Label1[0]->text(), QStringLiteral(" t: 119/120 s "));
+    EXPECT_EQ(w.controls().Label1[0]->text(), QStringLiteral(" t: 119/120 s "));
     // At 120 s message 8; while it stays open another 120 s pass without a second one.
     r.platform.whileShown = [&](const MessageRequest& m) {
         if (m.code == 8) tick(w, 120);
@@ -437,13 +439,13 @@ TEST(TimeKeeping, PenaltyHoldStopsARacingStudent) {
     ASSERT_EQ(w.state().Nav[nav::Highest], 5); // position 5 at second 100
     tick(w, 1);
     EXPECT_EQ(w.state().Nav[nav::HoldStart], 101);
-    EXPECT_FALSE(w.Text_Dru[4]->isHidden());
-    EXPECT_EQ(w.Text_Dru[4]->text(), s("Наказателно задържане от: 0/49 [s]"));
-    EXPECT_FALSE(w.cmdTest[4]->isEnabled());
+    EXPECT_FALSE(w.controls().Text_Dru[4]->isHidden());
+    EXPECT_EQ(w.controls().Text_Dru[4]->text(), s("Наказателно задържане от: 0/49 [s]"));
+    EXPECT_FALSE(w.controls().cmdTest[4]->isEnabled());
     tick(w, 48);
-    EXPECT_FALSE(w.cmdTest[4]->isEnabled());
+    EXPECT_FALSE(w.controls().cmdTest[4]->isEnabled());
     tick(w, 1); // second 150
-    EXPECT_TRUE(w.cmdTest[4]->isEnabled());
-    EXPECT_TRUE(w.Text_Dru[4]->isHidden());
+    EXPECT_TRUE(w.controls().cmdTest[4]->isEnabled());
+    EXPECT_TRUE(w.controls().Text_Dru[4]->isHidden());
     EXPECT_EQ(w.state().Nav[nav::HoldStart], 0);
 }

@@ -2,6 +2,9 @@
 #include "support/window_harness.h"
 #include "window/controls.h"
 #include "window/picture_box.h"
+#include "window/picture_viewer.h"
+#include "window/progress_bars.h"
+#include "window/run_clock.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -45,7 +48,7 @@ TEST(Design, EveryControlIsFoundByItsName) {
 TEST(Design, AMissingControlFailsOnlyTheTestThatNeedsIt) {
     Harness h;
     Test_Nach& w = h.window();
-    EXPECT_EQ(control<QLineEdit>(w, QStringLiteral("Text_Dru(0)")), w.Text_Dru[0]);
+    EXPECT_EQ(control<QLineEdit>(w, QStringLiteral("Text_Dru(0)")), w.controls().Text_Dru[0]);
     EXPECT_THROW(control<QLineEdit>(w, QStringLiteral("Text_Dru(9)")), MissingControl);
     EXPECT_THROW(control<QComboBox>(w, QStringLiteral("Text_Dru(0)")), MissingControl);
 }
@@ -53,47 +56,47 @@ TEST(Design, AMissingControlFailsOnlyTheTestThatNeedsIt) {
 TEST(Design, DesignedTextsStatesAndFonts) {
     Harness h;
     Test_Nach& w = h.window();
-    EXPECT_EQ(w.Text_otg[0]->toPlainText(),
+    EXPECT_EQ(w.controls().Text_otg[0]->toPlainText(),
               QStringLiteral("Тук се изписва текстът на задавания въпрос\n"));
-    EXPECT_EQ(w.Text_otg[2]->toPlainText(),
+    EXPECT_EQ(w.controls().Text_otg[2]->toPlainText(),
               QStringLiteral("Тук се изписва текстът на 2-рия възможен отговор\n"));
-    EXPECT_TRUE(w.Text_otg[0]->isReadOnly());
-    EXPECT_TRUE(w.Text_otg[0]->font().bold());
-    EXPECT_TRUE(w.Text_otg[5]->isReadOnly());
-    EXPECT_FALSE(w.Text_otg[6]->isReadOnly());
-    EXPECT_FALSE(w.Text_otg[7]->isReadOnly());
-    EXPECT_TRUE(w.Text_otg[7]->font().italic());
-    EXPECT_EQ(w.Text_otg[7]->toolTip(),
+    EXPECT_TRUE(w.controls().Text_otg[0]->isReadOnly());
+    EXPECT_TRUE(w.controls().Text_otg[0]->font().bold());
+    EXPECT_TRUE(w.controls().Text_otg[5]->isReadOnly());
+    EXPECT_FALSE(w.controls().Text_otg[6]->isReadOnly());
+    EXPECT_FALSE(w.controls().Text_otg[7]->isReadOnly());
+    EXPECT_TRUE(w.controls().Text_otg[7]->font().italic());
+    EXPECT_EQ(w.controls().Text_otg[7]->toolTip(),
               QStringLiteral(" Използвайте менюто Помощ за допълнителна информация "));
 
     const bool enabled[] = {true, false, false, false, false};
     for (int i = 0; i <= 4; ++i)
-        EXPECT_EQ(w.cmdTest[i]->isEnabled(), enabled[i]) << i;
-    EXPECT_TRUE(w.cmdTest[5]->isHidden());
-    EXPECT_EQ(w.cmdTest[5]->font().pointSizeF(), 24);
-    EXPECT_EQ(w.cmdTest[0]->text(), QStringLiteral("Въведи"));
-    EXPECT_EQ(w.cmdTest[5]->toolTip(),
+        EXPECT_EQ(w.controls().cmdTest[i]->isEnabled(), enabled[i]) << i;
+    EXPECT_TRUE(w.controls().cmdTest[5]->isHidden());
+    EXPECT_EQ(w.controls().cmdTest[5]->font().pointSizeF(), 24);
+    EXPECT_EQ(w.controls().cmdTest[0]->text(), QStringLiteral("Въведи"));
+    EXPECT_EQ(w.controls().cmdTest[5]->toolTip(),
               QStringLiteral(" Маха грешен отговор, но намалява оценката "));
     for (int i = 1; i <= 6; ++i) {
-        EXPECT_FALSE(w.Otgowor_E[i]->isEnabled());
-        EXPECT_FALSE(w.Otgowor_M[i]->isEnabled());
-        EXPECT_EQ(w.Otgowor_E[i]->parentWidget(), w.Frame[1]);
-        EXPECT_EQ(w.Otgowor_M[i]->parentWidget(), w.Frame[2]);
+        EXPECT_FALSE(w.controls().Otgowor_E[i]->isEnabled());
+        EXPECT_FALSE(w.controls().Otgowor_M[i]->isEnabled());
+        EXPECT_EQ(w.controls().Otgowor_E[i]->parentWidget(), w.controls().Frame[1]);
+        EXPECT_EQ(w.controls().Otgowor_M[i]->parentWidget(), w.controls().Frame[2]);
     }
-    EXPECT_EQ(w.Text_Dru[0]->maxLength(), 40);
-    EXPECT_EQ(w.Text_Dru[0]->font().pointSizeF(), 11.25);
-    EXPECT_EQ(w.Text_Dru[4]->text(),
+    EXPECT_EQ(w.controls().Text_Dru[0]->maxLength(), 40);
+    EXPECT_EQ(w.controls().Text_Dru[0]->font().pointSizeF(), 11.25);
+    EXPECT_EQ(w.controls().Text_Dru[4]->text(),
               QStringLiteral("/Трябва да се въведат Име, презиме, фамилия;    №;    клас/"));
     for (int i = 1; i <= 4; ++i)
-        EXPECT_TRUE(w.Text_Dru[i]->isReadOnly());
-    EXPECT_TRUE(w.Label1[0]->isHidden());
-    EXPECT_FALSE(w.Label1[1]->isEnabled());
+        EXPECT_TRUE(w.controls().Text_Dru[i]->isReadOnly());
+    EXPECT_TRUE(w.controls().Label1[0]->isHidden());
+    EXPECT_FALSE(w.controls().Label1[1]->isEnabled());
     for (int i = 0; i <= 6; ++i)
-        EXPECT_TRUE(w.Shape_Lenta[i]->isHidden());
-    EXPECT_FALSE(w.Picture_T->isHidden());
-    EXPECT_FALSE(w.Timer1->isActive());
-    EXPECT_EQ(w.Timer1->interval(), 1000);
-    EXPECT_EQ(w.List_font.size(), 19);
+        EXPECT_TRUE(w.progressBars().Shape_Lenta()[i]->isHidden());
+    EXPECT_FALSE(w.pictureViewer().Picture_T()->isHidden());
+    EXPECT_FALSE(w.runClock().isActive());
+    EXPECT_EQ(w.runClock().interval(), 1000);
+    EXPECT_EQ(w.appearanceList().size(), 19);
 }
 
 TEST(Design, GeometryInTwipsAndColours) {
@@ -101,17 +104,17 @@ TEST(Design, GeometryInTwipsAndColours) {
     Test_Nach& w = h.window();
     // Pixels are whole, so twips come back within one pixel.
     const double tol = twipsPerPixelX(&w);
-    const QRectF q = twipsGeometry(w.Text_otg[0]);
+    const QRectF q = twipsGeometry(w.controls().Text_otg[0]);
     EXPECT_NEAR(q.left(), 1260, tol);
     EXPECT_NEAR(q.top(), 20, tol);
     EXPECT_NEAR(q.width(), 10155, tol);
-    EXPECT_NEAR(twipsGeometry(w.cmdTest[0]).top(), 7050, tol);
-    EXPECT_NEAR(twipsGeometry(w.Shape_Lenta[5]).width(), 6600, tol);
-    EXPECT_EQ(backColour(w.Text_otg[3]), 1984018u);
-    EXPECT_EQ(foreColour(w.Text_otg[3]), 13553353u);
-    EXPECT_EQ(backColour(w.cmdTest[2]), 32833u);
-    EXPECT_EQ(backColour(w.Frame[2]), 65u);
-    EXPECT_EQ(backColour(w.Picture_T), 65u);
+    EXPECT_NEAR(twipsGeometry(w.controls().cmdTest[0]).top(), 7050, tol);
+    EXPECT_NEAR(twipsGeometry(w.progressBars().Shape_Lenta()[5]).width(), 6600, tol);
+    EXPECT_EQ(backColour(w.controls().Text_otg[3]), 1984018u);
+    EXPECT_EQ(foreColour(w.controls().Text_otg[3]), 13553353u);
+    EXPECT_EQ(backColour(w.controls().cmdTest[2]), 32833u);
+    EXPECT_EQ(backColour(w.controls().Frame[2]), 65u);
+    EXPECT_EQ(backColour(w.pictureViewer().Picture_T()), 65u);
 }
 
 // On the dark form an option the hint took away (a disabled marking button) must look unlike one
@@ -119,8 +122,8 @@ TEST(Design, GeometryInTwipsAndColours) {
 TEST(Design, ADisabledMarkingButtonLooksDisabled) {
     Harness h;
     Test_Nach& w = h.window();
-    for (QAbstractButton* b : {static_cast<QAbstractButton*>(w.Otgowor_E[1]),
-                               static_cast<QAbstractButton*>(w.Otgowor_M[1])}) {
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(w.controls().Otgowor_E[1]),
+                               static_cast<QAbstractButton*>(w.controls().Otgowor_M[1])}) {
         QStyleOptionButton option;
         option.initFrom(b);
         const QRect mark = b->style()->subElementRect(qobject_cast<QRadioButton*>(b)
@@ -143,7 +146,7 @@ TEST(Design, MenuBarInItsOrder) {
     EXPECT_EQ(bar[0]->objectName(), QStringLiteral("mnuKrajtest"));
     EXPECT_EQ(bar[0]->text(), QStringLiteral("Изход"));
     EXPECT_EQ(bar[1]->text(), QStringLiteral("Цвят/шрифт"));
-    EXPECT_EQ(bar[2]->menu(), w.mnu_help);
+    EXPECT_EQ(bar[2]->menu(), w.controls().mnu_help);
     const QStringList items = {QStringLiteral("Общи положения"),
                                QStringLiteral("Описание режима на теста"),
                                QStringLiteral("Използвана литература"),
@@ -152,7 +155,7 @@ TEST(Design, MenuBarInItsOrder) {
                                QStringLiteral("Помощен  материал уточняващ въпроса"),
                                QStringLiteral("Помощен  материал уточняващ  отговорите"),
                                QStringLiteral("Друга допълнителна информация")};
-    const QList<QAction*> help = w.mnu_help->actions();
+    const QList<QAction*> help = w.controls().mnu_help->actions();
     ASSERT_EQ(help.size(), items.size());
     for (int i = 0; i < items.size(); ++i) {
         EXPECT_EQ(help[i]->text(), items[i]);
@@ -177,9 +180,11 @@ TEST(Messages, Message27LeavesTheHelpMenuDisabled) {
     Harness h;
     Test_Nach& w = h.window();
     h.platform.expectMessage(27);
-    h.platform.whileShown = [&](const MessageRequest&) { EXPECT_FALSE(w.mnu_help->isEnabled()); };
+    h.platform.whileShown = [&](const MessageRequest&) {
+        EXPECT_FALSE(w.controls().mnu_help->isEnabled());
+    };
     w.Greska_Otgowor1(27);
-    EXPECT_FALSE(w.mnu_help->isEnabled());
+    EXPECT_FALSE(w.controls().mnu_help->isEnabled());
 }
 
 TEST(Messages, FatalMessageEndsTheProgram) {

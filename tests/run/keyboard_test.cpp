@@ -5,6 +5,7 @@
 #include "support/window_harness.h"
 #include "window/controls.h"
 #include "window/focus_mark.h"
+#include "window/run_clock.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -112,13 +113,13 @@ TEST(Keyboard, ArrowsMoveAmongTheOptionsAndSpaceMarks) {
         key(m.key);
         EXPECT_EQ(focusName(), QString::fromLatin1(m.to));
     }
-    EXPECT_EQ(r.st().Answer_Given[1], kUnanswered);
+    EXPECT_EQ(r.st().Answer_Given[1].text(), kUnanswered);
     EXPECT_EQ(r.st().Attempts[1], 0);
     key(Qt::Key_Space);
     key(Qt::Key_Space); // the same option again: one more attempt, as a second click would be
     key(Qt::Key_Down);
     key(Qt::Key_Space);
-    EXPECT_EQ(r.st().Answer_Given[1], QStringLiteral("001000"));
+    EXPECT_EQ(r.st().Answer_Given[1].text(), QStringLiteral("001000"));
     EXPECT_EQ(r.st().Attempts[1], 3);
 
     // Check boxes: Space ticks and clears.
@@ -127,7 +128,7 @@ TEST(Keyboard, ArrowsMoveAmongTheOptionsAndSpaceMarks) {
     for (const int k : {Qt::Key_Space, Qt::Key_Down, Qt::Key_Down, Qt::Key_Space, Qt::Key_Up,
                         Qt::Key_Up, Qt::Key_Space})
         key(k);
-    EXPECT_EQ(r.st().Answer_Given[2], QStringLiteral("001000"));
+    EXPECT_EQ(r.st().Answer_Given[2].text(), QStringLiteral("001000"));
     EXPECT_EQ(r.st().Attempts[2], 3);
 
     // Question 3: the hint takes row 3 away, and the arrows pass over it.
@@ -136,7 +137,7 @@ TEST(Keyboard, ArrowsMoveAmongTheOptionsAndSpaceMarks) {
     r.platform.expectMessage(22, MessageAnswer::Yes);
     tabTo(QStringLiteral("cmdTest(5)"));
     key(Qt::Key_Space);
-    ASSERT_FALSE(w.Otgowor_E[3]->isEnabled());
+    ASSERT_FALSE(w.controls().Otgowor_E[3]->isEnabled());
     EXPECT_EQ(focusName(), QStringLiteral("Otgowor_E(1)")); // back among the options left
     key(Qt::Key_Down);
     key(Qt::Key_Down);
@@ -164,7 +165,7 @@ TEST(Keyboard, PageKeysAndEnterDoWhatTheButtonsDo) {
         EXPECT_EQ(position(), 1) << m;
     }
     // In the text panel the page keys page through the text.
-    w.Text_otg[7]->setFocus();
+    w.controls().Text_otg[7]->setFocus();
     key(Qt::Key_PageDown);
     EXPECT_EQ(position(), 1);
     // Enter on a command button presses it; "Оцени" evaluates and locks the answer.
@@ -176,7 +177,7 @@ TEST(Keyboard, PageKeysAndEnterDoWhatTheButtonsDo) {
     r.platform.expectMessage(25); // before the mandatory count; the answer is locked all the same
     key(Qt::Key_Return);
     EXPECT_TRUE(r.platform.allExpectedShown());
-    EXPECT_FALSE(w.Otgowor_M[1]->isEnabled());
+    EXPECT_FALSE(w.controls().Otgowor_M[1]->isEnabled());
 
     // A racing student: while the penalty hold keeps the button disabled, Page Down moves
     // nothing either; going back is not held.
@@ -192,7 +193,7 @@ TEST(Keyboard, PageKeysAndEnterDoWhatTheButtonsDo) {
     }
     ASSERT_EQ(position(), 5);
     tick(w, 1);
-    ASSERT_FALSE(w.cmdTest[4]->isEnabled());
+    ASSERT_FALSE(w.controls().cmdTest[4]->isEnabled());
     key(Qt::Key_PageDown);
     EXPECT_EQ(position(), 5);
     key(Qt::Key_PageUp);
@@ -264,11 +265,11 @@ TEST(Accessibility, EveryControlAStudentMeetsHasAName) {
     }
     EXPECT_EQ(seen.size(), controls.size()) << "two controls share a name";
     // Captions stay as designed: the arrow buttons have pictures, not words.
-    EXPECT_TRUE(w.cmdTest[3]->text().isEmpty());
-    EXPECT_EQ(w.cmdTest[5]->text(), QStringLiteral("?"));
+    EXPECT_TRUE(w.controls().cmdTest[3]->text().isEmpty());
+    EXPECT_EQ(w.controls().cmdTest[5]->text(), QStringLiteral("?"));
     // Tooltips serve as descriptions.
     EXPECT_EQ(accessible(w, QStringLiteral("Text_Dru(2)"))->text(QAccessible::Description),
-              w.Text_Dru[2]->toolTip());
+              w.controls().Text_Dru[2]->toolTip());
 
     // Each marking control is named by its option row as shown, prefix and text, question by
     // question.
@@ -304,15 +305,16 @@ TEST(Accessibility, TheTimeLabelSaysTheTimeAsItChanges) {
             s.values[cfg::CountDown] = static_cast<std::int16_t>(c.countDown);
         });
         Test_Nach& w = r.window();
-        w.Timer1->stop();
+        w.runClock().stop();
         tick(w, c.seconds - 1);
         const QString before = accessibleName(w, QStringLiteral("Label1(0)"));
         tick(w, 1);
         EXPECT_EQ(accessibleName(w, QStringLiteral("Label1(0)")), QString::fromUtf16(c.says));
         EXPECT_NE(before, QString::fromUtf16(c.says));
         // The caption itself is as designed.
-        EXPECT_EQ(w.Label1[0]->text(), c.countDown ? QStringLiteral(" T: %1 s ").arg(60 - c.seconds)
-                                                   : QStringLiteral(" t: %1/60 s ").arg(c.seconds));
+        EXPECT_EQ(w.controls().Label1[0]->text(),
+                  c.countDown ? QStringLiteral(" T: %1 s ").arg(60 - c.seconds)
+                              : QStringLiteral(" t: %1/60 s ").arg(c.seconds));
     }
 }
 
@@ -331,7 +333,7 @@ TEST(Accessibility, AnAskedArgumentTakesTheFocus) {
     EXPECT_TRUE(r.platform.allExpectedShown());
     ASSERT_EQ(focusName(), QStringLiteral("Text_otg(7)"));
     typeText(QApplication::focusWidget(), QStringLiteral("Защото"));
-    EXPECT_TRUE(boxText(w.Text_otg[7]).contains(QStringLiteral("Защото")));
+    EXPECT_TRUE(boxText(w.controls().Text_otg[7]).contains(QStringLiteral("Защото")));
     // Back among the options with Shift+Tab, and a question without an argument as before.
     for (int i = 0; i < 10 && !focusName().startsWith(u"Otgowor_"); ++i)
         key(Qt::Key_Backtab);
@@ -356,7 +358,7 @@ TEST(Accessibility, PressAndToggleActionsRecordAMarkLikeAClick) {
             const QString name = QString::fromLatin1(s.control);
             if (name.startsWith(u"Otgowor_M") && r.st().Nav[nav::Position] == 1) {
                 w.Next_Question(); // question 2 has check boxes
-                ASSERT_FALSE(w.Frame[2]->isHidden());
+                ASSERT_FALSE(w.controls().Frame[2]->isHidden());
             }
             const int q = r.st().Nav[nav::OnScreen];
             const int before = r.st().Attempts[q];
@@ -371,17 +373,17 @@ TEST(Accessibility, PressAndToggleActionsRecordAMarkLikeAClick) {
             // A press is a click that the control shows first, a moment long.
             QTRY_COMPARE(static_cast<int>(r.st().Attempts[q]), before + 1);
         }
-        EXPECT_EQ(r.st().Answer_Given[1], QStringLiteral("001000"));
+        EXPECT_EQ(r.st().Answer_Given[1].text(), QStringLiteral("001000"));
         EXPECT_EQ(r.st().Attempts[1], 3);
-        EXPECT_EQ(r.st().Answer_Given[2], QStringLiteral("001100"));
+        EXPECT_EQ(r.st().Answer_Given[2].text(), QStringLiteral("001100"));
         EXPECT_EQ(r.st().Attempts[2], 4);
         // Showing a question again sets its marks; that is not the student's doing.
         w.Previous_Question();
-        EXPECT_TRUE(w.Otgowor_E[3]->isChecked());
+        EXPECT_TRUE(w.controls().Otgowor_E[3]->isChecked());
         w.Next_Question();
-        EXPECT_TRUE(w.Otgowor_M[4]->isChecked());
+        EXPECT_TRUE(w.controls().Otgowor_M[4]->isChecked());
         EXPECT_EQ(r.st().Attempts[1], 3);
         EXPECT_EQ(r.st().Attempts[2], 4);
-        EXPECT_EQ(r.st().Answer_Given[1], QStringLiteral("001000"));
+        EXPECT_EQ(r.st().Answer_Given[1].text(), QStringLiteral("001000"));
     }
 }

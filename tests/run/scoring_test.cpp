@@ -20,11 +20,11 @@ struct Answered {
         st.Cfg_Values[cfg::HintPenalty] = static_cast<std::int16_t>(penalty);
         content.setRows(ListName::Otgowori, 1, QStringList{QStringLiteral("Тежест")} + weights);
         for (int q = 1; q <= weights.size(); ++q) {
-            st.Answer_Key[q] = QStringLiteral("010000");
+            st.Answer_Key[q] = Marks::only(2);
             const QChar a = q <= answers.size() ? answers[q - 1] : u'-';
-            st.Answer_Given[q] = a == u'w'   ? QStringLiteral("100000")
-                                 : a == u'-' ? kUnanswered
-                                             : QStringLiteral("010000");
+            st.Answer_Given[q] = a == u'w'   ? Marks::only(1)
+                                 : a == u'-' ? Marks::unanswered()
+                                             : Marks::only(2);
             st.Hints_Used[q] = a == u'h';
         }
     }

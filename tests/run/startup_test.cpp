@@ -38,13 +38,14 @@ TEST(StartUp, ReadsIdentityAndConfiguration) {
     EXPECT_EQ(st.Grade_Names[2], QStringLiteral("Отличен (6.00)"));
     EXPECT_EQ(st.Time_Limit, 1);
     EXPECT_EQ(st.Nav[nav::OnScreen], 0);
-    EXPECT_TRUE(h.window().mnu_cwiat_fint->isEnabled());
+    EXPECT_TRUE(h.window().controls().mnu_cwiat_fint->isEnabled());
     EXPECT_TRUE(h.platform.shown.empty()); // fixed drive, sound file: no message at all
     // Four options: rows 5 and 6 hidden; Frame(1) as tall as four answer rows from the top.
-    EXPECT_TRUE(h.window().Text_otg[5]->isHidden());
-    EXPECT_TRUE(h.window().Otgowor_M[6]->isHidden());
-    EXPECT_FALSE(h.window().Text_otg[4]->isHidden());
-    EXPECT_NEAR(twipsGeometry(h.window().Frame[1]).height(), 2080 * 4, twipsPerPixelY(&h.window()));
+    EXPECT_TRUE(h.window().controls().Text_otg[5]->isHidden());
+    EXPECT_TRUE(h.window().controls().Otgowor_M[6]->isHidden());
+    EXPECT_FALSE(h.window().controls().Text_otg[4]->isHidden());
+    EXPECT_NEAR(twipsGeometry(h.window().controls().Frame[1]).height(), 2080 * 4,
+                twipsPerPixelY(&h.window()));
 }
 
 TEST(StartUp, OptionCountDecidesWhichRowsAreHidden) {
@@ -56,9 +57,9 @@ TEST(StartUp, OptionCountDecidesWhichRowsAreHidden) {
         h.content.store.setRows(ListName::List_awtori, 0, identity);
         ASSERT_TRUE(h.start());
         for (int i = 1; i <= 6; ++i) {
-            EXPECT_EQ(h.window().Text_otg[i]->isHidden(), i >= firstHidden)
+            EXPECT_EQ(h.window().controls().Text_otg[i]->isHidden(), i >= firstHidden)
                 << options << " row " << i;
-            EXPECT_EQ(h.window().Otgowor_E[i]->isHidden(), i >= firstHidden);
+            EXPECT_EQ(h.window().controls().Otgowor_E[i]->isHidden(), i >= firstHidden);
         }
     }
 }
@@ -72,7 +73,7 @@ TEST(StartUp, EmptyConfigurationGivesTheDefaults) {
     EXPECT_EQ(st.Cfg_Values[cfg::ResultKind], 0);
     EXPECT_EQ(st.Grade_Count, 0);
     EXPECT_EQ(st.Mandatory_Count, 5);
-    EXPECT_FALSE(h.window().mnu_cwiat_fint->isEnabled());
+    EXPECT_FALSE(h.window().controls().mnu_cwiat_fint->isEnabled());
 }
 
 TEST(StartUp, FontsFromTheNineteenthOnAreOfferedWhereThereArePlenty) {
@@ -81,7 +82,7 @@ TEST(StartUp, FontsFromTheNineteenthOnAreOfferedWhereThereArePlenty) {
         for (int i = 0; i < count; ++i)
             h.platform.fonts << QStringLiteral("Font %1").arg(i);
         ASSERT_TRUE(h.start());
-        const QStringList& list = h.window().List_font;
+        const QStringList& list = h.window().appearanceList();
         ASSERT_EQ(list.size(), 19 + count - 18) << count;
         EXPECT_EQ(list[19], QStringLiteral("Font 18"));
         EXPECT_EQ(list.back(), QStringLiteral("Font %1").arg(count - 1));
@@ -99,13 +100,14 @@ TEST(StartUp, AMachineWithFewFontsOffersEveryFontThatWritesCyrillic) {
         h.platform.fonts = QStringList(skipped, QStringLiteral("No Such Font"));
         h.platform.fonts << liberation << QStringLiteral("Not Installed Either") << dejaVu;
         ASSERT_TRUE(h.start());
-        EXPECT_EQ(h.window().List_font.mid(19), (QStringList{liberation, dejaVu})) << skipped;
+        EXPECT_EQ(h.window().appearanceList().mid(19), (QStringList{liberation, dejaVu}))
+            << skipped;
     }
     // The real machine's list is never empty.
     Harness real;
     real.platform.fonts = QFontDatabase::families();
     ASSERT_TRUE(real.start());
-    EXPECT_GE(real.window().List_font.size(), 20);
+    EXPECT_GE(real.window().appearanceList().size(), 20);
 }
 
 // Configuration files that end the start-up, each with its message, before the lock is touched.
@@ -281,13 +283,13 @@ TEST(Exit, NoKeepsTheRunYesRemovesTheLock) {
     Harness h;
     ASSERT_TRUE(h.start());
     h.platform.expectMessage(2, MessageAnswer::No);
-    h.window().mnuKrajtest->trigger();
+    h.window().controls().mnuKrajtest->trigger();
     EXPECT_EQ(h.platform.endCount, 0);
     EXPECT_TRUE(h.window().holdsLock());
     EXPECT_TRUE(QFile::exists(h.lockPath()));
 
     h.platform.expectMessage(2, MessageAnswer::Yes);
-    h.window().mnuKrajtest->trigger();
+    h.window().controls().mnuKrajtest->trigger();
     EXPECT_EQ(h.platform.endCount, 1);
     EXPECT_FALSE(QFile::exists(h.lockPath()));
     EXPECT_EQ(h.platform.shown.back().text, QStringLiteral("Желаете ли изход от теста?"));
@@ -311,7 +313,7 @@ TEST(Exit, KeepsTheArgumentOfTheQuestionOnScreen) {
     RunState& st = h.window().state();
     st.Nav[nav::OnScreen] = 3;
     st.Question_Flags[1] = 1;
-    h.window().Text_otg[7]->setPlainText(
+    h.window().controls().Text_otg[7]->setPlainText(
         QStringLiteral("Празното множество е подмножество на всяко."));
     h.platform.expectMessage(2, MessageAnswer::No);
     h.window().mnuKrajtest_Click();
@@ -319,8 +321,8 @@ TEST(Exit, KeepsTheArgumentOfTheQuestionOnScreen) {
               QStringLiteral("Празното множество е подмножество на всяко."));
 
     // A locked panel is not the student's argument.
-    h.window().Text_otg[7]->setReadOnly(true);
-    h.window().Text_otg[7]->setPlainText(QStringLiteral("обяснение"));
+    h.window().controls().Text_otg[7]->setReadOnly(true);
+    h.window().controls().Text_otg[7]->setPlainText(QStringLiteral("обяснение"));
     h.platform.expectMessage(2, MessageAnswer::No);
     h.window().mnuKrajtest_Click();
     EXPECT_EQ(h.content.store.justification(3),

@@ -25,7 +25,7 @@ using namespace izpit::testing;
 namespace {
 
 QString text(Test_Nach& w, int i) {
-    return boxText(w.Text_otg[i]);
+    return boxText(w.controls().Text_otg[i]);
 }
 
 } // namespace
@@ -48,7 +48,7 @@ TEST(TestStart, QuestionOneOnScreenInTheRunsOptionOrder) {
     h.platform.expectMessage(4);
     enterDetails(w, QStringLiteral("Ана Иванова"), QString(), QStringLiteral("10б"));
     EXPECT_EQ(w.state().Nav[nav::OnScreen], 0);
-    EXPECT_TRUE(w.Text_Dru[0]->isEnabled());
+    EXPECT_TRUE(w.controls().Text_Dru[0]->isEnabled());
 
     control<QComboBox>(w, QStringLiteral("klas(0)"))->setCurrentIndex(6); // " 7"
     const int before = static_cast<int>(h.platform.shown.size());
@@ -74,15 +74,15 @@ TEST(TestStart, QuestionOneOnScreenInTheRunsOptionOrder) {
         EXPECT_EQ(text(w, i), QStringLiteral(" %1.  ").arg(QChar(letters[i - 1])) +
                                   h.content.store.row(ListName::Distrak, q, e));
     }
-    EXPECT_EQ(w.Text_Dru[1]->text(), QStringLiteral("№1/1/21"));
-    EXPECT_TRUE(w.Frame[1]->isVisible() || !w.Frame[1]->isHidden());
-    EXPECT_TRUE(w.Frame[2]->isHidden());
-    EXPECT_TRUE(w.Otgowor_E[1]->isEnabled());
-    EXPECT_EQ(w.Text_Dru[0]->text(), QStringLiteral("Ана Иванова"));
-    EXPECT_FALSE(w.Text_Dru[0]->isEnabled());
-    EXPECT_EQ(w.klas[0]->itemText(0), QStringLiteral(" 7"));
-    EXPECT_EQ(w.klas[1]->itemText(0), QStringLiteral("10б"));
-    EXPECT_TRUE(w.Text_Dru[4]->isHidden());
+    EXPECT_EQ(w.controls().Text_Dru[1]->text(), QStringLiteral("№1/1/21"));
+    EXPECT_TRUE(w.controls().Frame[1]->isVisible() || !w.controls().Frame[1]->isHidden());
+    EXPECT_TRUE(w.controls().Frame[2]->isHidden());
+    EXPECT_TRUE(w.controls().Otgowor_E[1]->isEnabled());
+    EXPECT_EQ(w.controls().Text_Dru[0]->text(), QStringLiteral("Ана Иванова"));
+    EXPECT_FALSE(w.controls().Text_Dru[0]->isEnabled());
+    EXPECT_EQ(w.controls().klas[0]->itemText(0), QStringLiteral(" 7"));
+    EXPECT_EQ(w.controls().klas[1]->itemText(0), QStringLiteral("10б"));
+    EXPECT_TRUE(w.controls().Text_Dru[4]->isHidden());
     EXPECT_EQ(static_cast<int>(h.platform.shown.size()),
               before + (argumentFlag(h.content.store.row(ListName::Otgowori, 0, q), 0) ? 1 : 0));
 }
@@ -96,12 +96,12 @@ TEST(TestStart, AnArgumentIsAskedForWithMessage27) {
     enterDetails(h.window(), QString(), QString(), QString());
     Test_Nach& w = h.window();
     EXPECT_EQ(w.state().Nav[nav::OnScreen], 12);
-    EXPECT_EQ(w.Text_Dru[0]->text(), QStringLiteral("Анонимен"));
-    EXPECT_EQ(w.klas[0]->itemText(0), QString());
-    EXPECT_FALSE(w.Text_otg[7]->isReadOnly());
+    EXPECT_EQ(w.controls().Text_Dru[0]->text(), QStringLiteral("Анонимен"));
+    EXPECT_EQ(w.controls().klas[0]->itemText(0), QString());
+    EXPECT_FALSE(w.controls().Text_otg[7]->isReadOnly());
     EXPECT_EQ(text(w, 7), QStringLiteral("?"));
-    EXPECT_FALSE(w.mnu_help->isEnabled());
-    EXPECT_FALSE(w.Frame[2]->isHidden()); // setting 21 is 0: check boxes
+    EXPECT_FALSE(w.controls().mnu_help->isEnabled());
+    EXPECT_FALSE(w.controls().Frame[2]->isHidden()); // setting 21 is 0: check boxes
 }
 
 TEST(TestStart, TheRunStartsAtTheConfiguredQuestion) {
@@ -130,25 +130,25 @@ TEST(TestStart, TheRunStartsAtTheConfiguredQuestion) {
 
 TEST(TestStart, ButtonsFollowTheSettings) {
     Started off;
-    EXPECT_TRUE(off.window().cmdTest[0]->isHidden());
-    EXPECT_FALSE(off.window().cmdTest[1]->isEnabled());
-    EXPECT_FALSE(off.window().cmdTest[2]->isEnabled());
-    EXPECT_FALSE(off.window().cmdTest[3]->isEnabled());
-    EXPECT_TRUE(off.window().cmdTest[4]->isEnabled());
-    EXPECT_TRUE(off.window().cmdTest[5]->isHidden());
-    EXPECT_TRUE(off.window().Label1[0]->isHidden());
+    EXPECT_TRUE(off.window().controls().cmdTest[0]->isHidden());
+    EXPECT_FALSE(off.window().controls().cmdTest[1]->isEnabled());
+    EXPECT_FALSE(off.window().controls().cmdTest[2]->isEnabled());
+    EXPECT_FALSE(off.window().controls().cmdTest[3]->isEnabled());
+    EXPECT_TRUE(off.window().controls().cmdTest[4]->isEnabled());
+    EXPECT_TRUE(off.window().controls().cmdTest[5]->isHidden());
+    EXPECT_TRUE(off.window().controls().Label1[0]->isHidden());
 
     Started on([](ConfigSettings& s) {
         for (int i : {2, 3, 5, 9, 11, 19})
             s.values[i] = 1;
     });
     Test_Nach& w = on.window();
-    EXPECT_TRUE(w.cmdTest[1]->isEnabled());
-    EXPECT_TRUE(w.cmdTest[2]->isEnabled());
-    EXPECT_TRUE(w.cmdTest[3]->isEnabled());
-    EXPECT_FALSE(w.cmdTest[5]->isHidden());
-    EXPECT_FALSE(w.Label1[0]->isHidden());
-    EXPECT_EQ(w.cmdTest[0]->text(), QStringLiteral("Помощ"));
+    EXPECT_TRUE(w.controls().cmdTest[1]->isEnabled());
+    EXPECT_TRUE(w.controls().cmdTest[2]->isEnabled());
+    EXPECT_TRUE(w.controls().cmdTest[3]->isEnabled());
+    EXPECT_FALSE(w.controls().cmdTest[5]->isHidden());
+    EXPECT_FALSE(w.controls().Label1[0]->isHidden());
+    EXPECT_EQ(w.controls().cmdTest[0]->text(), QStringLiteral("Помощ"));
 }
 
 TEST(Answers, ClicksHintAndEvaluation) {
@@ -164,23 +164,23 @@ TEST(Answers, ClicksHintAndEvaluation) {
     });
     Test_Nach& w = r.window();
     // Question 1: one correct option (row 3), option buttons. Row 2, then row 3.
-    ASSERT_FALSE(w.Frame[1]->isHidden());
+    ASSERT_FALSE(w.controls().Frame[1]->isHidden());
     click(w, QStringLiteral("Otgowor_E(2)"));
     click(w, QStringLiteral("Otgowor_E(3)"));
-    EXPECT_EQ(r.st().Answer_Given[1], QStringLiteral("001000"));
+    EXPECT_EQ(r.st().Answer_Given[1].text(), QStringLiteral("001000"));
     EXPECT_EQ(r.st().Attempts[1], 2);
     // "Оцени" while only position 1 has been reached: nothing happens.
     click(w, QStringLiteral("cmdTest(1)"));
-    EXPECT_TRUE(w.Text_Dru[2]->text().isEmpty());
+    EXPECT_TRUE(w.controls().Text_Dru[2]->text().isEmpty());
     click(w, QStringLiteral("cmdTest(4)"));
 
     // Question 2 (weight 2): rows 1 and 3 correct, check boxes. Tick 1 and 3, clear 1, tick it
     // again.
-    ASSERT_FALSE(w.Frame[2]->isHidden());
-    ASSERT_TRUE(w.Frame[1]->isHidden());
+    ASSERT_FALSE(w.controls().Frame[2]->isHidden());
+    ASSERT_TRUE(w.controls().Frame[1]->isHidden());
     for (const char* box : {"Otgowor_M(1)", "Otgowor_M(3)", "Otgowor_M(1)", "Otgowor_M(1)"})
         click(w, QString::fromLatin1(box));
-    EXPECT_EQ(r.st().Answer_Given[2], QStringLiteral("101000"));
+    EXPECT_EQ(r.st().Answer_Given[2].text(), QStringLiteral("101000"));
     EXPECT_EQ(r.st().Attempts[2], 4);
     r.platform.expectMessage(27); // question 3 asks for an argument
     click(w, QStringLiteral("cmdTest(4)"));
@@ -188,24 +188,24 @@ TEST(Answers, ClicksHintAndEvaluation) {
     // Question 3: the hint removes row 3 (3 mod 4), a wrong one; then the right answer, row 1.
     r.platform.expectMessage(22, MessageAnswer::Yes);
     click(w, QStringLiteral("cmdTest(5)"));
-    EXPECT_FALSE(w.Otgowor_E[3]->isEnabled());
-    EXPECT_TRUE(w.Text_otg[3]->font().underline());
+    EXPECT_FALSE(w.controls().Otgowor_E[3]->isEnabled());
+    EXPECT_TRUE(w.controls().Text_otg[3]->font().underline());
     EXPECT_EQ(r.st().Hints_Used[3], 1);
     EXPECT_EQ(r.st().Help_Usage[3][0], u'2');
-    EXPECT_FALSE(w.cmdTest[5]->isEnabled());
+    EXPECT_FALSE(w.controls().cmdTest[5]->isEnabled());
     click(w, QStringLiteral("Otgowor_E(1)"));
     click(w, QStringLiteral("cmdTest(4)"));
     click(w, QStringLiteral("Otgowor_E(1)")); // question 4: wrong
     click(w, QStringLiteral("cmdTest(4)"));
-    EXPECT_TRUE(w.cmdTest[5]->isEnabled());   // a forward move offers the hint again
-    click(w, QStringLiteral("Otgowor_E(3)")); // question 5: right
+    EXPECT_TRUE(w.controls().cmdTest[5]->isEnabled()); // a forward move offers the hint again
+    click(w, QStringLiteral("Otgowor_E(3)"));          // question 5: right
 
     // Evaluate at position 5: 1 + 2 + 0.5 + 0 + 1 of 6 -> 75 %, "Много добър (5.00)"; locked.
     click(w, QStringLiteral("cmdTest(1)"));
-    EXPECT_EQ(w.Text_Dru[2]->text(), QStringLiteral(" 75%"));
-    EXPECT_EQ(w.Text_Dru[3]->text(), QStringLiteral("Много добър (5.00)"));
-    EXPECT_FALSE(w.Otgowor_E[3]->isEnabled());
-    EXPECT_FALSE(w.cmdTest[5]->isEnabled());
+    EXPECT_EQ(w.controls().Text_Dru[2]->text(), QStringLiteral(" 75%"));
+    EXPECT_EQ(w.controls().Text_Dru[3]->text(), QStringLiteral("Много добър (5.00)"));
+    EXPECT_FALSE(w.controls().Otgowor_E[3]->isEnabled());
+    EXPECT_FALSE(w.controls().cmdTest[5]->isEnabled());
 }
 
 TEST(Answers, EvaluationBeforeTheMandatoryCountAndUnanswered) {
@@ -224,10 +224,10 @@ TEST(Answers, EvaluationBeforeTheMandatoryCountAndUnanswered) {
     r.platform.expectMessage(25);
     click(w, QStringLiteral("cmdTest(1)"));
     EXPECT_TRUE(r.platform.shown.back().text.endsWith(QStringLiteral("В случая те са 5")));
-    EXPECT_TRUE(w.Text_Dru[2]->text().isEmpty());
+    EXPECT_TRUE(w.controls().Text_Dru[2]->text().isEmpty());
     EXPECT_EQ(r.st().Nav[nav::Percent],
               16); // question 1 right: weight 1 of the 6 of five questions
-    EXPECT_FALSE(w.Otgowor_M[2]->isEnabled());
+    EXPECT_FALSE(w.controls().Otgowor_M[2]->isEnabled());
 }
 
 TEST(Answers, AttemptsStopAt255) {
@@ -253,11 +253,11 @@ TEST(Answers, HintStepsPastCorrectRows) {
         Started r([](ConfigSettings& s) { s.values[cfg::HintButton] = 1; });
         RunState& st = r.st();
         st.Nav[nav::OnScreen] = static_cast<std::int16_t>(c.q);
-        st.Answer_Key[c.q] = QString::fromLatin1(c.key);
+        st.Answer_Key[c.q] = Marks(QString::fromLatin1(c.key));
         r.platform.expectMessage(22, MessageAnswer::Yes);
         r.window().Use_Hint();
         for (int i = 1; i <= 4; ++i)
-            EXPECT_EQ(r.window().Otgowor_E[i]->isEnabled(), i != c.removed)
+            EXPECT_EQ(r.window().controls().Otgowor_E[i]->isEnabled(), i != c.removed)
                 << c.key << " row " << i;
         EXPECT_EQ(st.Hints_Used[c.q], c.removed ? 1 : 0) << c.key;
     }
@@ -265,7 +265,7 @@ TEST(Answers, HintStepsPastCorrectRows) {
     no.platform.expectMessage(22, MessageAnswer::No);
     no.window().Use_Hint();
     EXPECT_EQ(no.st().Hints_Used[1], 0);
-    EXPECT_TRUE(no.window().cmdTest[5]->isEnabled());
+    EXPECT_TRUE(no.window().controls().cmdTest[5]->isEnabled());
 }
 
 TEST(Navigation, ForwardOnlyWithAndWithoutSkipping) {
@@ -314,7 +314,7 @@ TEST(Navigation, LastQuestionAndGoingBack) {
     r.platform.expectMessage(27); // question 3 asks for an argument
     for (int p = 1; p < 6; ++p)
         w.Next_Question();
-    EXPECT_EQ(w.Text_Dru[1]->text(), QStringLiteral("№6/6/6"));
+    EXPECT_EQ(w.controls().Text_Dru[1]->text(), QStringLiteral("№6/6/6"));
     r.platform.expectMessage(23);
     w.Next_Question();
     EXPECT_EQ(r.st().Nav[nav::Position], 6);
@@ -323,7 +323,7 @@ TEST(Navigation, LastQuestionAndGoingBack) {
         w.Previous_Question();
     EXPECT_EQ(r.st().Nav[nav::Position], 1);
     EXPECT_EQ(r.st().Nav[nav::OnScreen], 1);
-    EXPECT_EQ(w.Text_Dru[1]->text(), QStringLiteral("№1/6/6"));
+    EXPECT_EQ(w.controls().Text_Dru[1]->text(), QStringLiteral("№1/6/6"));
 }
 
 TEST(Navigation, RevisitedAnswersAreReadOnlyOnlyWithFeedback) {
@@ -336,11 +336,11 @@ TEST(Navigation, RevisitedAnswersAreReadOnlyOnlyWithFeedback) {
         click(w, QStringLiteral("Otgowor_E(2)"));
         w.Next_Question();
         w.Previous_Question();
-        EXPECT_TRUE(w.Otgowor_E[2]->isChecked());
-        EXPECT_EQ(w.Otgowor_E[1]->isEnabled(), feedback == 0);
+        EXPECT_TRUE(w.controls().Otgowor_E[2]->isChecked());
+        EXPECT_EQ(w.controls().Otgowor_E[1]->isEnabled(), feedback == 0);
         // Forward again to question 2, reached before but unanswered: open.
         w.Next_Question();
-        EXPECT_TRUE(w.Otgowor_M[1]->isEnabled());
+        EXPECT_TRUE(w.controls().Otgowor_M[1]->isEnabled());
     }
 }
 
@@ -356,13 +356,13 @@ TEST(Navigation, TrainingModeAsksToReadTheExplanation) {
     EXPECT_EQ(r.st().Nav[nav::Position], 1);
     EXPECT_TRUE(
         text(w, 7).endsWith(QStringLiteral("\r\nВерен отговор: 3\r\nЕлементите са 1, 2 и 3.")));
-    EXPECT_TRUE(w.Text_otg[3]->font().bold());
-    EXPECT_TRUE(w.Text_otg[1]->font().underline());
-    EXPECT_FALSE(w.Otgowor_E[1]->isEnabled());
+    EXPECT_TRUE(w.controls().Text_otg[3]->font().bold());
+    EXPECT_TRUE(w.controls().Text_otg[1]->font().underline());
+    EXPECT_FALSE(w.controls().Otgowor_E[1]->isEnabled());
     EXPECT_EQ(r.st().Help_Usage[1][4], u'2');
     w.Next_Question(); // read: no second reminder
     EXPECT_EQ(r.st().Nav[nav::Position], 2);
-    EXPECT_FALSE(w.Text_otg[3]->font().bold());
+    EXPECT_FALSE(w.controls().Text_otg[3]->font().bold());
 }
 
 TEST(Navigation, ArgumentIsKeptAcrossMoves) {
@@ -379,8 +379,8 @@ TEST(Navigation, ArgumentIsKeptAcrossMoves) {
     r.platform.expectMessage(27);
     w.Next_Question();
     ASSERT_EQ(r.st().Nav[nav::OnScreen], 3);
-    w.Text_otg[7]->selectAll();
-    typeText(w.Text_otg[7], QStringLiteral("Защото е подмножество"));
+    w.controls().Text_otg[7]->selectAll();
+    typeText(w.controls().Text_otg[7], QStringLiteral("Защото е подмножество"));
     click(w, QStringLiteral("Otgowor_E(1)"));
     w.Show_Explanation();
     EXPECT_EQ(r.content.store.justification(3), QStringLiteral("Защото е подмножество"));

@@ -2,6 +2,7 @@
 // Drives the main window the way a student does: by control names, with keys and clicks.
 
 #include "support/window_harness.h"
+#include "window/run_clock.h"
 #include "window/test_nach.h"
 
 #include <QAbstractButton>
@@ -42,7 +43,7 @@ inline void typeText(QWidget* target, const QString& text) {
 // Seconds of the run, one tick of Timer1 each.
 inline void tick(Test_Nach& w, int seconds) {
     for (int i = 0; i < seconds; ++i)
-        w.Timer1_Timer();
+        w.runClock().Timer1_Timer();
 }
 
 inline void click(QWidget& w, const QString& name) {

@@ -28,17 +28,17 @@ RunState captured(int questions, int timeLimit) {
     for (int i = 0; i < 7; ++i)
         st.Layout_Ratios[42 + i] = layoutRatios(kSW, kSH, shapes[i]);
     for (auto& a : st.Answer_Given)
-        a = kUnanswered;
+        a = Marks::unanswered();
     for (auto& k : st.Answer_Key)
-        k = kUnanswered;
+        k = Marks::unanswered();
     Init_Bar_Metrics(st, kSW, kSH);
     return st;
 }
 
 // Question w answered, right or wrong, and the position moved to it.
 void answer(RunState& st, int w, bool right) {
-    st.Answer_Key[w] = QStringLiteral("001000");
-    st.Answer_Given[w] = right ? QStringLiteral("001000") : QStringLiteral("100000");
+    st.Answer_Key[w] = Marks::only(3);
+    st.Answer_Given[w] = Marks::only(right ? 3 : 1);
     st.Nav[nav::Position] = static_cast<std::int16_t>(w);
 }
 

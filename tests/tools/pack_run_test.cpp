@@ -3,6 +3,7 @@
 #include "packed.h"
 #include "support/gui_driver.h"
 #include "support/window_harness.h"
+#include "window/run_clock.h"
 
 #include <QAction>
 #include <QDir>
@@ -43,8 +44,8 @@ void play(Harness& h, const Steps& steps) {
     Test_Nach& w = h.window();
     for (const Step& step : steps) {
         if (step.argument) {
-            w.Text_otg[7]->selectAll();
-            typeText(w.Text_otg[7], s(step.argument));
+            w.controls().Text_otg[7]->selectAll();
+            typeText(w.controls().Text_otg[7], s(step.argument));
         }
         for (const QString& name : step.clicks)
             click(w, name);
@@ -60,10 +61,10 @@ QByteArray resultOf(LoadedContent content, const Steps& steps) {
     configure(h);
     EXPECT_TRUE(h.start());
     enterDetails(h.window(), s("Иван Петров"), QStringLiteral(" 7"), s("10б"));
-    h.window().Timer1->stop(); // the seconds come from tick(), not from the wall clock
+    h.window().runClock().stop(); // the seconds come from tick(), not from the wall clock
     play(h, steps);
     h.platform.expectMessage(2, MessageAnswer::Yes);
-    h.window().mnuKrajtest->trigger();
+    h.window().controls().mnuKrajtest->trigger();
     EXPECT_EQ(h.platform.endCount, 1);
     const QString file = h.platform.testFile(h.code() + QStringLiteral("07.CSV"));
     EXPECT_TRUE(QFile::exists(file)) << file.toStdString();

@@ -6,6 +6,7 @@
 #include "window/controls.h"
 #include "window/cwiat.h"
 #include "window/picture_box.h"
+#include "window/picture_viewer.h"
 
 #include <QAction>
 #include <QFontDatabase>
@@ -34,7 +35,7 @@ struct Appearing : Harness {
                        << QStringLiteral("Liberation Sans");
         EXPECT_TRUE(start());
     }
-    QStringList& list() { return window().List_font; }
+    QStringList& list() { return window().appearanceList(); }
 };
 
 void moveSlider(Cwiat& d, int i, int value) {
@@ -156,7 +157,7 @@ TEST(ColourDialog, SizeChoiceAndCancel) {
 TEST(ColourDialog, SavedAppearanceReachesEveryControl) {
     Appearing h;
     Test_Nach& w = h.window();
-    const std::uint32_t boxesBefore = foreColour(w.Text_Dru[1]);
+    const std::uint32_t boxesBefore = foreColour(w.controls().Text_Dru[1]);
     // The menu opens the dialog modally; a student sets every target and saves.
     QTimer::singleShot(0, [] {
         auto* d = qobject_cast<Cwiat*>(QApplication::activeModalWidget());
@@ -171,21 +172,22 @@ TEST(ColourDialog, SavedAppearanceReachesEveryControl) {
         d->List_font[1]->setCurrentRow(6); // 14
         d->mnuZapis->trigger();
     });
-    w.mnu_cwiat_fint->trigger();
-    for (QWidget* c : {static_cast<QWidget*>(&w), static_cast<QWidget*>(w.Frame[1]),
-                       static_cast<QWidget*>(w.Frame[2]), static_cast<QWidget*>(w.Picture_T)})
+    w.controls().mnu_cwiat_fint->trigger();
+    for (QWidget* c : {static_cast<QWidget*>(&w), static_cast<QWidget*>(w.controls().Frame[1]),
+                       static_cast<QWidget*>(w.controls().Frame[2]),
+                       static_cast<QWidget*>(w.pictureViewer().Picture_T())})
         EXPECT_EQ(backColour(c), 0x102030u) << c->objectName().toStdString();
-    for (QPlainTextEdit* box : w.Text_otg) {
+    for (QPlainTextEdit* box : w.controls().Text_otg) {
         EXPECT_EQ(backColour(box), 0x405060u) << box->objectName().toStdString();
         EXPECT_EQ(foreColour(box), 0xF0E0D0u) << box->objectName().toStdString();
         EXPECT_EQ(box->font().family(), QStringLiteral("DejaVu Sans"));
         EXPECT_EQ(box->font().pointSizeF(), 14);
     }
-    EXPECT_TRUE(w.Text_otg[0]->font().bold());   // the question box stays bold
-    EXPECT_TRUE(w.Text_otg[7]->font().italic()); // the explanation box italic
-    for (QPushButton* b : w.cmdTest)
+    EXPECT_TRUE(w.controls().Text_otg[0]->font().bold());   // the question box stays bold
+    EXPECT_TRUE(w.controls().Text_otg[7]->font().italic()); // the explanation box italic
+    for (QPushButton* b : w.controls().cmdTest)
         EXPECT_EQ(backColour(b), 0x00FF00u) << b->objectName().toStdString();
-    EXPECT_EQ(foreColour(w.Text_Dru[1]), boxesBefore); // no other control takes part
+    EXPECT_EQ(foreColour(w.controls().Text_Dru[1]), boxesBefore); // no other control takes part
 }
 
 // Closed, the dialog leaves the keyboard to the test again, also without a window manager.
@@ -198,24 +200,24 @@ TEST(ColourDialog, TheKeyboardComesBackToTheWindow) {
         ASSERT_NE(d, nullptr);
         d->mnuOtkaz->trigger();
     });
-    w.mnu_cwiat_fint->trigger();
+    w.controls().mnu_cwiat_fint->trigger();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-    EXPECT_EQ(QApplication::focusWidget(), w.Text_Dru[0]);
+    EXPECT_EQ(QApplication::focusWidget(), w.controls().Text_Dru[0]);
 }
 
 TEST(ColourDialog, AFontWithoutCyrillicLeavesTheBoxesTheirFont) {
     Appearing h;
     Test_Nach& w = h.window();
-    const QString designed = w.Text_otg[3]->font().family();
+    const QString designed = w.controls().Text_otg[3]->font().family();
     for (const QString& name : {QStringLiteral("No Such Font"), QStringLiteral("Skipped")}) {
-        w.List_font[look::FontName] = name;
+        w.appearanceList()[look::FontName] = name;
         w.Apply_Appearance();
-        EXPECT_EQ(w.Text_otg[3]->font().family(), designed) << name.toStdString();
+        EXPECT_EQ(w.controls().Text_otg[3]->font().family(), designed) << name.toStdString();
     }
 }
 
 TEST(ColourDialog, MenuDisabledByTheSetting) {
     Harness h;
     ASSERT_TRUE(h.start());
-    EXPECT_FALSE(h.window().mnu_cwiat_fint->isEnabled());
+    EXPECT_FALSE(h.window().controls().mnu_cwiat_fint->isEnabled());
 }

@@ -4,6 +4,8 @@
 #include "support/window_harness.h"
 #include "window/controls.h"
 #include "window/picture_box.h"
+#include "window/picture_viewer.h"
+#include "window/progress_bars.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -72,20 +74,21 @@ TEST(Layout, CapturedAtTheDesignedDrawingArea) {
     EXPECT_EQ(st.Layout_Ratios[49], (LayoutRow{0, 0, 0, 0}));
 
     // Each control back at its designed place; the frame's height is the one start-up set.
-    expectPlace(w.Text_otg[0], 1260, 20, 10155, 1350);
-    expectPlace(w.cmdTest[4], 4450, 6600, 690, 400);
-    expectPlace(w.Otgowor_E[5], 80, 3480, 200, 250);
-    expectPlace(w.Otgowor_M[2], 150, 1560, 200, 285);
-    expectPlace(w.Label1[2], 11400, 240, 700, 6300);
-    expectPlace(w.Text_Dru[4], 3650, 7500, 6300, 400);
-    expectPlace(w.Frame[1], 840, 800, 360, 2080 * 4);
-    expectPlace(w.Picture_T, 150, 4680, 3400, 3350);
-    expectPlace(w.VScroll_T, 1, 100, 150, 3250);
-    expectPlace(w.Shape_Lenta[6], 3720, 7950, 20, 200);
+    expectPlace(w.controls().Text_otg[0], 1260, 20, 10155, 1350);
+    expectPlace(w.controls().cmdTest[4], 4450, 6600, 690, 400);
+    expectPlace(w.controls().Otgowor_E[5], 80, 3480, 200, 250);
+    expectPlace(w.controls().Otgowor_M[2], 150, 1560, 200, 285);
+    expectPlace(w.controls().Label1[2], 11400, 240, 700, 6300);
+    expectPlace(w.controls().Text_Dru[4], 3650, 7500, 6300, 400);
+    expectPlace(w.controls().Frame[1], 840, 800, 360, 2080 * 4);
+    expectPlace(w.pictureViewer().Picture_T(), 150, 4680, 3400, 3350);
+    expectPlace(w.pictureViewer().VScroll_T(), 1, 100, 150, 3250);
+    expectPlace(w.progressBars().Shape_Lenta()[6], 3720, 7950, 20, 200);
     // The lowest controls lie inside the drawing area, the saving bar too.
-    for (QWidget* c :
-         {static_cast<QWidget*>(w.Label1[0]), static_cast<QWidget*>(w.Picture_T),
-          static_cast<QWidget*>(w.Shape_Lenta[5]), static_cast<QWidget*>(w.Shape_Lenta[6])})
+    for (QWidget* c : {static_cast<QWidget*>(w.controls().Label1[0]),
+                       static_cast<QWidget*>(w.pictureViewer().Picture_T()),
+                       static_cast<QWidget*>(w.progressBars().Shape_Lenta()[5]),
+                       static_cast<QWidget*>(w.progressBars().Shape_Lenta()[6])})
         EXPECT_LT(c->geometry().bottom(), w.centralWidget()->height())
             << c->objectName().toStdString();
 }
@@ -93,20 +96,20 @@ TEST(Layout, CapturedAtTheDesignedDrawingArea) {
 TEST(Layout, DoubleSizeDoublesEverythingButTheComboHeights) {
     Laid h;
     Test_Nach& w = h.window();
-    const double comboHeight = twipsGeometry(w.klas[0]).height();
+    const double comboHeight = twipsGeometry(w.controls().klas[0]).height();
     resizeArea(w, 2 * kDesignedWidthPx, 2 * kDesignedHeightPx);
-    expectPlace(w.Text_otg[0], 2520, 40, 20310, 2700);
-    expectPlace(w.Text_otg[3], 2520, 5600, 20310, 1440);
-    expectPlace(w.cmdTest[4], 8900, 13200, 1380, 800);
-    expectPlace(w.cmdTest[5], 22800, 13160, 750, 1080);
-    expectPlace(w.Otgowor_E[5], 160, 6960, 400, 500); // hidden, moved all the same
-    expectPlace(w.Otgowor_M[1], 300, 1680, 400, 570);
-    expectPlace(w.Label1[0], 20200, 15200, 3400, 800);
-    expectPlace(w.Text_Dru[0], 7300, 14100, 8600, 800);
-    expectPlace(w.Frame[2], 1440, 1600, 720, 7710); // the frame not in use
-    expectPlace(w.HScroll_T, 300, 2, 6500, 300);
-    expectPlace(w.Shape_Lenta[5], 7440, 15900, 13200, 390);
-    const QRectF klas = twipsGeometry(w.klas[1]);
+    expectPlace(w.controls().Text_otg[0], 2520, 40, 20310, 2700);
+    expectPlace(w.controls().Text_otg[3], 2520, 5600, 20310, 1440);
+    expectPlace(w.controls().cmdTest[4], 8900, 13200, 1380, 800);
+    expectPlace(w.controls().cmdTest[5], 22800, 13160, 750, 1080);
+    expectPlace(w.controls().Otgowor_E[5], 160, 6960, 400, 500); // hidden, moved all the same
+    expectPlace(w.controls().Otgowor_M[1], 300, 1680, 400, 570);
+    expectPlace(w.controls().Label1[0], 20200, 15200, 3400, 800);
+    expectPlace(w.controls().Text_Dru[0], 7300, 14100, 8600, 800);
+    expectPlace(w.controls().Frame[2], 1440, 1600, 720, 7710); // the frame not in use
+    expectPlace(w.pictureViewer().HScroll_T(), 300, 2, 6500, 300);
+    expectPlace(w.progressBars().Shape_Lenta()[5], 7440, 15900, 13200, 390);
+    const QRectF klas = twipsGeometry(w.controls().klas[1]);
     EXPECT_NEAR(klas.left(), 17900, kTol);
     EXPECT_NEAR(klas.top(), 14100, kTol);
     EXPECT_NEAR(klas.width(), 1800, kTol);
@@ -114,8 +117,8 @@ TEST(Layout, DoubleSizeDoublesEverythingButTheComboHeights) {
 
     // Back to the designed size: the designed places again.
     resizeArea(w, kDesignedWidthPx, kDesignedHeightPx);
-    expectPlace(w.Text_otg[0], 1260, 20, 10155, 1350);
-    expectPlace(w.Shape_Lenta[5], 3720, 7950, 6600, 195);
+    expectPlace(w.controls().Text_otg[0], 1260, 20, 10155, 1350);
+    expectPlace(w.progressBars().Shape_Lenta()[5], 3720, 7950, 6600, 195);
 }
 
 TEST(Layout, ExplanationBoxTakesTheFreeAnswerRows) {
@@ -132,11 +135,11 @@ TEST(Layout, ExplanationBoxTakesTheFreeAnswerRows) {
         Laid h(c.options);
         Test_Nach& w = h.window();
         resizeArea(w, kDesignedWidthPx, kDesignedHeightPx);
-        expectPlace(w.Text_otg[7], 3600, c.top, 7845, c.height);
+        expectPlace(w.controls().Text_otg[7], 3600, c.top, 7845, c.height);
         resizeArea(w, 2 * kDesignedWidthPx, 2 * kDesignedHeightPx);
-        expectPlace(w.Text_otg[7], 7200, 2 * c.top, 15690, 2 * c.height);
+        expectPlace(w.controls().Text_otg[7], 7200, 2 * c.top, 15690, 2 * c.height);
         for (int i = 1; i <= 6; ++i)
-            EXPECT_EQ(w.Text_otg[i]->isHidden(), i > c.options) << i;
+            EXPECT_EQ(w.controls().Text_otg[i]->isHidden(), i > c.options) << i;
     }
 }
 
@@ -144,8 +147,8 @@ TEST(Layout, OneMarkingFrameOnTheStartScreen) {
     for (const int singleChoice : {1, 0}) {
         SCOPED_TRACE(singleChoice);
         Laid h(4, singleChoice);
-        EXPECT_EQ(h.window().Frame[1]->isHidden(), singleChoice != 1);
-        EXPECT_EQ(h.window().Frame[2]->isHidden(), singleChoice == 1);
+        EXPECT_EQ(h.window().controls().Frame[1]->isHidden(), singleChoice != 1);
+        EXPECT_EQ(h.window().controls().Frame[2]->isHidden(), singleChoice == 1);
     }
 }
 
@@ -154,8 +157,8 @@ TEST(Layout, ResizeBeforeTheCaptureLeavesTheDesign) {
     Test_Nach& w = h.window();
     w.show();
     resizeArea(w, 2 * kDesignedWidthPx, 2 * kDesignedHeightPx);
-    expectPlace(w.Text_otg[0], 1260, 20, 10155, 1350);
-    expectPlace(w.Shape_Lenta[4], 11500, 400, 250, 6000);
+    expectPlace(w.controls().Text_otg[0], 1260, 20, 10155, 1350);
+    expectPlace(w.progressBars().Shape_Lenta()[4], 11500, 400, 250, 6000);
 }
 
 TEST(Layout, ShownMaximisedTheWindowFillsTheScreen) {
@@ -168,6 +171,7 @@ TEST(Layout, ShownMaximisedTheWindowFillsTheScreen) {
         << "window " << w.frameGeometry().width() << "x" << w.frameGeometry().height();
     // The controls follow the real drawing area: the question box keeps its share of it.
     const QSize area = w.centralWidget()->size();
-    EXPECT_NEAR(w.Text_otg[0]->width(), area.width() * 10155.0 / 11880, 1);
-    EXPECT_NEAR(w.Text_Dru[4]->geometry().bottom() + 1, area.height() * 7900.0 / 8310, 1);
+    EXPECT_NEAR(w.controls().Text_otg[0]->width(), area.width() * 10155.0 / 11880, 1);
+    EXPECT_NEAR(w.controls().Text_Dru[4]->geometry().bottom() + 1, area.height() * 7900.0 / 8310,
+                1);
 }

@@ -139,10 +139,10 @@ std::optional<FinalResults> Write_Results(const RunState& st, const ContentStore
     for (int w = 1; w <= count; ++w) {
         const QuestionView question = content.question(w);
         const QString& mask = question.mask;
-        const QString given =
-            fixedLength(Map_Marks(st.Option_Order, st.Answer_Given[w], QStringLiteral("2"), options)
-                            .left(options),
-                        results::row::kMarksWidth);
+        const QString given = fixedLength(
+            Map_Marks(st.Option_Order, st.Answer_Given[w].text(), QStringLiteral("2"), options)
+                .left(options),
+            results::row::kMarksWidth);
         const QString key = fixedLength(mask.left(options), results::row::kMarksWidth);
         using namespace results::row;
         QStringList fields(Count);

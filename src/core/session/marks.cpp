@@ -5,6 +5,18 @@
 
 namespace izpit {
 
+Marks::Marks(const QString& text) : text_(fixedLength(text, kRows)) {}
+
+Marks Marks::only(int row) {
+    Marks m = unanswered();
+    m.set(row, true);
+    return m;
+}
+
+void Marks::set(int row, bool on) {
+    text_[row - 1] = on ? u'1' : u'0';
+}
+
 QString mask7(const QString& mask) {
     return fixedLength(mask, 7);
 }

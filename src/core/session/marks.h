@@ -8,6 +8,34 @@ namespace izpit {
 
 inline const QString kUnanswered = QStringLiteral("000000");
 
+// A question's marks in display rows 1..6: '1' marked (in a key: correct), '0' not. The text is
+// always six characters: a shorter one is filled with blanks, and a key copies whatever its mask
+// holds, blanks and all, since the result file shows the marks as they stand.
+class Marks {
+  public:
+    static constexpr int kRows = 6;
+
+    Marks() : Marks(QString()) {}
+    explicit Marks(const QString& text);
+    static Marks unanswered() { return Marks(kUnanswered); }
+    // Row r (1..6) alone marked.
+    static Marks only(int row);
+
+    bool isUnanswered() const { return text_ == kUnanswered; }
+    // Row r (1..6) is marked.
+    bool marked(int row) const { return at(row) == u'1'; }
+    // Row r (1..6) is either marked or cleared, not left blank.
+    bool decided(int row) const { return at(row) == u'1' || at(row) == u'0'; }
+    void set(int row, bool on);
+    const QString& text() const { return text_; }
+
+    bool operator==(const Marks& other) const { return text_ == other.text_; }
+
+  private:
+    QChar at(int row) const { return text_[row - 1]; }
+    QString text_;
+};
+
 // The mask as exactly 7 characters (cut, or filled with blanks).
 QString mask7(const QString& mask);
 // Number of correct options: the digit values of mask characters 1 .. optionCount.

@@ -72,4 +72,10 @@ int Question_At(const RunState& st, int p) {
     return q == 0 ? st.Question_Count : q;
 }
 
+int questionAtPosition(const RunState& st, int p) {
+    return st.Cfg_Values[cfg::StartQuestion] >= 2 || st.Cfg_Values[cfg::ShuffleQuestions] != 0
+               ? Question_At(st, p)
+               : p;
+}
+
 } // namespace izpit

@@ -27,6 +27,8 @@ QString Take_Digit(RunState& st, const QString& d);
 
 // The stored number of the question at running position p.
 int Question_At(const RunState& st, int p);
+// The question the run shows at position p: in stored order unless shuffled or rotated.
+int questionAtPosition(const RunState& st, int p);
 
 // The offset a fixed rotation starting at question `start` needs; a start beyond the byte of
 // Order_Offset is taken modulo the question count, which starts the rotation at the same question.

@@ -5,6 +5,7 @@
 #include "config/config_file.h"
 #include "content/limits.h"
 #include "platform/platform.h"
+#include "session/marks.h"
 
 #include <QString>
 #include <array>
@@ -34,8 +35,8 @@ struct RunState {
     std::array<std::int16_t, 16> Nav{}; // indexed by nav::Index
 
     // Per-question records, indexed by the stored question number (0 belongs to no question).
-    std::array<QString, kMaxQuestions + 1> Answer_Given;
-    std::array<QString, kMaxQuestions + 1> Answer_Key;
+    std::array<Marks, kMaxQuestions + 1> Answer_Given;
+    std::array<Marks, kMaxQuestions + 1> Answer_Key;
     std::array<std::uint8_t, kMaxQuestions + 1> Hints_Used{};
     std::array<std::uint8_t, kMaxQuestions + 1> Attempts{};
     std::array<QString, kMaxQuestions + 1> Help_Usage;

@@ -17,7 +17,7 @@ Score scorePositions(const RunState& st, const ContentStore& content, int p) {
         if (q < 0 || q > kMaxQuestions) continue;
         const double w = numericValue(content.question(q).weight);
         s.total += w;
-        if (st.Answer_Given[q] != kUnanswered && st.Answer_Given[q] == st.Answer_Key[q]) {
+        if (!st.Answer_Given[q].isUnanswered() && st.Answer_Given[q] == st.Answer_Key[q]) {
             // The penalty term is computed in single precision.
             const float factor = 1.0f - static_cast<float>(st.Hints_Used[q]) * 0.01f *
                                             static_cast<float>(st.Cfg_Values[cfg::HintPenalty]);

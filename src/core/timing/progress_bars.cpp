@@ -37,7 +37,7 @@ void startTimeBar(RunState& st, float sw, float sh) {
 int rightAnswers(const RunState& st) {
     int right = 0;
     for (int w = 1; w <= st.Question_Count && w <= kMaxQuestions; ++w)
-        if (st.Answer_Given[w] != kUnanswered && st.Answer_Given[w] == st.Answer_Key[w]) ++right;
+        if (!st.Answer_Given[w].isUnanswered() && st.Answer_Given[w] == st.Answer_Key[w]) ++right;
     return right;
 }
 

@@ -37,13 +37,14 @@ RunState endState(const ContentStore& content, const ConfigSettings& settings, c
     st.Order_Offset = 0;
     st.Nav[nav::Position] = st.Nav[nav::Highest] = st.Nav[nav::OnScreen] = st.Question_Count;
     for (int q = 0; q <= kMaxQuestions; ++q) {
-        st.Answer_Given[q] = st.Answer_Key[q] = kUnanswered;
+        st.Answer_Given[q] = st.Answer_Key[q] = Marks::unanswered();
         st.Help_Usage[q] = QStringLiteral("00000");
     }
     for (int k = 1; k <= st.Question_Count; ++k) {
         const Answer a = run.answers.value(k - 1);
-        st.Answer_Key[k] = fixedLength(rightMarks(content, k), 6).replace(u' ', u'0');
-        if (!a.marks.isEmpty()) st.Answer_Given[k] = fixedLength(a.marks, 6).replace(u' ', u'0');
+        st.Answer_Key[k] = Marks(fixedLength(rightMarks(content, k), 6).replace(u' ', u'0'));
+        if (!a.marks.isEmpty())
+            st.Answer_Given[k] = Marks(fixedLength(a.marks, 6).replace(u' ', u'0'));
         st.Question_Seconds[k - 1] = static_cast<std::int16_t>(a.seconds);
         st.Attempts[k] = a.marks.isEmpty() ? 0 : 1;
         st.Hints_Used[k] = a.hint ? 1 : 0;

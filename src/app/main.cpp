@@ -1,11 +1,11 @@
 #include "content/loader.h"
 #include "content/pack.h"
+#include "lang/qt_bulgarian.h"
 #include "window/desktop_platform.h"
 #include "window/program_style.h"
 #include "window/test_nach.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
 
@@ -44,9 +44,7 @@ int main(int argc, char** argv) {
     app.setApplicationName(QStringLiteral("izpit"));
     app.setStyle(izpit::programStyle());
     QTranslator qtBulgarian;
-    if (qtBulgarian.load(QLocale(QLocale::Bulgarian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtBulgarian);
+    if (izpit::loadQtBulgarian(qtBulgarian)) app.installTranslator(&qtBulgarian);
 
     std::optional<izpit::LoadedContent> content = loadContent();
     if (!content) return 1;

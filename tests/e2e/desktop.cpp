@@ -48,7 +48,34 @@ bool waitUntil(const std::function<bool()>& ready, int seconds) {
     return true;
 }
 
+// Runs Wine's own tool (reg) and waits for it.
+bool runWine(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("wine"), args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Makes folder a drive of Wine's with a letter no other test holds, of the given Wine drive type
+// ("hd": a fixed disk); the link's path, or empty when every letter is taken.
+QString mapDrive(const QString& folder, const QString& type) {
+    const QString devices = qEnvironmentVariable("WINEPREFIX") + QStringLiteral("/dosdevices/");
+    for (char letter = 'k'; letter <= 'y'; ++letter) {
+        const QString name = QString(QChar::fromLatin1(letter)) + u':';
+        // A symbolic link is made once: the first test to make it holds the letter.
+        if (!QFile::link(folder, devices + name)) continue;
+        runWine({QStringLiteral("reg"), QStringLiteral("add"),
+                 QStringLiteral("HKLM\\Software\\Wine\\Drives"), QStringLiteral("/v"), name,
+                 QStringLiteral("/d"), type, QStringLiteral("/f")});
+        return devices + name;
+    }
+    return {};
+}
+
 } // namespace
+
+QString windowsProgram() {
+    return qEnvironmentVariable("IZPIT_E2E_WINDOWS_EXE");
+}
 
 Screen::Screen() {
     xvfb_.setChildProcessModifier(endWithParent);
@@ -169,7 +196,22 @@ TestFolder::TestFolder(const Settings& settings)
     f.close();
     const testing::ProcessOutput out = testing::runProcess(
         QStringLiteral(IZPIT_SETUP_EXE), {QStringLiteral("write"), file, testDir()});
-    if (out.exitCode != 0) error_ = QStringLiteral("izpit-setup write: ") + out.err;
+    if (out.exitCode != 0) {
+        error_ = QStringLiteral("izpit-setup write: ") + out.err;
+        return;
+    }
+    if (windowsProgram().isEmpty()) return;
+    if (qEnvironmentVariableIsEmpty("WINEPREFIX")) {
+        error_ = QStringLiteral("IZPIT_E2E_WINDOWS_EXE is set, WINEPREFIX is not");
+        return;
+    }
+    drive_ = mapDrive(dir_.path(), QStringLiteral("hd"));
+    if (drive_.isEmpty())
+        error_ = QStringLiteral("no free drive letter in Wine for ") + dir_.path();
+}
+
+TestFolder::~TestFolder() {
+    if (!drive_.isEmpty()) QFile::remove(drive_);
 }
 
 QString TestFolder::lockPath() const {
@@ -213,7 +255,10 @@ Program::Program(const Screen& screen, const QString& folder) : screen_(screen) 
     process_.setWorkingDirectory(folder);
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.setChildProcessModifier(endWithParent);
-    process_.start(QStringLiteral(IZPIT_EXE), {});
+    if (const QString exe = windowsProgram(); !exe.isEmpty())
+        process_.start(QStringLiteral("wine"), {exe});
+    else
+        process_.start(QStringLiteral(IZPIT_EXE), {});
     process_.waitForStarted(10000);
 }
 

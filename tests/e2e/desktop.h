@@ -47,10 +47,20 @@ class Screen {
 // What the set-up tool is given under [settings]; setting names as in its settings files.
 using Settings = QMap<QString, int>;
 
-// A temporary folder holding TEST with the configuration of the embedded test.
+// The Windows program under Wine takes the place of the Linux one where IZPIT_E2E_WINDOWS_EXE
+// names its izpit.exe (with WINEPREFIX set, and a wineserver running): the same runs, the same
+// checks of the files.
+QString windowsProgram();
+
+// A temporary folder holding TEST with the configuration of the embedded test. For the Windows
+// program the folder is a drive of its own, a fixed disk as a lab machine's C: is, with TEST at
+// its root.
 class TestFolder {
   public:
     explicit TestFolder(const Settings& settings);
+    ~TestFolder();
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
 
     const QString& error() const { return error_; }
     QString path() const { return dir_.path(); }
@@ -66,6 +76,7 @@ class TestFolder {
     QTemporaryDir dir_;
     int resultNumber_ = 0;
     QString error_;
+    QString drive_; // Wine's link of the drive letter, when there is one
 };
 
 // The embedded test's identity, read from its source.

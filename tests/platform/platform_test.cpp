@@ -1,5 +1,6 @@
 #include "platform/mounts.h"
 #include "platform/system_platform.h"
+#include "platform/windows_drive.h"
 #include "support/test_platform.h"
 
 #include <QDir>
@@ -8,9 +9,11 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 using namespace izpit;
 
@@ -116,11 +119,22 @@ TEST(SystemFiles, LockFileIsEmptyWhileHeldAndHoldsOneLineAfterClose) {
     ASSERT_TRUE(lock);
     EXPECT_EQ(p.fileLength(path), std::optional<qint64>(0)); // truncated
     // Another process cannot take the file while the run holds it.
+#ifdef _WIN32
+    // Others may read the held file, but neither write nor delete it.
+    QFile reader(path);
+    EXPECT_TRUE(reader.open(QIODevice::ReadOnly));
+    reader.close();
+    QFile writer(path);
+    EXPECT_FALSE(writer.open(QIODevice::WriteOnly | QIODevice::Append));
+    EXPECT_FALSE(QFile::remove(path));
+    EXPECT_FALSE(p.readFileExclusive(path).has_value());
+#else
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
     ASSERT_GE(fd, 0);
     EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
     EXPECT_FALSE(p.readFileExclusive(path).has_value());
     ::close(fd);
+#endif
 
     EXPECT_TRUE(lock->close());
     QFile f(path);
@@ -192,4 +206,43 @@ TEST(TestPlatform, AScriptedMessageThatNeverAppearsFailsTheTest) {
     shown.expectMessage(8, MessageAnswer::Yes);
     EXPECT_EQ(shown.messageBox(MessageRequest{8, {}, {}, MessageButtons::YesNo}),
               MessageAnswer::Yes);
+}
+
+TEST(WindowsDrive, GetDriveTypeAnswersAsDriveTypes) {
+    const struct {
+        unsigned answer;
+        DriveType type;
+    } cases[] = {
+        {0, DriveType::Unknown}, {1, DriveType::Unknown}, {2, DriveType::Removable},
+        {3, DriveType::Fixed},   {4, DriveType::Network}, {5, DriveType::CdRom},
+        {6, DriveType::RamDisk}, {7, DriveType::Unknown}, {0xFFFFFFFFu, DriveType::Unknown}};
+    for (const auto& c : cases)
+        EXPECT_EQ(driveTypeFromWindows(c.answer), c.type) << c.answer;
+}
+
+TEST(WindowsDrive, RootAndTestFolderOfAPath) {
+    const struct {
+        const char* path;
+        const char* root;
+    } cases[] = {
+        {"E:\\", "E:\\"},
+        {"e:\\Тестове\\Математика", "E:\\"},
+        {"C:/Users/ученик", "C:\\"},
+        {"D:", "D:\\"},
+        {"\\\\server\\share\\TEST\\x", "\\\\server\\share\\"},
+        {"//server/share", "\\\\server\\share\\"},
+        {"\\\\?\\E:\\long\\path", "E:\\"},
+        {"\\\\?\\UNC\\server\\share\\x", "\\\\server\\share\\"},
+        {"\\\\server", ""},
+        {"\\\\server\\", ""},
+        {"relative\\path", ""},
+        {"/home/lab", ""},
+        {"", ""},
+        {"Я:\\x", ""}, // not a drive letter
+    };
+    for (const auto& c : cases) {
+        const QString root = windowsDriveRoot(QString::fromUtf8(c.path));
+        EXPECT_EQ(root, QString::fromUtf8(c.root)) << c.path;
+        EXPECT_EQ(windowsTestFolder(root), root.isEmpty() ? QString() : root + u"TEST") << c.path;
+    }
 }

@@ -10,9 +10,16 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 using namespace izpit;
 using namespace izpit::testing;
@@ -187,11 +194,23 @@ TEST(StartUp, ConfigurationFaultsEndBeforeTheLock) {
 TEST(StartUp, ConfigurationHeldByAnotherProgramIsReportedByName) {
     Harness h;
     h.writeConfig();
+    // Another program holds the file exclusively, as a copy in progress does.
+#ifdef _WIN32
+    const HANDLE held =
+        CreateFileW(QDir::toNativeSeparators(h.cfgPath()).toStdWString().c_str(), GENERIC_READ, 0,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+#else
     const int fd = ::open(QFile::encodeName(h.cfgPath()).constData(), O_RDONLY);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+#endif
     h.platform.expectMessage(kConfigUnreadable);
     EXPECT_FALSE(h.start(false));
+#ifdef _WIN32
+    CloseHandle(held);
+#else
     ::close(fd);
+#endif
     EXPECT_TRUE(h.platform.shown.back().text.contains(h.cfgPath()));
     EXPECT_FALSE(QFile::exists(h.lockPath()));
 }

@@ -32,6 +32,7 @@ int usage(FILE* to) {
 } // namespace
 
 int main(int argc, char** argv) {
+    izpit::prepareConsole();
     QCoreApplication app(argc, argv);
     // The parser's own messages and help are English: a teacher gets the usage above instead.
     QCommandLineParser parser;

@@ -1,17 +1,19 @@
 // izpit-results: the teacher's reader of result files, as a window or on the command line.
 
+#include "../print_line.h"
 #include "command_line.h"
+#include "lang/qt_bulgarian.h"
 #include "results_window.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QLibraryInfo>
 #include <QTextStream>
 #include <QTranslator>
 
 using namespace izpit::tally;
 
 int main(int argc, char** argv) {
+    izpit::prepareConsole();
     QTextStream out(stdout);
     QTextStream err(stderr);
     // Wrong usage is told before a screen is needed.
@@ -34,11 +36,14 @@ int main(int argc, char** argv) {
     case Request::Kind::Window:
         break;
     }
+#ifdef _WIN32
+    // Started from the Start menu the console is the window's alone: it goes.
+    DWORD processes[2];
+    if (GetConsoleProcessList(processes, 2) == 1) FreeConsole();
+#endif
     QApplication app(argc, argv);
     QTranslator qtBg;
-    if (qtBg.load(QLocale(QLocale::Bulgarian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtBg);
+    if (izpit::loadQtBulgarian(qtBg)) app.installTranslator(&qtBg);
     ResultsWindow window;
     window.show();
     if (!request.paths.isEmpty()) window.open(request.paths);

@@ -1,5 +1,6 @@
 // izpit-setup: writes a test's configuration file and shows what one holds.
 
+#include "../print_line.h"
 #include "config/config_file.h"
 #include "config/settings_table.h"
 #include "lang/basic.h"
@@ -233,6 +234,7 @@ int show(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    izpit::prepareConsole();
     QCoreApplication app(argc, argv);
     // The parser's own messages and help are English: a teacher gets the usage above instead.
     QCommandLineParser parser;

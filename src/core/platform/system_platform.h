@@ -1,6 +1,6 @@
 #pragma once
-// The real platform on a POSIX system, all but the message box (which needs the widgets and
-// lives in the window layer).
+// The real platform, all but the message box (which needs the widgets and lives in the window
+// layer). The drive, the lock file and the exclusive read differ by system: one file each.
 
 #include "platform/platform.h"
 

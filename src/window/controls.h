@@ -25,6 +25,9 @@ double twipsPerPixelY(const QWidget* w);
 // The object name of element i of a control array: "Text_otg(7)".
 QString indexedName(const char* name, int i);
 
+// The window's designed background, &H00000041&.
+inline constexpr std::uint32_t kFormColour = 65;
+
 // Colours as colour numbers (red + 256 * green + 65536 * blue).
 void setBackColour(QWidget* w, std::uint32_t colour);
 void setForeColour(QWidget* w, std::uint32_t colour);

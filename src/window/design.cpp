@@ -26,7 +26,6 @@ namespace izpit {
 namespace {
 
 // Designed colours (colour numbers).
-constexpr std::uint32_t kFormColour = 65;        // &H00000041&
 constexpr std::uint32_t kTextBoxBack = 1984018;  // &H001E4612&
 constexpr std::uint32_t kTextBoxFore = 13553353; // &H00CECEC9&
 constexpr std::uint32_t kButtonBack = 32833;     // &H00008041&

@@ -15,7 +15,6 @@ namespace izpit {
 
 namespace {
 
-constexpr std::uint32_t kFormColour = 65; // &H00000041&, the window's own
 constexpr Geometry kPictureT = {150, 4680, 3400, 3350};
 constexpr Geometry kHScrollT = {150, 1, 3250, 150};
 constexpr Geometry kVScrollT = {1, 100, 150, 3250};

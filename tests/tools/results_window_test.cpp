@@ -4,13 +4,9 @@
 #include "results_files.h"
 #include "results_window.h"
 
+#include <QAccessible>
 #include <QAction>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
-#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -49,15 +45,7 @@ struct Window {
     QString cell(const char* table, int row, int column) {
         return model(table)->index(row, column).data().toString();
     }
-    QList<qreal> bars(const char* chart) {
-        const auto* series = qobject_cast<QAbstractBarSeries*>(
-            find<QChartView>(w, chart)->chart()->series().value(0));
-        QList<qreal> values;
-        if (series)
-            for (int i = 0; i < series->barSets().value(0)->count(); ++i)
-                values << series->barSets().value(0)->at(i);
-        return values;
-    }
+    QList<qreal> bars(const char* chart) { return find<BarChart>(w, chart)->chart().values; }
 };
 
 QStringList csvLines(const QString& path) {
@@ -107,16 +95,41 @@ TEST(ResultsWindow, OpensAFolderIntoSortableTablesAndCharts) {
         << details.toStdString();
     EXPECT_TRUE(details.contains(u8("аргумент: Защото, казано накратко,\n    е вярно \"винаги\"")));
 
-    // Charts of the test chosen: PROBA has grades 2, 3, 4 for 2, 1 and 2 runs.
+    // Charts of the test chosen: PROBA has grades 2, 3, 4 for 2, 1 and 2 runs. A screen reader
+    // gets each chart's title and figures, and again after another test is chosen.
     auto* choice = find<QComboBox>(win.w, "testChoice");
     ASSERT_EQ(choice->count(), 2);
     choice->setCurrentText(QStringLiteral("PROBA"));
     EXPECT_EQ(win.bars("gradeChart"), (QList<qreal>{2, 1, 2}));
     EXPECT_EQ(win.bars("questionChart"), (QList<qreal>{80, 60, 40, 20, 60, 40}));
+    const struct {
+        const char* chart;
+        const char* title;
+        const char* description;
+    } spoken[] = {
+        {"gradeChart", "Оценки: PROBA",
+         "Брой ученици — Слаб (2.00): 2, Среден (3.00): 1, Добър (4.00): 2"},
+        {"questionChart", "Дял верни отговори по въпроси, %: PROBA",
+         "Верни % — 1: 80, 2: 60, 3: 40, 4: 20, 5: 60, 6: 40"},
+    };
+    for (const auto& c : spoken) {
+        SCOPED_TRACE(c.chart);
+        QAccessibleInterface* a =
+            QAccessible::queryAccessibleInterface(find<BarChart>(win.w, c.chart));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), QAccessible::Chart);
+        EXPECT_EQ(a->text(QAccessible::Name), u8(c.title));
+        EXPECT_EQ(a->text(QAccessible::Description), u8(c.description));
+    }
     choice->setCurrentText(QStringLiteral("MNOZH"));
     EXPECT_EQ(win.bars("questionChart").size(), 21);
     EXPECT_EQ(win.bars("questionChart").value(0), 100);
     EXPECT_EQ(win.bars("questionChart").value(20), 50);
+    const QString spokenShares =
+        QAccessible::queryAccessibleInterface(find<BarChart>(win.w, "questionChart"))
+            ->text(QAccessible::Description);
+    EXPECT_TRUE(spokenShares.startsWith(u8("Верни % — 1: 100, 2: "))) << spokenShares.toStdString();
+    EXPECT_TRUE(spokenShares.endsWith(u8(", 21: 50"))) << spokenShares.toStdString();
 }
 
 TEST(ResultsWindow, FitsTheScreen) {
@@ -151,34 +164,156 @@ QList<ResultRun> madeUpRuns(int questions) {
     return runs;
 }
 
-// The chart's texts as drawn: none cut short ("..."), none over another.
-void expectReadable(QChart* chart, QSize size) {
-    QChartView view(chart);
-    layOut(view, size);
-    QList<QGraphicsTextItem*> texts;
-    for (QGraphicsItem* item : view.scene()->items())
-        if (auto* t = dynamic_cast<QGraphicsTextItem*>(item);
-            t && t->isVisible() && !t->toPlainText().isEmpty())
-            texts << t;
-    ASSERT_GT(texts.size(), 5);
-    int cut = 0, overlaps = 0;
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        const QString text = texts[i]->toPlainText();
-        if (text.contains(QStringLiteral("...")) || text.contains(QChar(0x2026))) {
-            ADD_FAILURE() << "cut: " << text.toStdString();
-            ++cut;
-        }
-        const QRectF a = texts[i]->sceneBoundingRect().adjusted(1, 1, -1, -1);
-        for (qsizetype j = i + 1; j < texts.size(); ++j)
-            if (a.intersects(texts[j]->sceneBoundingRect().adjusted(1, 1, -1, -1)) &&
-                ++overlaps <= 3)
-                ADD_FAILURE() << text.toStdString() << " over "
-                              << texts[j]->toPlainText().toStdString();
+ResultRun madeUpRun(const char* test, RunKind kind, const char* grade, int percent,
+                    const QList<int>& validity) {
+    ResultRun run;
+    run.kind = kind;
+    run.testCode = QString::fromLatin1(test);
+    run.grade = u8(grade);
+    run.percent = percent;
+    for (qsizetype q = 0; q < validity.size(); ++q) {
+        QuestionRecord rec;
+        rec.number = int(q) + 1;
+        rec.validity = validity[q];
+        rec.weight = 1;
+        run.questions << rec;
     }
-    EXPECT_EQ(cut + overlaps, 0);
+    return run;
+}
+
+QStringList u8s(std::initializer_list<const char*> utf8) {
+    QStringList out;
+    for (const char* s : utf8)
+        out << u8(s);
+    return out;
+}
+
+QStringList texts(const QList<ChartText>& list) {
+    QStringList out;
+    for (const ChartText& t : list)
+        out << t.text;
+    return out;
+}
+
+// Every text of a chart laid out: whole inside the chart, none over another or over a bar; every
+// bar inside the plot; every grade named.
+void expectReadable(const Chart& chart, QSize size) {
+    SCOPED_TRACE(chart.title.toStdString());
+    const ChartLayout l = layOutChart(chart, size, QFont());
+    const QRectF area(QPointF(0, 0), size);
+    QList<ChartText> all = {l.title, l.valueTitle};
+    all << l.names << l.numbers << l.ticks;
+    ASSERT_GT(all.size(), 5);
+    int faults = 0;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QRectF a = all[i].box.adjusted(1, 1, -1, -1);
+        if (!area.contains(all[i].box) && ++faults <= 3)
+            ADD_FAILURE() << "cut at the edge: " << all[i].text.toStdString();
+        for (qsizetype j = i + 1; j < all.size(); ++j)
+            if (a.intersects(all[j].box.adjusted(1, 1, -1, -1)) && ++faults <= 3)
+                ADD_FAILURE() << all[i].text.toStdString() << " over " << all[j].text.toStdString();
+        for (const QRectF& bar : l.bars)
+            if (a.intersects(bar) && ++faults <= 3)
+                ADD_FAILURE() << all[i].text.toStdString() << " over a bar";
+    }
+    const QRectF plot = l.plot.adjusted(-0.5, -0.5, 0.5, 0.5);
+    for (const QRectF& bar : l.bars) // corners, as a bar of 0 has no area
+        if (!(plot.contains(bar.topLeft()) && plot.contains(bar.bottomRight())) && ++faults <= 3)
+            ADD_FAILURE() << "a bar out of the plot";
+    if (chart.bars == Qt::Horizontal) {
+        EXPECT_EQ(texts(l.names), chart.names);
+    }
+    EXPECT_EQ(faults, 0);
+}
+
+int darkPixels(const QImage& image, const QRectF& where) {
+    int dark = 0;
+    const QRect r = where.toAlignedRect() & image.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            dark += qGray(image.pixel(x, y)) < 80;
+    return dark;
 }
 
 } // namespace
+
+// Three finished runs of T count, an interrupted one and another test's do not; each bar stands
+// by its name with its number just past its end, its length in proportion to its value.
+TEST(ResultsCharts, BarsHoldTheFiguresOfTheRuns) {
+    const QList<ResultRun> runs = {
+        madeUpRun("T", RunKind::Complete, "Слаб (2.00)", 40, {1, -1}),
+        madeUpRun("T", RunKind::Complete, "Отличен (6.00)", 100, {1, 1}),
+        madeUpRun("T", RunKind::Complete, "Слаб (2.00)", 0, {-1, -1}),
+        madeUpRun("T", RunKind::Interrupted, "", 0, {}),
+        madeUpRun("U", RunKind::Complete, "Добър (4.00)", 70, {1, 1}),
+    };
+    const struct {
+        Chart chart;
+        const char* title;
+        QStringList names;
+        QList<qreal> values;
+        QStringList ticks;
+        const char* description;
+    } cases[] = {
+        {gradeChart(runs, QStringLiteral("T")),
+         "Оценки: T",
+         u8s({"Слаб (2.00)", "Отличен (6.00)"}),
+         {2, 1},
+         u8s({"0", "1", "2"}),
+         "Брой ученици — Слаб (2.00): 2, Отличен (6.00): 1"},
+        {shareChart(runs, QStringLiteral("T")),
+         "Дял верни отговори по въпроси, %: T",
+         u8s({"1", "2"}),
+         {67, 33},
+         u8s({"0", "25", "50", "75", "100"}),
+         "Верни % — 1: 67, 2: 33"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(c.chart.title, u8(c.title));
+        EXPECT_EQ(c.chart.names, c.names);
+        EXPECT_EQ(c.chart.values, c.values);
+        EXPECT_EQ(chartDescription(c.chart), u8(c.description));
+
+        const ChartLayout l = layOutChart(c.chart, QSizeF(600, 300), QFont());
+        const qreal h = QFontMetricsF(QFont()).height();
+        const bool across = c.chart.bars == Qt::Horizontal;
+        ASSERT_EQ(l.bars.size(), 2);
+        EXPECT_EQ(texts(l.names), c.names);
+        EXPECT_EQ(texts(l.numbers),
+                  (QStringList{QString::number(c.values[0]), QString::number(c.values[1])}));
+        EXPECT_EQ(texts(l.ticks), c.ticks);
+        const auto length = [&](const QRectF& bar) { return across ? bar.width() : bar.height(); };
+        EXPECT_NEAR(length(l.bars[0]) * c.values[1], length(l.bars[1]) * c.values[0], 0.01);
+        // The first grade at the bottom, the first question on the left.
+        if (across) {
+            EXPECT_GT(l.bars[0].center().y(), l.bars[1].center().y());
+        } else {
+            EXPECT_LT(l.bars[0].center().x(), l.bars[1].center().x());
+        }
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            const QRectF bar = l.bars[i];
+            const QRectF name = l.names[i].box;
+            const QRectF number = l.numbers[i].box;
+            if (across) {
+                EXPECT_NEAR(name.center().y(), bar.center().y(), 0.5);
+                EXPECT_LE(name.right(), l.plot.left());
+                EXPECT_NEAR(number.center().y(), bar.center().y(), 0.5);
+                EXPECT_GE(number.left(), bar.right());
+                EXPECT_LT(number.left(), bar.right() + h);
+                EXPECT_LE(number.right(), l.plot.right());
+            } else {
+                EXPECT_NEAR(name.center().x(), bar.center().x(), 0.5);
+                EXPECT_GE(name.top(), l.plot.bottom());
+                EXPECT_NEAR(number.center().x(), bar.center().x(), 0.5);
+                EXPECT_LE(number.bottom(), bar.top());
+                EXPECT_GT(number.bottom(), bar.top() - h);
+                EXPECT_GE(number.top(), l.plot.top());
+            }
+        }
+    }
+}
 
 // At 1024x768 the charts stand one above the other, the width of the window; each label reads
 // whole there, in the PDF report, and with as many questions as a test can count.
@@ -187,8 +322,8 @@ TEST(ResultsCharts, EveryLabelReadsWholeOnASmallScreenAndInTheReport) {
     win.w.resize(921, 690); // the window on a 1024x768 screen
     win.w.showPage(QStringLiteral("charts"));
     win.w.show();
-    const QSize grade = find<QChartView>(win.w, "gradeChart")->size();
-    const QSize share = find<QChartView>(win.w, "questionChart")->size();
+    const QSize grade = find<BarChart>(win.w, "gradeChart")->size();
+    const QSize share = find<BarChart>(win.w, "questionChart")->size();
     EXPECT_GT(grade.width(), 850);
     EXPECT_GT(share.width(), 850);
     for (const int questions : {21, 40, 70}) {
@@ -203,7 +338,109 @@ TEST(ResultsCharts, EveryLabelReadsWholeOnASmallScreenAndInTheReport) {
     // On a wide screen side by side, as before.
     win.w.resize(1600, 900);
     QCoreApplication::processEvents();
-    EXPECT_LT(find<QChartView>(win.w, "gradeChart")->width(), 800);
+    EXPECT_LT(find<BarChart>(win.w, "gradeChart")->width(), 800);
+}
+
+// The 40 question numbers of a narrowing chart: every one, then the first and every 2nd, 5th...
+// each under its bar and clear of its neighbours.
+TEST(ResultsCharts, QuestionNumbersThinOutAsTheChartNarrows) {
+    const Chart chart = shareChart(madeUpRuns(40), QStringLiteral("BIG"));
+    ASSERT_EQ(chart.names.size(), 40);
+    QList<int> steps;
+    for (const int width : {1600, 1000, 700, 450, 250}) {
+        SCOPED_TRACE(width);
+        const ChartLayout l = layOutChart(chart, QSizeF(width, 420), QFont());
+        ASSERT_GE(l.names.size(), 3);
+        const int step = l.names[2].text.toInt() - l.names[1].text.toInt();
+        // Every 2nd counted from 1; larger steps on round numbers, and 1.
+        QStringList expected = {QStringLiteral("1")};
+        for (int n = step == 2 ? 3 : step; n <= 40; n += step)
+            if (n > 1) expected << QString::number(n);
+        EXPECT_EQ(texts(l.names), expected);
+        for (qsizetype i = 0; i < l.names.size(); ++i) {
+            const QRectF box = l.names[i].box;
+            EXPECT_NEAR(box.center().x(), l.bars[l.names[i].text.toInt() - 1].center().x(), 0.5);
+            EXPECT_GE(box.top(), l.plot.bottom());
+            if (i > 0) {
+                EXPECT_GT(box.left(), l.names[i - 1].box.right() + 1);
+            }
+        }
+        steps << step;
+    }
+    EXPECT_EQ(steps.front(), 1);
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end())) << ::testing::PrintToString(steps);
+    EXPECT_TRUE(steps.contains(2)) << ::testing::PrintToString(steps);
+    EXPECT_GE(steps.back(), 5);
+}
+
+// As the bars narrow, their numbers stand upright while "100" fits a bar's room, then turn, then
+// go once even turned they would touch.
+TEST(ResultsCharts, BarNumbersTurnAndThenGoAsTheBarsNarrow) {
+    const Chart chart = shareChart(madeUpRuns(40), QStringLiteral("BIG"));
+    const QFontMetricsF m{QFont()};
+    const qreal hundred = m.horizontalAdvance(QStringLiteral("100"));
+    enum State { Upright, Turned, Hidden };
+    QList<State> states;
+    for (int width = 1700; width >= 300; width -= 50) {
+        SCOPED_TRACE(width);
+        const ChartLayout l = layOutChart(chart, QSizeF(width, 420), QFont());
+        const qreal slot = l.plot.width() / 40;
+        const State state = l.numbers.isEmpty()        ? Hidden
+                            : l.numbers.front().turned ? Turned
+                                                       : Upright;
+        if (states.isEmpty() || states.back() != state) states << state;
+        switch (state) {
+        case Upright:
+            EXPECT_GE(slot, hundred + 4);
+            break;
+        case Turned:
+            EXPECT_LT(slot, hundred + 4);
+            EXPECT_GE(slot, m.height());
+            break;
+        case Hidden:
+            EXPECT_LT(slot, m.height());
+            continue;
+        }
+        ASSERT_EQ(l.numbers.size(), 40);
+        for (int i = 0; i < 40; ++i) {
+            const ChartText& n = l.numbers[i];
+            EXPECT_EQ(n.text, QString::number(chart.values[i]));
+            EXPECT_EQ(n.turned, state == Turned);
+            EXPECT_LE(n.box.width(), slot);
+            EXPECT_NEAR(n.box.center().x(), l.bars[i].center().x(), 0.5);
+            EXPECT_LE(n.box.bottom(), l.bars[i].top());
+            EXPECT_GE(n.box.top(), l.plot.top());
+        }
+    }
+    EXPECT_EQ(states, (QList<State>{Upright, Turned, Hidden}));
+}
+
+// Drawn for the report and on the screen: white, blue bars, black texts in the plot and the title.
+TEST(ResultsCharts, DrawsBarsAndTextsOnWhite) {
+    const QList<ResultRun> runs = madeUpRuns(21);
+    BarChart widget;
+    widget.resize(700, 320);
+    for (const Chart& chart :
+         {gradeChart(runs, QStringLiteral("BIG")), shareChart(runs, QStringLiteral("BIG"))}) {
+        SCOPED_TRACE(chart.title.toStdString());
+        widget.setChart(chart);
+        const QImage report = chartImage(chart);
+        EXPECT_EQ(report.size(), QSize(1000, 420));
+        const std::pair<QImage, ChartLayout> drawn[] = {
+            {report, layOutChart(chart, report.size(), QFont(), &report)},
+            {widget.grab().toImage(), widget.chartLayout()},
+        };
+        for (const auto& [image, l] : drawn) {
+            SCOPED_TRACE(image.width());
+            EXPECT_EQ(QColor(image.pixel(1, 1)), QColor(Qt::white));
+            EXPECT_GT(darkPixels(image, l.plot), 20);
+            EXPECT_GT(darkPixels(image, l.title.box), 20);
+            const qsizetype longest =
+                std::max_element(chart.values.begin(), chart.values.end()) - chart.values.begin();
+            const QRgb bar = image.pixel(l.bars[longest].center().toPoint());
+            EXPECT_GT(qBlue(bar), qRed(bar) + 100) << QColor(bar).name().toStdString();
+        }
+    }
 }
 
 TEST(ResultsWindow, ExportsBothTablesAndTheReportButNeverIntoTheFoldersRead) {

@@ -4,8 +4,6 @@
 
 #include <QAbstractTableModel>
 #include <QAction>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -215,12 +213,10 @@ ResultsWindow::ResultsWindow(Dialogs d, QWidget* parent)
     choiceRow->addStretch();
     chartsLayout->addLayout(choiceRow);
     chartsRow = new QBoxLayout(QBoxLayout::LeftToRight);
-    gradeView = new QChartView(chartsPage);
+    gradeView = new BarChart(chartsPage);
     gradeView->setObjectName(QStringLiteral("gradeChart"));
-    gradeView->setRenderHint(QPainter::Antialiasing);
-    questionView = new QChartView(chartsPage);
+    questionView = new BarChart(chartsPage);
     questionView->setObjectName(QStringLiteral("questionChart"));
-    questionView->setRenderHint(QPainter::Antialiasing);
     chartsRow->addWidget(gradeView, 2);
     chartsRow->addWidget(questionView, 3);
     chartsLayout->addLayout(chartsRow, 1);
@@ -285,13 +281,8 @@ void ResultsWindow::openFiles() {
 
 void ResultsWindow::showCharts() {
     const QString code = testChoice->currentText();
-    const auto replace = [](QChartView* view, QChart* chart) {
-        QChart* old = view->chart();
-        view->setChart(chart);
-        delete old;
-    };
-    replace(gradeView, gradeChart(runs_, code));
-    replace(questionView, shareChart(runs_, code));
+    gradeView->setChart(gradeChart(runs_, code));
+    questionView->setChart(shareChart(runs_, code));
 }
 
 void ResultsWindow::showDetails() {

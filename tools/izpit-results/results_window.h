@@ -11,8 +11,6 @@
 
 class QAction;
 class QBoxLayout;
-class QChart;
-class QChartView;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -21,6 +19,7 @@ class QTableView;
 
 namespace izpit::tally {
 
+class BarChart;
 class TableModel;
 
 struct Dialogs {
@@ -78,8 +77,8 @@ class ResultsWindow : public QMainWindow {
     QPlainTextEdit* details = nullptr;
     QComboBox* testChoice = nullptr;
     QBoxLayout* chartsRow = nullptr;
-    QChartView* gradeView = nullptr;
-    QChartView* questionView = nullptr;
+    BarChart* gradeView = nullptr;
+    BarChart* questionView = nullptr;
     QLabel* summary = nullptr;
 };
 

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 
 #ifdef _WIN32
@@ -11,6 +12,7 @@
 #endif
 #include <fcntl.h>
 #include <io.h>
+#include <shellapi.h>
 #include <windows.h>
 #endif
 
@@ -24,6 +26,25 @@ inline void prepareConsole() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
+}
+
+// The arguments after the program's name, read before any QCoreApplication exists. Windows hands
+// main() its arguments in the ANSI code page, where a Cyrillic folder name may become "?": there
+// they are read from the wide command line.
+inline QStringList commandArguments(int argc, char** argv) {
+    QStringList args;
+#ifdef _WIN32
+    int count = 0;
+    if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 1; i < count; ++i)
+            args << QString::fromWCharArray(wide[i]);
+        LocalFree(wide);
+        return args;
+    }
+#endif
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
 }
 
 inline void printLine(FILE* to, const QString& line) {

@@ -6,6 +6,7 @@
 #include "messages/catalogue.h"
 
 #include <QAction>
+#include <QDir>
 
 namespace izpit {
 
@@ -25,7 +26,7 @@ void Test_Nach::Read_Config(const QString& path) {
             kConfigUnreadable, kMessageTitle,
             QStringLiteral("Конфигурационният файл %1 не може да бъде отворен.\r\n"
                            "Затворете програмата, която го използва, и стартирайте теста отново.")
-                .arg(path),
+                .arg(QDir::toNativeSeparators(path)),
             MessageIcon::Stop));
         return platform.endProgram();
     }
@@ -34,7 +35,7 @@ void Test_Nach::Read_Config(const QString& path) {
         showMessage(plainMessage(kConfigDamaged, kMessageTitle,
                                  QStringLiteral("Конфигурационният файл %1 е повреден:\r\n%2\r\n"
                                                 "Моля, запишете го отново в режим Настройка.")
-                                     .arg(path, *data.damage),
+                                     .arg(QDir::toNativeSeparators(path), *data.damage),
                                  MessageIcon::Stop));
         return platform.endProgram();
     }

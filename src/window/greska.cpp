@@ -2,13 +2,15 @@
 
 #include "messages/catalogue.h"
 
+#include <QDir>
 #include <QMenu>
 
 namespace izpit {
 
 MessageAnswer Test_Nach::Greska_Otgowor1(std::uint8_t Ot_kyde) {
     if (Ot_kyde == kArgumentAsked) ui.mnu_help->setEnabled(false);
-    const MessageContext context{st.Cfg_Path, st.Test_Code, st.Mandatory_Count};
+    const MessageContext context{QDir::toNativeSeparators(st.Cfg_Path), st.Test_Code,
+                                 st.Mandatory_Count, shownTestDir};
     const MessageAnswer answer = showMessage(messageRequest(Ot_kyde, context));
     // A box closed by the end of the program (the whole-test time ran out while it was open)
     // answers "No", which every caller takes as "do nothing more".

@@ -8,6 +8,7 @@
 #include "results/result_file.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -68,7 +69,7 @@ void Test_Nach::Write_Result_Header() {
                      QStringLiteral("Файлът с резултатите %1 не може да бъде записан.\r\n"
                                     "Тестът продължава; програмата ще опита отново в края му.\r\n"
                                     "Моля, кажете на учителя.")
-                         .arg(st.Result_Path),
+                         .arg(QDir::toNativeSeparators(st.Result_Path)),
                      MessageIcon::Stop));
 }
 
@@ -93,7 +94,7 @@ void Test_Nach::Write_Results() {
             "Файлът %1 не може да бъде записан (зает от друга програма, папка без право на запис "
             "или пълен диск).\r\n"
             "Резултат: %2, %3.\r\nМоля, кажете на учителя, преди да затворите този прозорец.")
-            .arg(st.Result_Path, out->percentText.trimmed(), out->grade),
+            .arg(QDir::toNativeSeparators(st.Result_Path), out->percentText.trimmed(), out->grade),
         MessageIcon::Stop));
 }
 

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -76,6 +77,7 @@ bool Test_Nach::Form_Load() {
 void Test_Nach::Read_Drive_Type() {
     const DriveInfo drive = platform.drive();
     testDir = drive.testDir;
+    shownTestDir = drive.shownTestDir;
     st.Drive_Type = drive.type;
     if (drive.type != DriveType::Fixed)
         showMessage(plainMessage(
@@ -101,9 +103,10 @@ void Test_Nach::Create_Lock_File() {
     // Without a lock nothing guards against a second start; without a writable TEST folder the
     // results could not be saved either. Stop before the student starts when results are due.
     const bool resultsDue = st.Cfg_Values[cfg::ResultKind] > 0;
-    QString text = QStringLiteral("Файлът %1 не може да бъде създаден.\r\n"
-                                  "Проверете дали папката %2 съществува и позволява запис.")
-                       .arg(st.Lock_Path, testDir);
+    QString text =
+        QStringLiteral("Файлът %1 не може да бъде създаден.\r\n"
+                       "Проверете дали папката %2 съществува и позволява запис.")
+            .arg(QDir::toNativeSeparators(st.Lock_Path), QDir::toNativeSeparators(testDir));
     text +=
         resultsDue
             ? QStringLiteral(

@@ -236,6 +236,7 @@ class Test_Nach : public QMainWindow {
     QStringList List_font;
     std::unique_ptr<LockFile> lockFile;
     QString testDir;
+    QString shownTestDir;
     int openMessages = 0;
     bool resultsWritten = false;
     bool oldResultsDue = false;

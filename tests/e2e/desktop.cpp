@@ -71,7 +71,24 @@ QString mapDrive(const QString& folder, const QString& type) {
     return {};
 }
 
+// The Windows runs need a Windows build, which only scripts/windows makes.
+class WindowsBuild : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        if (testedSystem() == System::Windows && windowsProgram().isEmpty())
+            GTEST_SKIP() << "no izpit.exe named by IZPIT_E2E_WINDOWS_EXE (scripts/windows runs "
+                            "these tests)";
+    }
+};
+[[maybe_unused]] ::testing::Environment* const windowsBuild =
+    ::testing::AddGlobalTestEnvironment(new WindowsBuild);
+
 } // namespace
+
+System testedSystem() {
+    return qEnvironmentVariable("IZPIT_E2E_SYSTEM") == QLatin1String("windows") ? System::Windows
+                                                                                : System::Linux;
+}
 
 QString windowsProgram() {
     return qEnvironmentVariable("IZPIT_E2E_WINDOWS_EXE");
@@ -167,6 +184,10 @@ const TestIdentity& embeddedTest() {
         t.theme = row(ThemeRow);
         t.questions = identityCount(row(QuestionsRow), kMinQuestions, kMaxQuestions);
         t.options = identityCount(row(OptionsRow), kMinOptions, kMaxOptions);
+        for (int k = 1; k <= t.questions; ++k) {
+            t.masks << content.store.question(k).mask;
+            t.pictures << content.store.hasPicture(PictureStore::Test_GraW, k);
+        }
         return t;
     }();
     return identity;
@@ -176,14 +197,15 @@ QString mainWindowName() {
     return literal(embeddedTest().theme);
 }
 
-TestFolder::TestFolder(const Settings& settings)
+TestFolder::TestFolder(const Settings& settings, System system, const QString& code)
     : dir_(QStringLiteral(IZPIT_E2E_WORK "/run-XXXXXX")),
+      code_(code.isEmpty() ? embeddedTest().code : code.toUpper()),
       resultNumber_(settings.value(QStringLiteral("result_number"))) {
     if (!dir_.isValid() || !QDir(dir_.path()).mkdir(QStringLiteral("TEST"))) {
         error_ = QStringLiteral("no temporary folder in " IZPIT_E2E_WORK);
         return;
     }
-    QString toml = QStringLiteral("code = \"%1\"\n[settings]\n").arg(embeddedTest().code);
+    QString toml = QStringLiteral("code = \"%1\"\n[settings]\n").arg(code_);
     for (auto s = settings.cbegin(); s != settings.cend(); ++s)
         toml += QStringLiteral("%1 = %2\n").arg(s.key()).arg(s.value());
     // Beside TEST, where the teacher keeps it.
@@ -200,7 +222,7 @@ TestFolder::TestFolder(const Settings& settings)
         error_ = QStringLiteral("izpit-setup write: ") + out.err;
         return;
     }
-    if (windowsProgram().isEmpty()) return;
+    if (system == System::Linux) return;
     if (qEnvironmentVariableIsEmpty("WINEPREFIX")) {
         error_ = QStringLiteral("IZPIT_E2E_WINDOWS_EXE is set, WINEPREFIX is not");
         return;
@@ -215,12 +237,12 @@ TestFolder::~TestFolder() {
 }
 
 QString TestFolder::lockPath() const {
-    return testDir() + u'/' + embeddedTest().code + QStringLiteral(".0AS");
+    return testDir() + u'/' + code_ + QStringLiteral(".0AS");
 }
 
 QString TestFolder::resultPath() const {
     // The number with its leading blank turned into a zero: 7 gives 07.
-    return testDir() + u'/' + embeddedTest().code + u'0' + QString::number(resultNumber_) +
+    return testDir() + u'/' + code_ + u'0' + QString::number(resultNumber_) +
            QStringLiteral(".CSV");
 }
 
@@ -245,7 +267,8 @@ QByteArray TestFolder::read(const QString& path) const {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-Program::Program(const Screen& screen, const QString& folder) : screen_(screen) {
+Program::Program(const Screen& screen, const QString& folder, System system, const QString& file)
+    : screen_(screen) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // The test runs offscreen; the program must reach the private screen.
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -255,10 +278,10 @@ Program::Program(const Screen& screen, const QString& folder) : screen_(screen) 
     process_.setWorkingDirectory(folder);
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.setChildProcessModifier(endWithParent);
-    if (const QString exe = windowsProgram(); !exe.isEmpty())
-        process_.start(QStringLiteral("wine"), {exe});
+    if (system == System::Windows)
+        process_.start(QStringLiteral("wine"), {file.isEmpty() ? windowsProgram() : file});
     else
-        process_.start(QStringLiteral(IZPIT_EXE), {});
+        process_.start(file.isEmpty() ? QStringLiteral(IZPIT_EXE) : file, {});
     process_.waitForStarted(10000);
 }
 

@@ -47,17 +47,20 @@ class Screen {
 // What the set-up tool is given under [settings]; setting names as in its settings files.
 using Settings = QMap<QString, int>;
 
-// The Windows program under Wine takes the place of the Linux one where IZPIT_E2E_WINDOWS_EXE
-// names its izpit.exe (with WINEPREFIX set, and a wineserver running): the same runs, the same
-// checks of the files.
+// The Windows program under Wine takes the place of the Linux one where IZPIT_E2E_SYSTEM is
+// "windows" and IZPIT_E2E_WINDOWS_EXE names its izpit.exe (with WINEPREFIX set, and a wineserver
+// running): the same runs, the same checks of the files. Without the program they are skipped.
+enum class System { Linux, Windows };
+System testedSystem();
 QString windowsProgram();
 
-// A temporary folder holding TEST with the configuration of the embedded test. For the Windows
-// program the folder is a drive of its own, a fixed disk as a lab machine's C: is, with TEST at
-// its root.
+// A temporary folder holding TEST with the configuration of a test (the embedded one unless its
+// code is given). For the Windows program the folder is a drive of its own, a fixed disk as a lab
+// machine's C: is, with TEST at its root.
 class TestFolder {
   public:
-    explicit TestFolder(const Settings& settings);
+    explicit TestFolder(const Settings& settings, System system = testedSystem(),
+                        const QString& code = {});
     ~TestFolder();
     TestFolder(const TestFolder&) = delete;
     TestFolder& operator=(const TestFolder&) = delete;
@@ -74,6 +77,7 @@ class TestFolder {
 
   private:
     QTemporaryDir dir_;
+    QString code_;
     int resultNumber_ = 0;
     QString error_;
     QString drive_; // Wine's link of the drive letter, when there is one
@@ -85,6 +89,8 @@ struct TestIdentity {
     QString theme; // the main window's caption while the test runs
     int questions = 0;
     int options = 0;
+    QStringList masks;    // by question number, from 1
+    QList<bool> pictures; // by question number, from 1: the question has a picture
 };
 const TestIdentity& embeddedTest();
 
@@ -99,16 +105,20 @@ inline Settings runSettings() {
 
 // A lab's machine: a screen of its own and a TEST folder configured with the settings.
 struct Station {
-    explicit Station(const Settings& settings) : folder(settings) {}
+    explicit Station(const Settings& settings, System system = testedSystem(),
+                     const QString& code = {})
+        : folder(settings, system, code) {}
     Screen screen;
     TestFolder folder;
     ::testing::AssertionResult ready() const;
 };
 
-// The program started in a folder, on a screen. A program still running at the end is killed.
+// The program started in a folder, on a screen: the built izpit (izpit.exe under Wine for
+// Windows) unless another program file is given. A program still running at the end is killed.
 class Program {
   public:
-    Program(const Screen& screen, const QString& folder);
+    Program(const Screen& screen, const QString& folder, System system = testedSystem(),
+            const QString& file = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

@@ -5,7 +5,8 @@
 using namespace izpit;
 
 namespace {
-const MessageContext kContext{QStringLiteral("/media/usb/TEST/ABC.CFG"), QStringLiteral("ABC"), 12};
+const MessageContext kContext{QStringLiteral("/media/usb/TEST/ABC.CFG"), QStringLiteral("ABC"), 12,
+                              QStringLiteral("T:\\TEST")};
 QStringList linesOf(int code) {
     return messagePrompt(code, kContext).split(QStringLiteral("\r\n"));
 }
@@ -51,7 +52,7 @@ TEST(Catalogue, PromptsKeepTheirBlanksAndValues) {
               (QStringList{QStringLiteral("1"),
                            QStringLiteral("Липсва конфигурационният файл  /media/usb/TEST/ABC.CFG"),
                            QStringLiteral("Моля, копирайте изпълнимия и конфигурационния файл"),
-                           QStringLiteral("в основната директория C:\\TEST ")}));
+                           QStringLiteral("в основната директория T:\\TEST ")}));
     EXPECT_EQ(linesOf(25).last(), QStringLiteral("брой въпроси от теста. В случая те са 12"));
     EXPECT_EQ(linesOf(54).last(), QStringLiteral("ABC.CFG и едва след това стартирайте теста"));
     EXPECT_EQ(linesOf(58).first(), QStringLiteral("58"));

@@ -137,9 +137,12 @@ TEST(SystemFiles, LockFileIsEmptyWhileHeldAndHoldsOneLineAfterClose) {
 #endif
 
     EXPECT_TRUE(lock->close());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray(" \r\n"));
+    {
+        // Closed before the file is deleted below, which Windows refuses while anyone holds it.
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray(" \r\n"));
+    }
     lock.reset(); // closing twice writes nothing more
     EXPECT_EQ(p.fileLength(path), std::optional<qint64>(3));
 
@@ -161,9 +164,11 @@ TEST(SystemFiles, AppendsWindows1251LinesWithCrLf) {
     const QString path = tmp.filePath(QStringLiteral("R.CSV"));
     ASSERT_TRUE(p.appendLines(path, {QStringLiteral("Име,Я"), QStringLiteral("x中")}));
     ASSERT_TRUE(p.appendLines(path, {QString()}));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("\xC8\xEC\xE5,\xDF\r\nx?\r\n\r\n"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("\xC8\xEC\xE5,\xDF\r\nx?\r\n\r\n"));
+    }
     EXPECT_TRUE(p.fileExists(path));
     EXPECT_FALSE(p.fileExists(tmp.filePath(QStringLiteral("none"))));
     EXPECT_FALSE(p.fileExists(tmp.path())); // a folder is no file

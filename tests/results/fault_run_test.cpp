@@ -125,7 +125,7 @@ TEST(FaultRuns, AFullDiskAtTheFinalWriteIsReportedWithTheResult) {
     r.answerToTheEnd();
     const MessageRequest& told = r.platform.shown.back();
     EXPECT_TRUE(told.text.startsWith(s("ВНИМАНИЕ: резултатите НЕ са записани!")));
-    EXPECT_TRUE(told.text.contains(results));
+    EXPECT_TRUE(told.text.contains(QDir::toNativeSeparators(results)));
     EXPECT_TRUE(
         told.text.contains(s("Резултат: ") + r.window().controls().Text_Dru[2]->text().trimmed()));
     EXPECT_EQ(r.platform.endCount, 1);

@@ -18,7 +18,8 @@ class FolderPlatform : public SystemPlatform {
   public:
     explicit FolderPlatform(QString root) : root_(std::move(root)) {}
     DriveInfo drive() override {
-        return DriveInfo{root_, root_, root_ + QStringLiteral("/TEST"), DriveType::Fixed};
+        return DriveInfo{root_, root_, root_ + QStringLiteral("/TEST"), DriveType::Fixed,
+                         QStringLiteral("C:\\TEST")};
     }
     MessageAnswer messageBox(const MessageRequest& r) override {
         std::fprintf(stderr, "message %d\n", r.code);

@@ -339,7 +339,8 @@ TEST(ResultRuns, AResultFileThatCannotBeWrittenIsReported) {
     QDir().mkpath(r.resultPath("PROBA07.CSV")); // a folder where the file should be
     r.platform.expectMessage(kResultsNotSaved);
     enterDetails(r.window(), s("Ана"), QStringLiteral(" 1"), s("9а"));
-    EXPECT_TRUE(r.platform.shown.back().text.contains(r.resultPath("PROBA07.CSV")));
+    EXPECT_TRUE(r.platform.shown.back().text.contains(
+        QDir::toNativeSeparators(r.resultPath("PROBA07.CSV"))));
     EXPECT_EQ(r.window().state().Nav[nav::Position], 1); // the test goes on
     click(r.window(), QStringLiteral("Otgowor_E(3)"));
 

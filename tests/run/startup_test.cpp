@@ -98,17 +98,21 @@ TEST(StartUp, FontsFromTheNineteenthOnAreOfferedWhereThereArePlenty) {
 
 // A lab machine with Debian's usual fonts has fewer than 19: skipping 18 would leave nothing.
 TEST(StartUp, AMachineWithFewFontsOffersEveryFontThatWritesCyrillic) {
-    const QString dejaVu = QStringLiteral("DejaVu Sans"),
-                  liberation = QStringLiteral("Liberation Serif");
+    // Two of this machine's fonts (Linux and Wine offer different ones) that write Cyrillic.
+    QStringList cyrillic;
+    {
+        Harness probe;
+        for (const QString& family : QFontDatabase::families())
+            if (probe.platform.fontWritesCyrillic(family)) cyrillic << family;
+    }
+    ASSERT_GE(cyrillic.size(), 2) << "the fonts of the bootstrap";
+    const QString first = cyrillic[1], second = cyrillic[0]; // not in the database's order
     for (const int skipped : {0, 18}) {
         Harness h;
-        ASSERT_TRUE(h.platform.fontWritesCyrillic(dejaVu)) << "the fonts of the bootstrap";
-        ASSERT_TRUE(h.platform.fontWritesCyrillic(liberation));
         h.platform.fonts = QStringList(skipped, QStringLiteral("No Such Font"));
-        h.platform.fonts << liberation << QStringLiteral("Not Installed Either") << dejaVu;
+        h.platform.fonts << first << QStringLiteral("Not Installed Either") << second;
         ASSERT_TRUE(h.start());
-        EXPECT_EQ(h.window().appearanceList().mid(19), (QStringList{liberation, dejaVu}))
-            << skipped;
+        EXPECT_EQ(h.window().appearanceList().mid(19), (QStringList{first, second})) << skipped;
     }
     // The real machine's list is never empty.
     Harness real;
@@ -182,7 +186,9 @@ TEST(StartUp, ConfigurationFaultsEndBeforeTheLock) {
         EXPECT_EQ(Harness::readBytes(h.lockPath()), QByteArray(" \r\n")) << c.what;
         EXPECT_FALSE(h.window().holdsLock()) << c.what;
         if (c.message == 1 || c.message == kConfigDamaged) {
-            EXPECT_TRUE(h.platform.shown.back().text.contains(h.cfgPath())) << c.what;
+            EXPECT_TRUE(
+                h.platform.shown.back().text.contains(QDir::toNativeSeparators(h.cfgPath())))
+                << c.what;
         }
         if (c.message == 54) {
             EXPECT_TRUE(h.platform.shown.back().text.endsWith(
@@ -211,7 +217,7 @@ TEST(StartUp, ConfigurationHeldByAnotherProgramIsReportedByName) {
 #else
     ::close(fd);
 #endif
-    EXPECT_TRUE(h.platform.shown.back().text.contains(h.cfgPath()));
+    EXPECT_TRUE(h.platform.shown.back().text.contains(QDir::toNativeSeparators(h.cfgPath())));
     EXPECT_FALSE(QFile::exists(h.lockPath()));
 }
 
@@ -245,8 +251,11 @@ TEST(StartUp, FindsItsFilesWhateverTheirLetterCase) {
     Harness::writeBytes(cfg, *izpit::writeConfig(h.settings));
     Harness::writeBytes(lock, " \r\n"); // left by an orderly end
     ASSERT_TRUE(h.start(false));
-    EXPECT_EQ(h.window().state().Cfg_Path, cfg);
-    EXPECT_EQ(h.window().state().Lock_Path, lock);
+    // Windows' names ignore the letter case: there the program's own spelling finds the file.
+    EXPECT_TRUE(QFileInfo(h.window().state().Cfg_Path) == QFileInfo(cfg))
+        << h.window().state().Cfg_Path.toStdString();
+    EXPECT_TRUE(QFileInfo(h.window().state().Lock_Path) == QFileInfo(lock))
+        << h.window().state().Lock_Path.toStdString();
     EXPECT_EQ(QFileInfo(lock).size(), 0); // taken over, not a second lock beside it
     EXPECT_EQ(QDir(h.platform.testDir()).entryList(QDir::Files).size(), 2);
 
@@ -292,7 +301,7 @@ TEST(LockFile, ThatCannotBeCreatedStopsOnlyWhenResultsAreDue) {
         QDir().mkpath(h.lockPath()); // a folder where the lock file should go
         h.platform.expectMessage(kLockUnavailable);
         EXPECT_EQ(h.start(), resultKind == 0);
-        EXPECT_TRUE(h.platform.shown.back().text.contains(h.lockPath()));
+        EXPECT_TRUE(h.platform.shown.back().text.contains(QDir::toNativeSeparators(h.lockPath())));
         EXPECT_EQ(h.platform.shown.back().icon, resultKind ? MessageIcon::Stop : MessageIcon::None);
         EXPECT_EQ(h.platform.endCount, resultKind);
     }

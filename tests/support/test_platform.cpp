@@ -20,7 +20,7 @@ void TestPlatform::expectMessage(int code, MessageAnswer answer) {
 }
 
 DriveInfo TestPlatform::drive() {
-    return DriveInfo{root(), root(), testDir(), driveType};
+    return DriveInfo{root(), root(), testDir(), driveType, QStringLiteral("C:\\TEST")};
 }
 
 float TestPlatform::random() {

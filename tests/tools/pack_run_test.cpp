@@ -95,7 +95,7 @@ TEST(PackedRun, LeavesTheSameResultFileAsTheOrdinaryBuild) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source.toStdString());
         QTemporaryDir dir;
-        const QString program = dir.filePath(QStringLiteral("packed"));
+        const QString program = dir.filePath(programFile(QStringLiteral("packed")));
         const ProcessOutput packed = pack(c.source, program);
         ASSERT_EQ(packed.exitCode, 0) << packed.err.toStdString();
         const QByteArray ordinary = resultOf(loadTestSource(c.source), c.steps);

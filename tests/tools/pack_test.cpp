@@ -77,7 +77,7 @@ struct Packed {
     QString program;
     ProcessOutput run;
     explicit Packed(const QString& source) {
-        program = dir.filePath(QStringLiteral("packed"));
+        program = dir.filePath(programFile(QStringLiteral("packed")));
         run = pack(source, program);
     }
 };
@@ -151,7 +151,7 @@ TEST(PackTool, AFaultySourceIsRefusedWithTheCheckersMessages) {
         QTemporaryDir dir;
         QFile::copy(fixture("small/pic.png"), dir.filePath(QStringLiteral("pic.png")));
         if (c.toml) writeFile(dir.filePath(QStringLiteral("test.toml")), *c.toml);
-        const QString program = dir.filePath(QStringLiteral("packed"));
+        const QString program = dir.filePath(programFile(QStringLiteral("packed")));
         const ProcessOutput packed = pack(dir.path(), program);
         const ProcessOutput checked =
             runProcess(QStringLiteral(IZPIT_CONTENT_EXE), {QStringLiteral("check"), dir.path()});
@@ -263,7 +263,8 @@ TEST(PackTool, EachSourceFileIsReadOnce) {
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(source.path()).constData(), IN_OPEN), 0);
-    const ProcessOutput r = pack(source.path(), target.filePath(QStringLiteral("packed")));
+    const ProcessOutput r =
+        pack(source.path(), target.filePath(programFile(QStringLiteral("packed"))));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     // The events were queued by the opens themselves, all before the packer ended.
     std::map<std::string, int> opened;
@@ -327,7 +328,7 @@ TEST(PackedProgram, StartedDamagedOrTruncatedItSaysSoAndEnds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString program = p.dir.filePath(QString::fromLatin1(c.name));
+        const QString program = p.dir.filePath(programFile(QString::fromLatin1(c.name)));
         writeFile(program, c.bytes);
         QFile::setPermissions(program, QFileInfo(p.program).permissions());
         QProcess run;

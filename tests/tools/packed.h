@@ -21,6 +21,15 @@ inline ProcessOutput pack(const QString& folder, const QString& program,
                       {folder, QStringLiteral("-o"), program, QStringLiteral("--izpit"), izpit});
 }
 
+// A program's file name: Windows starts only names that end in .exe.
+inline QString programFile(const QString& base) {
+#ifdef _WIN32
+    return base + QStringLiteral(".exe");
+#else
+    return base;
+#endif
+}
+
 // The test the program file carries, through the slot found in the file.
 inline PackedContent unpack(const QString& program) {
     const std::optional<FoundSlot> found = findPackSlot(fileBytes(program));

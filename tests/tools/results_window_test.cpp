@@ -482,6 +482,7 @@ TEST(ResultsWindow, ExportsBothTablesAndTheReportButNeverIntoTheFoldersRead) {
     const QByteArray pdf = fileBytes(win.saveAnswer);
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
     EXPECT_GT(pdf.size(), 10000); // the tables and four charts
+#ifndef _WIN32 // a Windows test under Wine cannot start Linux's pdftotext: the Linux run reads it
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     ASSERT_FALSE(pdftotext.isEmpty()) << "scripts/bootstrap installs poppler-utils";
     QProcess p;
@@ -492,6 +493,7 @@ TEST(ResultsWindow, ExportsBothTablesAndTheReportButNeverIntoTheFoldersRead) {
     for (const char* part :
          {"Резултати от тестове: PROBA", "Петър", "Колев", "Мария", "Дискриминация"})
         EXPECT_TRUE(text.contains(u8(part))) << part;
+#endif
     EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join(u'\n').toStdString();
 
     // Into a folder that was read, or one below it: refused, with the reason, nothing written.

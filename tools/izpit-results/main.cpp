@@ -17,10 +17,7 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     // Wrong usage is told before a screen is needed.
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    const Request request = parseArguments(args);
+    const Request request = parseArguments(izpit::commandArguments(argc, argv));
     switch (request.kind) {
     case Request::Kind::Help:
         out << helpText();

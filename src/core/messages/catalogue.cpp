@@ -49,7 +49,7 @@ QString messagePrompt(int code, const MessageContext& c) {
         return QStringLiteral("1") + CRLF + QStringLiteral("Липсва конфигурационният файл  ") +
                c.cfgPath + CRLF +
                QStringLiteral("Моля, копирайте изпълнимия и конфигурационния файл") + CRLF +
-               QStringLiteral("в основната директория C:\\TEST ");
+               QStringLiteral("в основната директория ") + c.testFolder + u' ';
     case kAskExit:
         return QStringLiteral("Желаете ли изход от теста?");
     case kDetailsMissing:

@@ -16,6 +16,7 @@ struct MessageContext {
     QString cfgPath;
     QString testCode;
     int mandatoryCount = 0;
+    QString testFolder; // where the configuration belongs, as the teacher's system writes it
 };
 
 // The catalogue's codes, by what each message says.

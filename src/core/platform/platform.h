@@ -28,6 +28,7 @@ struct DriveInfo {
     QString driveRoot;  // the mount point that holds it
     QString testDir;    // the TEST folder of that drive (it may not exist)
     DriveType type = DriveType::Unknown;
+    QString shownTestDir; // the TEST folder as the message about a missing configuration names it
 };
 
 enum class MessageButtons { Ok, YesNo };

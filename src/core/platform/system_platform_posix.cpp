@@ -75,6 +75,8 @@ DriveInfo SystemPlatform::drive() {
     }
     info.testDir = findTestFolder(canonical.isEmpty() ? info.currentDir : canonical, info.driveRoot,
                                   [](const QString& p) { return QFileInfo(p).isDir(); });
+    // Teachers copy a test into C:\TEST on the lab's Windows machines; the message keeps saying so.
+    info.shownTestDir = QStringLiteral("C:\\TEST");
     return info;
 }
 

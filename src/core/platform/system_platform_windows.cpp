@@ -57,6 +57,7 @@ DriveInfo SystemPlatform::drive() {
     info.type = root.isEmpty() ? DriveType::Unknown
                                : driveTypeFromWindows(GetDriveTypeW(nativePath(root).c_str()));
     info.testDir = QDir::fromNativeSeparators(windowsTestFolder(root));
+    info.shownTestDir = root.isEmpty() ? QStringLiteral("C:\\TEST") : windowsTestFolder(root);
     return info;
 }
 

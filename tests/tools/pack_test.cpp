@@ -332,9 +332,11 @@ TEST(PackedProgram, StartedDamagedOrTruncatedItSaysSoAndEnds) {
         writeFile(program, c.bytes);
         QFile::setPermissions(program, QFileInfo(p.program).permissions());
         QProcess run;
+#ifndef _WIN32 // izpit.exe carries Windows' own platform alone, not the offscreen one
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         run.setProcessEnvironment(env);
+#endif
         run.start(program, {});
         QString err;
         // The message goes to standard error before the box, which waits for a click.

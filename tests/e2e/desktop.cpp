@@ -268,7 +268,7 @@ QByteArray TestFolder::read(const QString& path) const {
 }
 
 Program::Program(const Screen& screen, const QString& folder, System system, const QString& file)
-    : screen_(screen) {
+    : screen_(screen), system_(system) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // The test runs offscreen; the program must reach the private screen.
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -306,7 +306,12 @@ QString Program::waitForWindow(const QString& namePattern, int seconds) {
     waitUntil(
         [&] {
             const QStringList ids = screen_.windows(pid(), namePattern);
-            if (ids.size() == 1 && screen_.focused() == ids.first()) found = ids.first();
+            if (ids.size() != 1) return !running();
+            // Wine hands a new window the keyboard through the window manager, which this
+            // screen lacks: the test does what it would.
+            if (system_ == System::Windows && screen_.focused() != ids.first())
+                screen_.focus(ids.first());
+            if (screen_.focused() == ids.first()) found = ids.first();
             return !found.isEmpty() || !running();
         },
         seconds);

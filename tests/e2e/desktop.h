@@ -139,6 +139,7 @@ class Program {
 
   private:
     const Screen& screen_;
+    System system_;
     QProcess process_;
     QString output_;
 };

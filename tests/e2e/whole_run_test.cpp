@@ -25,8 +25,13 @@ int chosenOption(int k) {
     return (k - 1) % embeddedTest().options + 1;
 }
 
+// Cyrillic where the Linux program is tried alone. xdotool types a letter that the keyboard's
+// layout lacks by mapping a key to it for a moment, which Wine does not notice: for the Windows
+// program, both runs type Latin letters.
 QString argumentText(int k) {
-    return QStringLiteral("Защото въпрос %1 е такъв").arg(k);
+    return (testedSystem() == System::Windows ? QStringLiteral("Zashtoto vapros %1 e takav")
+                                              : QStringLiteral("Защото въпрос %1 е такъв"))
+        .arg(k);
 }
 
 struct KeyedRun {

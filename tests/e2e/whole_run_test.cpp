@@ -25,13 +25,11 @@ int chosenOption(int k) {
     return (k - 1) % embeddedTest().options + 1;
 }
 
-// Cyrillic where the Linux program is tried alone. xdotool types a letter that the keyboard's
-// layout lacks by mapping a key to it for a moment, which Wine does not notice: for the Windows
-// program, both runs type Latin letters.
+// Latin letters: xdotool types a letter that the screen's keymap lacks by mapping a spare key
+// to it for a moment, and a busy program may read that key after the next letter's mapping
+// (Wine does not notice the mapping at all). Cyrillic typing is covered by the widget tests.
 QString argumentText(int k) {
-    return (testedSystem() == System::Windows ? QStringLiteral("Zashtoto vapros %1 e takav")
-                                              : QStringLiteral("Защото въпрос %1 е такъв"))
-        .arg(k);
+    return QStringLiteral("Zashtoto vapros %1 e takav").arg(k);
 }
 
 struct KeyedRun {

@@ -1,0 +1,231 @@
+#include "content/loader.h"
+#include "editor_document.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace izpit;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString fixture(const char* name) {
+    return QStringLiteral(IZPIT_FIXTURES "/") + QString::fromLatin1(name);
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The small fixture copied into a folder of the test's own.
+struct Copy {
+    QTemporaryDir dir;
+    QTemporaryDir autosave;
+    Copy() {
+        for (const QString& name : QDir(fixture("small")).entryList(QDir::Files))
+            QFile::copy(fixture("small") + u'/' + name, dir.filePath(name));
+    }
+    QString path() const { return dir.path(); }
+};
+
+QStringList texts(const TestSource& s) {
+    QStringList out;
+    for (const SourceQuestion& q : s.questions)
+        out.append(q.text);
+    return out;
+}
+
+} // namespace
+
+TEST(EditorDocument, UndoWalksBackEveryKindOfEditAndRedoForward) {
+    Copy copy;
+    EditorDocument doc(copy.autosave.path());
+    QString error;
+    ASSERT_TRUE(doc.open(copy.path(), &error)) << error.toStdString();
+    const TestSource original = doc.source();
+    const QByteArray png = fileBytes(fixture("small/pic.png"));
+
+    QList<TestSource> states{original};
+    auto step = [&](auto&& edit) {
+        edit();
+        states.append(doc.source());
+    };
+    step([&] { doc.edit(u"тема"_s, [](TestSource& s) { s.theme = u"Друга тема"_s; }); });
+    step([&] { doc.edit(u"отметка"_s, [](TestSource& s) { s.questions[0].setRight(4, true); }); });
+    step([&] { doc.addQuestion(2); });
+    step([&] { doc.duplicateQuestions({0, 4}); });
+    step([&] { doc.moveQuestions({5}, 0); });
+    step([&] { doc.removeQuestions({1, 2}); });
+    step([&] {
+        const auto name = doc.pictureName(png, 3, true, nullptr);
+        ASSERT_TRUE(name);
+        doc.edit(u"картинка"_s, [&](TestSource& s) {
+            s.pictures[*name] = png;
+            s.questions[3].explanationPicture = *name;
+        });
+    });
+    step([&] { doc.edit(u"отговори"_s, [](TestSource& s) { s.setOptions(3); }); });
+    // Typing into one field is one step.
+    step([&] {
+        for (const QString& t : {u"Н"_s, u"Но"_s, u"Нов"_s})
+            doc.edit(
+                u"текст"_s, [&](TestSource& s) { s.questions[2].text = t; }, u"q3:text"_s);
+    });
+    for (qsizetype i = 1; i < states.size(); ++i)
+        ASSERT_NE(states[i], states[i - 1]) << "edit " << i << " changed nothing";
+
+    for (qsizetype i = states.size() - 1; i > 0; --i) {
+        ASSERT_TRUE(doc.canUndo());
+        doc.undo();
+        EXPECT_EQ(doc.source(), states[i - 1]) << "undo of edit " << i;
+    }
+    EXPECT_FALSE(doc.canUndo());
+    EXPECT_FALSE(doc.isModified());
+    for (qsizetype i = 1; i < states.size(); ++i) {
+        doc.redo();
+        EXPECT_EQ(doc.source(), states[i]) << "redo of edit " << i;
+    }
+    EXPECT_FALSE(doc.canRedo());
+    EXPECT_TRUE(doc.isModified());
+}
+
+TEST(EditorDocument, QuestionListOperationsKeepTheOrderATeacherExpects) {
+    EditorDocument doc(QTemporaryDir().path());
+    doc.edit(u"тексти"_s, [](TestSource& s) {
+        for (qsizetype i = 0; i < s.questions.size(); ++i)
+            s.questions[i].text = QString::number(i + 1);
+    });
+    EXPECT_EQ(doc.moveQuestions({0, 2}, 4), (QList<int>{2, 3}));
+    EXPECT_EQ(texts(doc.source()), (QStringList{u"2"_s, u"4"_s, u"1"_s, u"3"_s, u"5"_s}));
+    EXPECT_EQ(doc.moveQuestions({4}, 0), (QList<int>{0}));
+    EXPECT_EQ(texts(doc.source()), (QStringList{u"5"_s, u"2"_s, u"4"_s, u"1"_s, u"3"_s}));
+    EXPECT_EQ(doc.moveQuestions({1}, 5), (QList<int>{4})); // to the end
+    EXPECT_EQ(texts(doc.source()), (QStringList{u"5"_s, u"4"_s, u"1"_s, u"3"_s, u"2"_s}));
+    EXPECT_EQ(doc.duplicateQuestions({0, 1}), (QList<int>{1, 3}));
+    EXPECT_EQ(texts(doc.source()),
+              (QStringList{u"5"_s, u"5"_s, u"4"_s, u"4"_s, u"1"_s, u"3"_s, u"2"_s}));
+    doc.removeQuestions({6, 0, 0});
+    EXPECT_EQ(texts(doc.source()), (QStringList{u"5"_s, u"4"_s, u"4"_s, u"1"_s, u"3"_s}));
+    EXPECT_EQ(doc.addQuestion(4), 5);
+    EXPECT_EQ(doc.source().questions[5].options.size(), 4);
+}
+
+TEST(EditorDocument, FaultsAreListedOnTheirFieldsAsTheTeacherTypes) {
+    Copy copy;
+    EditorDocument doc(copy.autosave.path());
+    ASSERT_TRUE(doc.open(copy.path(), nullptr));
+    EXPECT_FALSE(doc.hasFaults());
+    doc.edit(u"маска"_s, [](TestSource& s) { s.questions[2].mask = u"0000000"_s; });
+    doc.edit(u"код"_s, [](TestSource& s) { s.code = u"с интервал"_s; });
+    doc.removeQuestions({0, 1});
+    ASSERT_EQ(doc.faults().size(), 3);
+    QList<std::pair<int, QString>> places;
+    for (const EditorFault& f : doc.faults())
+        places.append({f.question, f.key});
+    EXPECT_EQ(places, (QList<std::pair<int, QString>>{
+                          {0, u"code"_s}, {0, u"questions"_s}, {1, u"mask"_s}}));
+    doc.undo();
+    EXPECT_EQ(doc.faults().size(), 2);
+}
+
+TEST(EditorDocument, SavesAFolderTheCheckAcceptsAndMarksAFaultyOne) {
+    Copy copy;
+    EditorDocument doc(copy.autosave.path());
+    ASSERT_TRUE(doc.open(copy.path(), nullptr));
+    QTemporaryDir other;
+    const QString target = other.filePath(u"нов тест"_s);
+    const QByteArray png = fileBytes(fixture("small/pic.png"));
+    doc.edit(u"картинка"_s, [&](TestSource& s) {
+        s.pictures[u"q02.png"_s] = png;
+        s.questions[1].picture = u"q02.png"_s;
+    });
+    QString error;
+    ASSERT_TRUE(doc.save(&error, target)) << error.toStdString();
+    EXPECT_FALSE(doc.isModified());
+    EXPECT_EQ(doc.folder(), QDir(target).absolutePath());
+    const LoadedContent saved = loadTestSource(target, PictureCheck::Decode);
+    EXPECT_TRUE(saved.ok()) << saved.faults.value(0).toString().toStdString();
+    EXPECT_EQ(fileBytes(target + u"/q02.png"_s), png);
+    EXPECT_EQ(fileBytes(target + u"/pic.png"_s), png);
+
+    doc.edit(u"маска"_s, [](TestSource& s) { s.questions[0].mask = u"0000000"_s; });
+    ASSERT_TRUE(doc.save(&error));
+    const QByteArray marked = fileBytes(target + u"/test.toml"_s);
+    EXPECT_TRUE(marked.startsWith(EditorDocument::faultMark().toUtf8()));
+    // The mark is the editor's own: it is not read back as the teacher's comment.
+    EditorDocument again(copy.autosave.path());
+    ASSERT_TRUE(again.open(target, nullptr));
+    EXPECT_TRUE(again.source().headerComments.isEmpty() ||
+                again.source().headerComments.first() != EditorDocument::faultMark());
+    again.edit(u"маска"_s, [](TestSource& s) { s.questions[0].mask = u"0010000"_s; });
+    ASSERT_TRUE(again.save(&error));
+    EXPECT_FALSE(fileBytes(target + u"/test.toml"_s).contains("# В теста има грешки"));
+}
+
+TEST(EditorDocument, ASaveThatFailsSaysWhyAndKeepsTheWork) {
+    Copy copy;
+    EditorDocument doc(copy.autosave.path());
+    ASSERT_TRUE(doc.open(copy.path(), nullptr));
+    doc.edit(u"тема"_s, [](TestSource& s) { s.theme = u"Т"_s; });
+    QTemporaryDir other;
+    QFile blocker(other.filePath(u"файл"_s));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QString error;
+    EXPECT_FALSE(doc.save(&error, other.filePath(u"файл/тест"_s)));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(doc.isModified());
+    EXPECT_EQ(doc.source().theme, u"Т"_s);
+    EXPECT_EQ(doc.folder(), QDir(copy.path()).absolutePath());
+}
+
+TEST(EditorDocument, TheAutosaveCopyOfAKilledEditorIsOfferedAndRestoresItsLastState) {
+    Copy copy;
+    TestSource last;
+    {
+        EditorDocument killed(copy.autosave.path());
+        ASSERT_TRUE(killed.open(copy.path(), nullptr));
+        killed.edit(u"тема"_s, [](TestSource& s) { s.theme = u"Недовършена"_s; });
+        killed.addQuestion(5);
+        ASSERT_TRUE(killed.writeAutosave());
+        last = killed.source();
+        // No save and no clean close: the copy stays, as after a crash.
+    }
+    EditorDocument doc(copy.autosave.path());
+    ASSERT_TRUE(doc.open(copy.path(), nullptr));
+    const std::optional<TestSource> offered = doc.autosaved();
+    ASSERT_TRUE(offered);
+    doc.restore(*offered);
+    EXPECT_EQ(writeTestSource(doc.source()).toml, writeTestSource(last).toml);
+    EXPECT_TRUE(doc.isModified());
+    doc.undo(); // the restore is itself one step
+    EXPECT_EQ(doc.source().theme, u"Малък тест"_s);
+
+    // Saved, the copy is gone; a copy equal to the file is not offered.
+    doc.redo();
+    ASSERT_TRUE(doc.save(nullptr));
+    EXPECT_FALSE(doc.autosaved());
+    ASSERT_TRUE(doc.writeAutosave());
+    EXPECT_FALSE(doc.autosaved());
+}
+
+TEST(EditorDocument, PicturesGetFreeNamesAndOnlyJpegOrPngIsTaken) {
+    Copy copy;
+    EditorDocument doc(copy.autosave.path());
+    ASSERT_TRUE(doc.open(copy.path(), nullptr));
+    const QByteArray png = fileBytes(fixture("small/pic.png"));
+    QString error;
+    // The same bytes as a picture the test has keep its name.
+    EXPECT_EQ(doc.pictureName(png, 4, false, &error), u"pic.png"_s);
+    QByteArray other = png;
+    other.append("extra");
+    EXPECT_EQ(doc.pictureName(other, 4, false, &error), u"q05.png"_s);
+    QFile::copy(fixture("small/pic.png"), copy.dir.filePath(u"Q05.PNG"_s));
+    EXPECT_EQ(doc.pictureName(other, 4, false, &error), u"q05-2.png"_s);
+    EXPECT_EQ(doc.pictureName(other, 0, true, &error), u"e01.png"_s);
+    EXPECT_FALSE(doc.pictureName("GIF89a not a picture", 0, false, &error));
+    EXPECT_FALSE(error.isEmpty());
+}

@@ -1,0 +1,315 @@
+#include "editor_document.h"
+
+#include "content/limits.h"
+#include "content/loader.h"
+#include "platform/names.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace izpit {
+
+namespace {
+
+// Past this many steps the oldest are forgotten.
+constexpr qsizetype kHistory = 500;
+
+QStringList referencedPictures(const TestSource& s) {
+    QStringList names;
+    if (!s.startPicture.isEmpty()) names.append(s.startPicture);
+    for (const SourceQuestion& q : s.questions)
+        for (const QString& n : {q.picture, q.explanationPicture})
+            if (!n.isEmpty() && !names.contains(n)) names.append(n);
+    return names;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()) return true;
+    if (error)
+        *error = QStringLiteral("Файлът %1 не може да бъде записан: %2")
+                     .arg(QDir::toNativeSeparators(path), f.errorString());
+    return false;
+}
+
+// The source written as a folder: test.toml (with the fault mark when asked) and the pictures
+// it names, each written only when the folder lacks it.
+bool writeFolder(const TestSource& source, const QString& folder, bool mark, QString* error) {
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("Папката %1 не може да бъде създадена")
+                         .arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    for (const QString& name : referencedPictures(source)) {
+        const auto it = source.pictures.constFind(name);
+        if (it == source.pictures.cend()) continue; // reported by the check as missing
+        QFile present(fileIgnoringCase(folder, name));
+        if (present.open(QIODevice::ReadOnly) && present.size() == it->size() &&
+            present.readAll() == *it)
+            continue;
+        if (!writeFile(folder + u'/' + name, *it, error)) return false;
+    }
+    TestSource written = source;
+    if (mark) written.headerComments.prepend(EditorDocument::faultMark());
+    return writeFile(folder + QStringLiteral("/test.toml"), writeTestSource(written).toml, error);
+}
+
+bool samePictures(const TestSource& a, const TestSource& b) {
+    const QStringList names = referencedPictures(a);
+    if (names != referencedPictures(b)) return false;
+    return std::all_of(names.begin(), names.end(), [&](const QString& n) {
+        return a.pictures.value(n) == b.pictures.value(n);
+    });
+}
+
+bool sameTest(const TestSource& a, const TestSource& b) {
+    return writeTestSource(a).toml == writeTestSource(b).toml && samePictures(a, b);
+}
+
+} // namespace
+
+QString EditorDocument::faultMark() {
+    return QStringLiteral("# В теста има грешки: izpit-content check ги изрежда. Програма от "
+                          "него не се прави, докато не бъдат поправени.");
+}
+
+EditorDocument::EditorDocument(QString autosaveRoot, QObject* parent)
+    : QObject(parent), autosaveRoot_(std::move(autosaveRoot)) {
+    if (autosaveRoot_.isEmpty())
+        autosaveRoot_ = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                        QStringLiteral("/autosave");
+    reset(newTestSource(), {});
+}
+
+void EditorDocument::reset(TestSource source, QString folder) {
+    if (source.headerComments.value(0) == faultMark()) source.headerComments.removeFirst();
+    source_ = std::move(source);
+    folder_ = std::move(folder);
+    history_ = {{source_, {}}};
+    undoIndex_ = savedIndex_ = 0;
+    mergeKey_.clear();
+    check();
+    emit changed();
+}
+
+void EditorDocument::newTest() {
+    reset(newTestSource(), {});
+}
+
+bool EditorDocument::open(const QString& folder, QString* error) {
+    ReadSource read = readTestSourceFolder(folder);
+    if (!read.error.isEmpty()) {
+        if (error) *error = read.error;
+        return false;
+    }
+    reset(std::move(read.source), QFileInfo(folder).absoluteFilePath());
+    return true;
+}
+
+bool EditorDocument::save(QString* error, const QString& folder) {
+    const QString target = folder.isEmpty() ? folder_ : QFileInfo(folder).absoluteFilePath();
+    if (target.isEmpty()) {
+        if (error) *error = QStringLiteral("Изберете папка за теста");
+        return false;
+    }
+    if (!writeFolder(source_, target, hasFaults(), error)) return false;
+    discardAutosave();
+    folder_ = target;
+    savedIndex_ = undoIndex_;
+    mergeKey_.clear();
+    emit changed();
+    return true;
+}
+
+void EditorDocument::edit(const QString& what, const std::function<void(TestSource&)>& change,
+                          const QString& mergeKey) {
+    TestSource next = source_;
+    change(next);
+    if (next == source_) return;
+    const bool merge = !mergeKey.isEmpty() && mergeKey == mergeKey_ && undoIndex_ > 0 &&
+                       undoIndex_ == history_.size() - 1 && undoIndex_ != savedIndex_;
+    if (merge) {
+        history_[undoIndex_].source = next;
+    } else {
+        history_.resize(undoIndex_ + 1);
+        if (savedIndex_ > undoIndex_) savedIndex_ = -1;
+        history_.append({next, what});
+        ++undoIndex_;
+        if (history_.size() > kHistory) {
+            history_.removeFirst();
+            --undoIndex_;
+            --savedIndex_;
+        }
+    }
+    mergeKey_ = mergeKey;
+    source_ = std::move(next);
+    check();
+    emit changed();
+}
+
+QString EditorDocument::undoText() const {
+    return canUndo() ? history_[undoIndex_].what : QString();
+}
+
+QString EditorDocument::redoText() const {
+    return canRedo() ? history_[undoIndex_ + 1].what : QString();
+}
+
+void EditorDocument::undo() {
+    if (!canUndo()) return;
+    source_ = history_[--undoIndex_].source;
+    mergeKey_.clear();
+    check();
+    emit changed();
+}
+
+void EditorDocument::redo() {
+    if (!canRedo()) return;
+    source_ = history_[++undoIndex_].source;
+    mergeKey_.clear();
+    check();
+    emit changed();
+}
+
+int EditorDocument::addQuestion(int after) {
+    const int row = std::clamp(after + 1, 0, static_cast<int>(source_.questions.size()));
+    edit(QStringLiteral("нов въпрос"), [&](TestSource& s) {
+        SourceQuestion q;
+        q.options = QStringList(std::max(s.options(), kMinOptions), QString());
+        q.justification = QStringLiteral("?");
+        s.questions.insert(row, q);
+    });
+    return row;
+}
+
+QList<int> EditorDocument::duplicateQuestions(QList<int> rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QList<int> made;
+    edit(QStringLiteral("копие на въпрос"), [&](TestSource& s) {
+        // Each copy goes right after its question; later rows move down by the copies before.
+        int shift = 0;
+        for (int r : rows) {
+            if (r < 0 || r >= s.questions.size() - shift) continue;
+            const int at = r + shift;
+            SourceQuestion copy = s.questions[at];
+            copy.comments.clear();
+            s.questions.insert(at + 1, copy);
+            made.append(at + 1);
+            ++shift;
+        }
+    });
+    return made;
+}
+
+void EditorDocument::removeQuestions(QList<int> rows) {
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    edit(QStringLiteral("изтриване на въпрос"), [&](TestSource& s) {
+        for (int r : rows)
+            if (r >= 0 && r < s.questions.size()) s.questions.removeAt(r);
+    });
+}
+
+QList<int> EditorDocument::moveQuestions(QList<int> rows, int to) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const int count = static_cast<int>(source_.questions.size());
+    rows.removeIf([&](int r) { return r < 0 || r >= count; });
+    to = std::clamp(to, 0, count);
+    const int before =
+        static_cast<int>(std::count_if(rows.begin(), rows.end(), [&](int r) { return r < to; }));
+    const int at = to - before;
+    edit(QStringLiteral("преместване на въпрос"), [&](TestSource& s) {
+        QList<SourceQuestion> moved;
+        for (int r : rows)
+            moved.append(s.questions[r]);
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+            s.questions.removeAt(*it);
+        for (qsizetype i = 0; i < moved.size(); ++i)
+            s.questions.insert(at + i, moved[i]);
+    });
+    QList<int> now;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        now.append(at + static_cast<int>(i));
+    return now;
+}
+
+std::optional<QString> EditorDocument::pictureName(const QByteArray& bytes, int question,
+                                                   bool explanation, QString* error) const {
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format();
+    if ((format != "jpeg" && format != "png") || !reader.size().isValid()) {
+        if (error) *error = QStringLiteral("Картинката трябва да е във формат JPEG или PNG");
+        return std::nullopt;
+    }
+    for (auto it = source_.pictures.cbegin(); it != source_.pictures.cend(); ++it)
+        if (*it == bytes) return it.key();
+    const QString stem = QStringLiteral("%1%2")
+                             .arg(explanation ? QStringLiteral("e") : QStringLiteral("q"))
+                             .arg(question + 1, 2, 10, QLatin1Char('0'));
+    const QString suffix = format == "png" ? QStringLiteral(".png") : QStringLiteral(".jpg");
+    for (int n = 1;; ++n) {
+        const QString name =
+            n == 1 ? stem + suffix : QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(suffix);
+        bool taken = false;
+        for (auto it = source_.pictures.cbegin(); it != source_.pictures.cend(); ++it)
+            taken = taken || it.key().compare(name, Qt::CaseInsensitive) == 0;
+        if (!folder_.isEmpty()) taken = taken || QFile::exists(fileIgnoringCase(folder_, name));
+        if (!taken) return name;
+    }
+}
+
+void EditorDocument::check() {
+    faults_.clear();
+    const WrittenSource written = writeTestSource(source_);
+    const LoadedContent loaded = loadSourceFiles(
+        {QStringLiteral("test.toml"), written.toml, source_.pictures}, PictureCheck::Header);
+    for (const ContentFault& f : loaded.faults) {
+        const SourcePlace p = written.place(f.line);
+        faults_.append({std::max(p.question, 0), p.key, p.item, f.message});
+    }
+}
+
+QString EditorDocument::autosaveFolder() const {
+    const QString key = folder_.isEmpty()
+                            ? QStringLiteral("new")
+                            : QString::fromLatin1(QCryptographicHash::hash(folder_.toUtf8(),
+                                                                           QCryptographicHash::Sha1)
+                                                      .toHex()
+                                                      .left(16));
+    return autosaveRoot_ + u'/' + key;
+}
+
+bool EditorDocument::writeAutosave() {
+    QDir(autosaveFolder()).removeRecursively();
+    return writeFolder(source_, autosaveFolder(), false, nullptr);
+}
+
+void EditorDocument::discardAutosave() {
+    QDir(autosaveFolder()).removeRecursively();
+}
+
+std::optional<TestSource> EditorDocument::autosaved() const {
+    if (!QFile::exists(autosaveFolder() + QStringLiteral("/test.toml"))) return std::nullopt;
+    ReadSource copy = readTestSourceFolder(autosaveFolder());
+    if (!copy.error.isEmpty() || sameTest(copy.source, source_)) return std::nullopt;
+    return copy.source;
+}
+
+void EditorDocument::restore(const TestSource& copy) {
+    edit(QStringLiteral("възстановяване на автоматичното копие"), [&](TestSource& s) { s = copy; });
+}
+
+} // namespace izpit

@@ -1,0 +1,106 @@
+#pragma once
+// The test a teacher edits: the source, its folder, undo and redo of every edit, the live check
+// and the autosave copy. No widgets: the window shows it and calls its edits.
+
+#include "content/test_source.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace izpit {
+
+// A fault of the check, placed on a field: question 0 is the test's page.
+struct EditorFault {
+    int question = 0;
+    QString key; // test.toml key, "" for the whole test or question
+    int item = -1;
+    QString message;
+};
+
+class EditorDocument : public QObject {
+    Q_OBJECT
+  public:
+    // autosaveRoot holds the autosave copies (a folder per test); empty: the user's data folder.
+    explicit EditorDocument(QString autosaveRoot = {}, QObject* parent = nullptr);
+
+    // A new test from the template, not yet in a folder.
+    void newTest();
+    // Opens FOLDER's test.toml; false with *error when it cannot be read as TOML.
+    bool open(const QString& folder, QString* error);
+    // Saves into the folder (or into folder when given, which becomes the test's folder).
+    bool save(QString* error, const QString& folder = {});
+
+    const TestSource& source() const { return source_; }
+    QString folder() const { return folder_; }
+    bool isModified() const { return undoIndex_ != savedIndex_; }
+
+    // Every edit goes through here: change is applied to a copy of the source, which becomes
+    // the new state. Edits with the same non-empty merge key in a row are one step of undo
+    // (typing into one field).
+    void edit(const QString& what, const std::function<void(TestSource&)>& change,
+              const QString& mergeKey = {});
+    // Ends the merging of the edit in progress (the field lost the focus).
+    void closeMerge() { mergeKey_.clear(); }
+
+    bool canUndo() const { return undoIndex_ > 0; }
+    bool canRedo() const { return undoIndex_ + 1 < history_.size(); }
+    QString undoText() const;
+    QString redoText() const;
+    void undo();
+    void redo();
+
+    // Questions by index (0-based); each is one step of undo.
+    int addQuestion(int after);
+    QList<int> duplicateQuestions(QList<int> rows);
+    void removeQuestions(QList<int> rows);
+    // Moves the rows (kept in their order) to stand before row to of today's list; returns the
+    // new rows.
+    QList<int> moveQuestions(QList<int> rows, int to);
+
+    // A picture file's bytes under a free name in the folder ("q07.jpg"), or an error when
+    // the bytes are neither JPEG nor PNG.
+    std::optional<QString> pictureName(const QByteArray& bytes, int question, bool explanation,
+                                       QString* error) const;
+
+    // The check of the source as it stands, each fault placed on its field.
+    const QList<EditorFault>& faults() const { return faults_; }
+    bool hasFaults() const { return !faults_.isEmpty(); }
+
+    // The autosave copy of this test: written every minute and on every question change by the
+    // window, removed when the test is saved or closed cleanly.
+    bool writeAutosave();
+    void discardAutosave();
+    // A copy left by an editor that did not close cleanly, when it differs from the file.
+    std::optional<TestSource> autosaved() const;
+    // Takes the copy as the state (one step of undo).
+    void restore(const TestSource& copy);
+    QString autosaveFolder() const;
+
+    // The first comment line of a test saved with faults.
+    static QString faultMark();
+
+  signals:
+    void changed();
+
+  private:
+    void reset(TestSource source, QString folder);
+    void check();
+
+    struct State {
+        TestSource source;
+        QString what;
+    };
+    TestSource source_;
+    QString folder_;
+    QList<State> history_;
+    qsizetype undoIndex_ = 0;
+    qsizetype savedIndex_ = 0;
+    QString mergeKey_;
+    QList<EditorFault> faults_;
+    QString autosaveRoot_;
+};
+
+} // namespace izpit

@@ -1,0 +1,73 @@
+#pragma once
+// izpit-editor's window: the question list, the test's page, the question's form, the
+// settings page and the list of faults, over one EditorDocument.
+
+#include "editor_document.h"
+
+#include <QMainWindow>
+#include <QMessageBox>
+
+#include <functional>
+
+class QAction;
+class QListWidget;
+class QTabWidget;
+class QTimer;
+
+namespace izpit {
+
+class QuestionList;
+class QuestionForm;
+class TestPage;
+class SettingsPage;
+
+class EditorWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    // autosaveRoot: see EditorDocument; empty for the user's data folder.
+    explicit EditorWindow(const QString& autosaveRoot = {}, QWidget* parent = nullptr);
+
+    // Opens a test folder, offering an autosave copy left behind; false when it cannot be read.
+    bool openFolder(const QString& folder);
+    bool save();
+    bool saveAs();
+
+    EditorDocument& document() { return doc_; }
+    int currentQuestion() const;
+    void selectQuestion(int row);
+    // Shows the field of a fault and gives it the focus.
+    void showFault(const EditorFault& fault);
+
+    // What the window asks; tests put their own answers.
+    std::function<QString(const QString& title)> chooseFolder;
+    std::function<QMessageBox::StandardButton(const QString& text, QMessageBox::StandardButtons)>
+        ask;
+    std::function<void(const QString& text)> tell;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void buildActions();
+    void refresh();
+    void refreshList();
+    void refreshFaults();
+    void offerAutosave();
+    bool maybeSave();
+    void autosave();
+    QList<int> selectedRows() const;
+
+    EditorDocument doc_;
+    QuestionList* list_;
+    QTabWidget* tabs_;
+    TestPage* testPage_;
+    QuestionForm* form_;
+    SettingsPage* settings_ = nullptr;
+    QListWidget* faults_;
+    QTimer* autosaveTimer_;
+    QAction* undo_;
+    QAction* redo_;
+    bool refreshing_ = false;
+};
+
+} // namespace izpit

@@ -1,0 +1,413 @@
+#include "source_forms.h"
+
+#include "content/limits.h"
+#include "picture_field.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace izpit {
+
+// --- binding ---------------------------------------------------------------------------------
+
+void FieldBinder::line(QLineEdit* edit, const QString& what, Get get, Set set) {
+    edit->setAccessibleName(what);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [=, this](const QString& value) {
+        if (refreshing_) return;
+        doc_->edit(what, [&](TestSource& s) { set(s, value); }, scope_() + what);
+    });
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] { doc_->closeMerge(); });
+    refreshers_.append([=, this] {
+        const QString value = get(doc_->source());
+        if (edit->text() != value) edit->setText(value);
+    });
+}
+
+void FieldBinder::text(QPlainTextEdit* edit, const QString& what, Get get, Set set) {
+    edit->setAccessibleName(what);
+    edit->setTabChangesFocus(true);
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [=, this] {
+        if (refreshing_) return;
+        const QString value = edit->toPlainText();
+        doc_->edit(what, [&](TestSource& s) { set(s, value); }, scope_() + what);
+    });
+    refreshers_.append([=, this] {
+        const QString value = get(doc_->source());
+        if (edit->toPlainText() != value) edit->setPlainText(value);
+    });
+}
+
+void FieldBinder::lines(QPlainTextEdit* edit, const QString& what,
+                        std::function<QStringList(const TestSource&)> get,
+                        std::function<void(TestSource&, const QStringList&)> set) {
+    text(
+        edit, what, [get](const TestSource& s) { return get(s).join(u'\n'); },
+        [set](TestSource& s, const QString& value) {
+            set(s, value.isEmpty() ? QStringList() : value.split(u'\n'));
+        });
+}
+
+void FieldBinder::check(QCheckBox* box, const QString& what,
+                        std::function<bool(const TestSource&)> get,
+                        std::function<void(TestSource&, bool)> set) {
+    QObject::connect(box, &QCheckBox::toggled, box, [=, this](bool on) {
+        if (refreshing_) return;
+        doc_->edit(what, [&](TestSource& s) { set(s, on); });
+    });
+    refreshers_.append([=, this] {
+        const bool on = get(doc_->source());
+        if (box->isChecked() != on) box->setChecked(on);
+    });
+}
+
+void FieldBinder::refresh() {
+    refreshing_ = true;
+    for (const auto& r : refreshers_)
+        r();
+    refreshing_ = false;
+}
+
+void bindPicture(EditorDocument* doc, PictureField* field, QWidget* messages,
+                 std::function<int()> question, bool explanation,
+                 std::function<QString&(TestSource&)> name,
+                 std::function<std::optional<QString>&(TestSource&)> flag) {
+    QObject::connect(field, &PictureField::picked, field, [=](const QByteArray& bytes) {
+        QString error;
+        const std::optional<QString> file =
+            doc->pictureName(bytes, std::max(question(), 0), explanation, &error);
+        if (!file) {
+            QMessageBox::warning(messages, QStringLiteral("Картинка"), error);
+            return;
+        }
+        doc->edit(QStringLiteral("картинка"), [&](TestSource& s) {
+            s.pictures[*file] = bytes;
+            name(s) = *file;
+        });
+    });
+    QObject::connect(field, &PictureField::cleared, field, [=] {
+        doc->edit(QStringLiteral("махната картинка"), [&](TestSource& s) {
+            name(s).clear();
+            // A flag without its picture is a fault: it goes with it.
+            if (flag) flag(s).reset();
+        });
+    });
+}
+
+namespace {
+
+QPlainTextEdit* plainText(const QString& objectName, int lines) {
+    auto* e = new QPlainTextEdit;
+    e->setObjectName(objectName);
+    e->setFixedHeight(e->fontMetrics().lineSpacing() * lines + 12);
+    return e;
+}
+
+QLineEdit* lineEdit(const QString& objectName) {
+    auto* e = new QLineEdit;
+    e->setObjectName(objectName);
+    return e;
+}
+
+} // namespace
+
+// --- the test's page -------------------------------------------------------------------------
+
+TestPage::TestPage(EditorDocument* doc, QWidget* parent)
+    : QWidget(parent), doc_(doc), binder_(doc, [] { return QStringLiteral("test:"); }) {
+    auto* form = new QFormLayout;
+    auto addLine = [&](const char* key, const QString& label, QString TestSource::*field) {
+        QLineEdit* e = lineEdit(QString::fromLatin1(key));
+        binder_.line(
+            e, label, [field](const TestSource& s) { return s.*field; },
+            [field](TestSource& s, const QString& v) { s.*field = v; });
+        form->addRow(label + u':', e);
+        fields_.insert(QString::fromLatin1(key), e);
+    };
+    addLine("subject", QStringLiteral("Предмет"), &TestSource::subject);
+    addLine("theme", QStringLiteral("Тема"), &TestSource::theme);
+    addLine("credit", QStringLiteral("Автор и права"), &TestSource::credit);
+    addLine("code", QStringLiteral("Код на теста"), &TestSource::code);
+    static_cast<QLineEdit*>(fields_.value(QStringLiteral("code")))
+        ->setToolTip(QStringLiteral("От 1 до 20 букви, цифри, „_“ или „-“: името на файловете на "
+                                    "теста (КОД.CFG, КОД01.CSV)"));
+
+    options_ = new QSpinBox;
+    options_->setObjectName(QStringLiteral("options"));
+    options_->setRange(kMinOptions, kMaxOptions);
+    options_->setAccessibleName(QStringLiteral("Брой отговори на всеки въпрос"));
+    form->addRow(QStringLiteral("Отговори на въпрос:"), options_);
+    fields_.insert(QStringLiteral("options"), options_);
+    connect(options_, &QSpinBox::valueChanged, this, [this](int n) {
+        if (n != doc_->source().options())
+            doc_->edit(QStringLiteral("брой отговори"), [n](TestSource& s) { s.setOptions(n); });
+    });
+    questions_ = new QLabel;
+    questions_->setObjectName(QStringLiteral("questions"));
+    form->addRow(QStringLiteral("Въпроси:"), questions_);
+    fields_.insert(QStringLiteral("questions"), questions_);
+
+    auto addLines = [&](const char* key, const QString& label, QStringList TestSource::*field,
+                        int height) {
+        QPlainTextEdit* e = plainText(QString::fromLatin1(key), height);
+        binder_.lines(
+            e, label, [field](const TestSource& s) { return s.*field; },
+            [field](TestSource& s, const QStringList& v) { s.*field = v; });
+        form->addRow(label + u':', e);
+        fields_.insert(QString::fromLatin1(key), e);
+    };
+    addLines("remarks", QStringLiteral("Указания при започване"), &TestSource::remarks, 5);
+    addLines("introduction", QStringLiteral("Въведение и очаквани резултати"),
+             &TestSource::introduction, 4);
+    addLines("literature", QStringLiteral("Литература (първият ред е заглавие)"),
+             &TestSource::literature, 3);
+    addLines("material", QStringLiteral("Информация за материала"), &TestSource::material, 3);
+
+    startPicture_ = new PictureField(QStringLiteral("Картинка на началния екран"),
+                                     QStringLiteral("start_picture"));
+    form->addRow(QStringLiteral("Начална картинка:"), startPicture_);
+    fields_.insert(QStringLiteral("start_picture"), startPicture_);
+    bindPicture(
+        doc, startPicture_, this, [] { return -1; }, false,
+        [](TestSource& s) -> QString& { return s.startPicture; }, {});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addStretch();
+}
+
+void TestPage::refresh() {
+    binder_.refresh();
+    const TestSource& s = doc_->source();
+    const QSignalBlocker block(options_);
+    options_->setValue(s.options() ? s.options() : kMinOptions);
+    const auto n = s.questions.size();
+    QString text = QString::number(n);
+    if (n < kMinQuestions)
+        text += QStringLiteral(": тестът трябва да има поне %1 въпроса").arg(kMinQuestions);
+    else if (n > kQuestionSlots)
+        text += QStringLiteral(": тестът може да има най-много %1 въпроса").arg(kQuestionSlots);
+    else
+        text += QStringLiteral(" (от %1 до %2)").arg(kMinQuestions).arg(kQuestionSlots);
+    questions_->setText(text);
+    startPicture_->show(s.startPicture, s.pictures.value(s.startPicture));
+}
+
+QWidget* TestPage::fieldOf(const QString& key) const {
+    return fields_.value(key);
+}
+
+// --- the question's form ---------------------------------------------------------------------
+
+QuestionForm::QuestionForm(EditorDocument* doc, QWidget* parent)
+    : QWidget(parent), doc_(doc),
+      binder_(doc, [this] { return QStringLiteral("q%1:").arg(row_); }) {
+    heading_ = new QLabel;
+    heading_->setObjectName(QStringLiteral("questionHeading"));
+    QFont f = heading_->font();
+    f.setBold(true);
+    heading_->setFont(f);
+
+    // Each control edits the question shown; with none, the form is disabled.
+    auto q = [this](TestSource& s) -> SourceQuestion& { return s.questions[row_]; };
+    auto has = [this](const TestSource& s) { return row_ >= 0 && row_ < s.questions.size(); };
+
+    auto* form = new QFormLayout;
+    auto addLine = [&](const char* key, const QString& label, QString SourceQuestion::*field) {
+        QLineEdit* e = lineEdit(QString::fromLatin1(key));
+        binder_.line(
+            e, label,
+            [=](const TestSource& s) { return has(s) ? s.questions[row_].*field : QString(); },
+            [=](TestSource& s, const QString& v) {
+                if (has(s)) q(s).*field = v;
+            });
+        form->addRow(label + u':', e);
+        fields_.insert(QString::fromLatin1(key), e);
+        return e;
+    };
+    QPlainTextEdit* text = plainText(QStringLiteral("text"), 3);
+    binder_.text(
+        text, QStringLiteral("Текст на въпроса"),
+        [=](const TestSource& s) { return has(s) ? s.questions[row_].text : QString(); },
+        [=](TestSource& s, const QString& v) {
+            if (has(s)) q(s).text = v;
+        });
+    form->addRow(QStringLiteral("Въпрос:"), text);
+    fields_.insert(QStringLiteral("text"), text);
+    addLine("help", QStringLiteral("Помощ към въпроса"), &SourceQuestion::help);
+
+    auto* answers = new QGroupBox(QStringLiteral("Отговори (отметка: верен отговор)"));
+    auto* grid = new QGridLayout(answers);
+    for (int p = 1; p <= kMaxOptions; ++p) {
+        auto* letter = new QLabel(QString(QChar(u'А' + p - 1)) + u'.');
+        auto* box = new QCheckBox;
+        box->setObjectName(QStringLiteral("right(%1)").arg(p));
+        box->setAccessibleName(QStringLiteral("Отговор %1 е верен").arg(p));
+        binder_.check(
+            box, QStringLiteral("отметка за верен отговор"),
+            [=](const TestSource& s) { return has(s) && s.questions[row_].isRight(p); },
+            [=](TestSource& s, bool on) {
+                if (has(s)) q(s).setRight(p, on);
+            });
+        auto* option = lineEdit(QStringLiteral("option(%1)").arg(p));
+        binder_.line(
+            option, QStringLiteral("Отговор %1").arg(p),
+            [=](const TestSource& s) {
+                return has(s) ? s.questions[row_].options.value(p - 1) : QString();
+            },
+            [=](TestSource& s, const QString& v) {
+                if (!has(s)) return;
+                QStringList& o = q(s).options;
+                while (o.size() < p)
+                    o.append(QString());
+                o[p - 1] = v;
+            });
+        grid->addWidget(letter, p - 1, 0);
+        grid->addWidget(box, p - 1, 1);
+        grid->addWidget(option, p - 1, 2);
+        letters_.append(letter);
+        right_.append(box);
+        options_.append(option);
+    }
+    tickNote_ = new QLabel;
+    tickNote_->setObjectName(QStringLiteral("tickNote"));
+    tickNote_->setWordWrap(true);
+    grid->addWidget(tickNote_, kMaxOptions, 0, 1, 3);
+    form->addRow(answers);
+    fields_.insert(QStringLiteral("mask"), right_.first());
+    fields_.insert(QStringLiteral("options"), options_.first());
+    addLine("answer_help", QStringLiteral("Помощ към отговорите"), &SourceQuestion::answerHelp);
+
+    QLineEdit* weight = addLine("weight", QStringLiteral("Тежест"), &SourceQuestion::weight);
+    weight->setToolTip(QStringLiteral("Число: колко точки носи въпросът при оценяването"));
+    auto* always = new QCheckBox(QStringLiteral("Винаги искай обосновка на отговора"));
+    always->setObjectName(QStringLiteral("alwaysArgument"));
+    always->setAccessibleName(always->text());
+    binder_.check(
+        always, QStringLiteral("обосновка"),
+        [=](const TestSource& s) { return has(s) && s.questions[row_].alwaysArgument(); },
+        [=](TestSource& s, bool on) {
+            if (has(s)) q(s).setAlwaysArgument(on);
+        });
+    form->addRow(QString(), always);
+
+    auto* slot = new QCheckBox(QStringLiteral("Поле за обосновка, с начален текст:"));
+    slot->setObjectName(QStringLiteral("hasJustification"));
+    slot->setAccessibleName(QStringLiteral("Поле за обосновка"));
+    justification_ = lineEdit(QStringLiteral("justification"));
+    binder_.check(
+        slot, QStringLiteral("поле за обосновка"),
+        [=](const TestSource& s) { return has(s) && s.questions[row_].justification.has_value(); },
+        [=](TestSource& s, bool on) {
+            if (!has(s)) return;
+            if (on)
+                q(s).justification = QStringLiteral("?");
+            else
+                q(s).justification.reset();
+        });
+    binder_.line(
+        justification_, QStringLiteral("Начален текст на полето за обосновка"),
+        [=](const TestSource& s) {
+            return has(s) ? s.questions[row_].justification.value_or(QString()) : QString();
+        },
+        [=](TestSource& s, const QString& v) {
+            if (has(s)) q(s).justification = v;
+        });
+    form->addRow(slot, justification_);
+    fields_.insert(QStringLiteral("justification"), justification_);
+
+    addLine("info", QStringLiteral("Друга информация"), &SourceQuestion::info);
+    QPlainTextEdit* explanation = plainText(QStringLiteral("explanation"), 4);
+    binder_.lines(
+        explanation, QStringLiteral("Обяснение"),
+        [=](const TestSource& s) { return has(s) ? s.questions[row_].explanation : QStringList(); },
+        [=](TestSource& s, const QStringList& v) {
+            if (has(s)) q(s).explanation = v;
+        });
+    form->addRow(QStringLiteral("Обяснение:"), explanation);
+    fields_.insert(QStringLiteral("explanation"), explanation);
+
+    picture_ = new PictureField(QStringLiteral("Картинка към въпроса"), QStringLiteral("picture"));
+    explanationPicture_ = new PictureField(QStringLiteral("Картинка към обяснението"),
+                                           QStringLiteral("explanation_picture"));
+    form->addRow(QStringLiteral("Картинка към въпроса:"), picture_);
+    form->addRow(QStringLiteral("Картинка към обяснението:"), explanationPicture_);
+    fields_.insert(QStringLiteral("picture"), picture_);
+    fields_.insert(QStringLiteral("picture_flag"), picture_);
+    fields_.insert(QStringLiteral("explanation_picture"), explanationPicture_);
+    fields_.insert(QStringLiteral("explanation_picture_flag"), explanationPicture_);
+    bindPicture(
+        doc, picture_, this, [this] { return row_; }, false,
+        [this](TestSource& s) -> QString& { return s.questions[row_].picture; },
+        [this](TestSource& s) -> std::optional<QString>& {
+            return s.questions[row_].pictureFlag;
+        });
+    bindPicture(
+        doc, explanationPicture_, this, [this] { return row_; }, true,
+        [this](TestSource& s) -> QString& { return s.questions[row_].explanationPicture; },
+        [this](TestSource& s) -> std::optional<QString>& {
+            return s.questions[row_].explanationPictureFlag;
+        });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading_);
+    layout->addLayout(form);
+    layout->addStretch();
+}
+
+const SourceQuestion* QuestionForm::current() const {
+    const auto& qs = doc_->source().questions;
+    return row_ >= 0 && row_ < qs.size() ? &qs[row_] : nullptr;
+}
+
+void QuestionForm::setQuestion(int row) {
+    if (row != row_) doc_->closeMerge();
+    row_ = row;
+    refresh();
+}
+
+void QuestionForm::refresh() {
+    const SourceQuestion* q = current();
+    if (!q) row_ = -1;
+    setEnabled(q != nullptr);
+    binder_.refresh();
+    heading_->setText(q ? QStringLiteral("Въпрос %1").arg(row_ + 1) : QStringLiteral("Няма въпрос"));
+    const int n = doc_->source().options() ? doc_->source().options() : kMaxOptions;
+    for (int p = 1; p <= kMaxOptions; ++p) {
+        const bool shown = p <= std::max(n, q ? static_cast<int>(q->options.size()) : 0);
+        letters_[p - 1]->setVisible(shown);
+        right_[p - 1]->setVisible(shown);
+        options_[p - 1]->setVisible(shown);
+    }
+    justification_->setEnabled(q && q->justification.has_value());
+    if (!q) {
+        tickNote_->clear();
+        picture_->show({}, {});
+        explanationPicture_->show({}, {});
+        return;
+    }
+    const int right = q->rightCount();
+    tickNote_->setText(
+        right == 0   ? QStringLiteral("Отбележете поне един верен отговор.")
+        : right == 1 ? QStringLiteral("Един верен отговор: ученикът избира с кръгли бутони, "
+                                      "когато настройките ги искат, иначе с квадратчета.")
+                     : QStringLiteral("%1 верни отговора: ученикът винаги отбелязва с квадратчета.")
+                           .arg(right));
+    const auto& pictures = doc_->source().pictures;
+    picture_->show(q->picture, pictures.value(q->picture));
+    explanationPicture_->show(q->explanationPicture, pictures.value(q->explanationPicture));
+}
+
+QWidget* QuestionForm::fieldOf(const QString& key, int item) const {
+    if (key == u"options" && item >= 0 && item < options_.size()) return options_[item];
+    return fields_.value(key);
+}
+
+} // namespace izpit

@@ -11,8 +11,8 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeySequence>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -87,7 +87,8 @@ QString fieldName(const QString& key) {
 }
 
 QString faultText(const EditorFault& f) {
-    QString place = f.question == 0 ? QStringLiteral("Тест") : QStringLiteral("Въпрос %1").arg(f.question);
+    QString place =
+        f.question == 0 ? QStringLiteral("Тест") : QStringLiteral("Въпрос %1").arg(f.question);
     if (!f.key.isEmpty()) place += QStringLiteral(", ") + fieldName(f.key);
     return place + QStringLiteral(": ") + f.message;
 }
@@ -200,15 +201,24 @@ void EditorWindow::buildActions() {
         const QString folder = chooseFolder(QStringLiteral("Папка на теста"));
         if (!folder.isEmpty()) openFolder(folder);
     }));
-    file->addAction(action("actSave", QStringLiteral("&Запиши"), QKeySequence::Save, [this] { save(); }));
+    file->addAction(
+        action("actSave", QStringLiteral("&Запиши"), QKeySequence::Save, [this] { save(); }));
     file->addAction(action("actSaveAs", QStringLiteral("Запиши &като..."), QKeySequence::SaveAs,
                            [this] { saveAs(); }));
     file->addSeparator();
-    file->addAction(action("actQuit", QStringLiteral("&Изход"), QKeySequence::Quit, [this] { close(); }));
+    file->addAction(
+        action("actQuit", QStringLiteral("&Изход"), QKeySequence::Quit, [this] { close(); }));
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Редактиране"));
-    undo_ = action("actUndo", QStringLiteral("&Отмени"), QKeySequence::Undo, [this] { doc_.undo(); });
-    redo_ = action("actRedo", QStringLiteral("&Върни"), QKeySequence::Redo, [this] { doc_.redo(); });
+    undo_ =
+        action("actUndo", QStringLiteral("&Отмени"), QKeySequence::Undo, [this] { doc_.undo(); });
+    redo_ =
+        action("actRedo", QStringLiteral("&Върни"), QKeySequence::Redo, [this] { doc_.redo(); });
+    // Ctrl+Y as on Windows, on every system.
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
+        redoKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    redo_->setShortcuts(redoKeys);
     edit->addAction(undo_);
     edit->addAction(redo_);
 
@@ -225,33 +235,34 @@ void EditorWindow::buildActions() {
                                     const QList<int> made = doc_.duplicateQuestions(selectedRows());
                                     if (!made.isEmpty()) selectQuestion(made.first());
                                 }));
-    questions->addAction(action("actDelete", QStringLiteral("&Изтрий"),
-                                QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] {
-                                    const int row = currentQuestion();
-                                    doc_.removeQuestions(selectedRows());
-                                    selectQuestion(std::min(row, static_cast<int>(doc_.source().questions.size()) - 1));
-                                }));
-    questions->addAction(action("actMoveUp", QStringLiteral("Наго&ре"),
-                                QKeySequence(Qt::ALT | Qt::Key_Up), [this] {
-                                    const QList<int> rows = selectedRows();
-                                    if (rows.isEmpty() || rows.first() == 0) return;
-                                    selectQuestion(doc_.moveQuestions(rows, rows.first() - 1).first());
-                                }));
-    questions->addAction(action("actMoveDown", QStringLiteral("Надол&у"),
-                                QKeySequence(Qt::ALT | Qt::Key_Down), [this] {
-                                    const QList<int> rows = selectedRows();
-                                    if (rows.isEmpty() || rows.last() + 1 >= doc_.source().questions.size()) return;
-                                    selectQuestion(doc_.moveQuestions(rows, rows.last() + 2).first());
-                                }));
+    questions->addAction(action(
+        "actDelete", QStringLiteral("&Изтрий"), QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] {
+            const int row = currentQuestion();
+            doc_.removeQuestions(selectedRows());
+            selectQuestion(std::min(row, static_cast<int>(doc_.source().questions.size()) - 1));
+        }));
+    questions->addAction(
+        action("actMoveUp", QStringLiteral("Наго&ре"), QKeySequence(Qt::ALT | Qt::Key_Up), [this] {
+            const QList<int> rows = selectedRows();
+            if (rows.isEmpty() || rows.first() == 0) return;
+            selectQuestion(doc_.moveQuestions(rows, rows.first() - 1).first());
+        }));
+    questions->addAction(action(
+        "actMoveDown", QStringLiteral("Надол&у"), QKeySequence(Qt::ALT | Qt::Key_Down), [this] {
+            const QList<int> rows = selectedRows();
+            if (rows.isEmpty() || rows.last() + 1 >= doc_.source().questions.size()) return;
+            selectQuestion(doc_.moveQuestions(rows, rows.last() + 2).first());
+        }));
     questions->addSeparator();
-    questions->addAction(action("actNextQuestion", QStringLiteral("&Следващ въпрос"),
-                                QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] {
-                                    selectQuestion(std::min(currentQuestion() + 1, static_cast<int>(doc_.source().questions.size()) - 1));
-                                }));
+    questions->addAction(
+        action("actNextQuestion", QStringLiteral("&Следващ въпрос"),
+               QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] {
+                   selectQuestion(std::min(currentQuestion() + 1,
+                                           static_cast<int>(doc_.source().questions.size()) - 1));
+               }));
     questions->addAction(action("actPreviousQuestion", QStringLiteral("&Предишен въпрос"),
-                                QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] {
-                                    selectQuestion(std::max(currentQuestion() - 1, 0));
-                                }));
+                                QKeySequence(Qt::CTRL | Qt::Key_PageUp),
+                                [this] { selectQuestion(std::max(currentQuestion() - 1, 0)); }));
 
     QToolBar* bar = addToolBar(QStringLiteral("Действия"));
     bar->setObjectName(QStringLiteral("toolbar"));
@@ -325,13 +336,13 @@ void EditorWindow::refreshList() {
             spoken << counted(n, QStringLiteral("грешка"), QStringLiteral("грешки"));
         }
         QListWidgetItem* item = list_->item(i);
-        const QString text = QStringLiteral("%1%2. %3%4")
-                                 .arg(faultsOf.value(i + 1) ? QStringLiteral("⚠ ") : QString())
-                                 .arg(i + 1)
-                                 .arg(start,
-                                      marks.isEmpty() ? QString()
-                                                      : QStringLiteral("  [") +
-                                                            marks.join(QStringLiteral(", ")) + u']');
+        const QString text =
+            QStringLiteral("%1%2. %3%4")
+                .arg(faultsOf.value(i + 1) ? QStringLiteral("⚠ ") : QString())
+                .arg(i + 1)
+                .arg(start, marks.isEmpty()
+                                ? QString()
+                                : QStringLiteral("  [") + marks.join(QStringLiteral(", ")) + u']');
         if (item->text() != text) item->setText(text);
         // The question's picture, small, marks the questions that have one.
         const QByteArray picture = s.pictures.value(q.picture);
@@ -341,9 +352,9 @@ void EditorWindow::refreshList() {
             QPixmap blank(list_->iconSize());
             blank.fill(Qt::transparent); // keeps the texts in one column
             item->setIcon(image.isNull() ? QIcon(blank)
-                                         : QIcon(QPixmap::fromImage(image.scaled(
-                                               list_->iconSize(), Qt::KeepAspectRatio,
-                                               Qt::SmoothTransformation))));
+                                         : QIcon(QPixmap::fromImage(
+                                               image.scaled(list_->iconSize(), Qt::KeepAspectRatio,
+                                                            Qt::SmoothTransformation))));
         }
         QString name = QStringLiteral("Въпрос %1: %2").arg(i + 1).arg(start);
         if (!spoken.isEmpty()) name += QStringLiteral("; ") + spoken.join(QStringLiteral("; "));

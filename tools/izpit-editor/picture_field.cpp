@@ -90,9 +90,10 @@ void PictureField::show(const QString& fileName, const QByteArray& bytes) {
         note_->clear();
         return;
     }
-    preview_->setPixmap(QPixmap::fromImage(
-        image.scaled(kPreviewWidth, kPreviewHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    QString note = QStringLiteral("%1, %2 × %3 точки").arg(fileName).arg(image.width()).arg(image.height());
+    preview_->setPixmap(QPixmap::fromImage(image.scaled(
+        kPreviewWidth, kPreviewHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    QString note =
+        QStringLiteral("%1, %2 × %3 точки").arg(fileName).arg(image.width()).arg(image.height());
     if (image.width() > kPanelWidth || image.height() > kPanelHeight)
         note += QStringLiteral(": по-голяма от полето за картинка в теста (%1 × %2), ученикът "
                                "ще я превърта или ще я отвори в голям изглед")
@@ -107,10 +108,10 @@ void PictureField::offer(const QByteArray& bytes) {
 }
 
 void PictureField::pickFile() {
-    const QString path = chooseFile
-                             ? chooseFile()
-                             : QFileDialog::getOpenFileName(this, QStringLiteral("Картинка"), {},
-                                                            QStringLiteral("Картинки (*.jpg *.jpeg *.png)"));
+    const QString path =
+        chooseFile ? chooseFile()
+                   : QFileDialog::getOpenFileName(this, QStringLiteral("Картинка"), {},
+                                                  QStringLiteral("Картинки (*.jpg *.jpeg *.png)"));
     if (!path.isEmpty()) offer(readFile(path));
 }
 

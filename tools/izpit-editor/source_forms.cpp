@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,11 +19,37 @@ namespace izpit {
 
 // --- binding ---------------------------------------------------------------------------------
 
+namespace {
+
+// A text control would take Ctrl+Z for its own undo, which knows only its own typing: the
+// window's undo, which knows every edit, gets the keys instead.
+class UndoKeysToWindow : public QObject {
+  public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+                key->keyCombination() == QKeyCombination(Qt::CTRL | Qt::Key_Y))
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void passUndoKeys(QWidget* w) {
+    static UndoKeysToWindow filter;
+    w->installEventFilter(&filter);
+}
+
+} // namespace
+
 void FieldBinder::line(QLineEdit* edit, const QString& what, Get get, Set set) {
     edit->setAccessibleName(what);
+    passUndoKeys(edit);
     QObject::connect(edit, &QLineEdit::textEdited, edit, [=, this](const QString& value) {
         if (refreshing_) return;
-        doc_->edit(what, [&](TestSource& s) { set(s, value); }, scope_() + what);
+        doc_->edit(
+            what, [&](TestSource& s) { set(s, value); }, scope_() + what);
     });
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] { doc_->closeMerge(); });
     refreshers_.append([=, this] {
@@ -34,10 +61,13 @@ void FieldBinder::line(QLineEdit* edit, const QString& what, Get get, Set set) {
 void FieldBinder::text(QPlainTextEdit* edit, const QString& what, Get get, Set set) {
     edit->setAccessibleName(what);
     edit->setTabChangesFocus(true);
+    edit->setUndoRedoEnabled(false);
+    passUndoKeys(edit);
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [=, this] {
         if (refreshing_) return;
         const QString value = edit->toPlainText();
-        doc_->edit(what, [&](TestSource& s) { set(s, value); }, scope_() + what);
+        doc_->edit(
+            what, [&](TestSource& s) { set(s, value); }, scope_() + what);
     });
     refreshers_.append([=, this] {
         const QString value = get(doc_->source());
@@ -346,9 +376,7 @@ QuestionForm::QuestionForm(EditorDocument* doc, QWidget* parent)
     bindPicture(
         doc, picture_, this, [this] { return row_; }, false,
         [this](TestSource& s) -> QString& { return s.questions[row_].picture; },
-        [this](TestSource& s) -> std::optional<QString>& {
-            return s.questions[row_].pictureFlag;
-        });
+        [this](TestSource& s) -> std::optional<QString>& { return s.questions[row_].pictureFlag; });
     bindPicture(
         doc, explanationPicture_, this, [this] { return row_; }, true,
         [this](TestSource& s) -> QString& { return s.questions[row_].explanationPicture; },
@@ -378,7 +406,8 @@ void QuestionForm::refresh() {
     if (!q) row_ = -1;
     setEnabled(q != nullptr);
     binder_.refresh();
-    heading_->setText(q ? QStringLiteral("Въпрос %1").arg(row_ + 1) : QStringLiteral("Няма въпрос"));
+    heading_->setText(q ? QStringLiteral("Въпрос %1").arg(row_ + 1)
+                        : QStringLiteral("Няма въпрос"));
     const int n = doc_->source().options() ? doc_->source().options() : kMaxOptions;
     for (int p = 1; p <= kMaxOptions; ++p) {
         const bool shown = p <= std::max(n, q ? static_cast<int>(q->options.size()) : 0);
@@ -395,7 +424,7 @@ void QuestionForm::refresh() {
     }
     const int right = q->rightCount();
     tickNote_->setText(
-        right == 0   ? QStringLiteral("Отбележете поне един верен отговор.")
+        right == 0 ? QStringLiteral("Отбележете поне един верен отговор.")
         : right == 1 ? QStringLiteral("Един верен отговор: ученикът избира с кръгли бутони, "
                                       "когато настройките ги искат, иначе с квадратчета.")
                      : QStringLiteral("%1 верни отговора: ученикът винаги отбелязва с квадратчета.")

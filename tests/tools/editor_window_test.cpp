@@ -1,0 +1,230 @@
+// The editor driven as a teacher drives it: keys into named controls, shortcuts, clicks.
+
+#include "content/loader.h"
+#include "editor_window.h"
+#include "picture_field.h"
+#include "support/gui_driver.h"
+#include "support/process_run.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace izpit;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString fixture(const char* name) {
+    return QStringLiteral(IZPIT_FIXTURES "/") + QString::fromLatin1(name);
+}
+
+void copyFolder(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const QString& name : QDir(from).entryList(QDir::Files))
+        QFile::copy(from + u'/' + name, to + u'/' + name);
+}
+
+// A window whose questions fail the test; its folder dialog answers with folder.
+struct Editor {
+    QTemporaryDir autosave;
+    EditorWindow w{autosave.path()};
+    QString folder;
+    QList<QString> asked;
+
+    Editor() {
+        w.chooseFolder = [this](const QString&) { return folder; };
+        w.ask = [this](const QString& text, QMessageBox::StandardButtons) {
+            ADD_FAILURE() << "unexpected question: " << text.toStdString();
+            asked.append(text);
+            return QMessageBox::Cancel;
+        };
+        w.tell = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
+        w.show();
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+    template <class T> T* control(const QString& name) {
+        T* c = w.findChild<T*>(name);
+        EXPECT_NE(c, nullptr) << name.toStdString();
+        return c;
+    }
+    void shortcut(int key, Qt::KeyboardModifiers mods) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w,
+                        static_cast<Qt::Key>(key), mods);
+    }
+    // Keys typed into a control, after its old text is selected away.
+    void typeInto(QWidget* c, const QString& text) {
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_A, Qt::ControlModifier);
+        izpit::testing::typeText(c, text);
+    }
+    void type(const QString& name, const QString& text) { typeInto(control<QWidget>(name), text); }
+    void tick(int option) {
+        QCheckBox* box = control<QCheckBox>(u"right(%1)"_s.arg(option));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Space);
+    }
+};
+
+} // namespace
+
+TEST(EditorWindow, ATeacherBuildsASixQuestionTestWithAPictureAndTwoRightAnswersAndSavesIt) {
+    Editor e;
+    QTemporaryDir out;
+    e.folder = out.filePath(u"дроби"_s);
+    e.type(u"theme"_s, u"Дроби"_s);
+    e.type(u"code"_s, u"DROBI"_s);
+
+    // The template's five questions, then one more by its shortcut.
+    for (int k = 1; k <= 6; ++k) {
+        if (k == 6) {
+            e.shortcut(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        } else if (k > 1) {
+            e.shortcut(Qt::Key_PageDown, Qt::ControlModifier);
+        }
+        ASSERT_EQ(e.w.currentQuestion(), k - 1);
+        e.type(u"text"_s, u"Колко е %1/2 + %1/2?"_s.arg(k));
+        for (int p = 1; p <= 4; ++p)
+            e.type(u"option(%1)"_s.arg(p), QString::number(k * p));
+        e.tick(k == 6 ? 1 : 2);
+        if (k == 6) e.tick(3);
+    }
+    EXPECT_EQ(e.control<QLabel>(u"tickNote"_s)->text(),
+              u"2 верни отговора: ученикът винаги отбелязва с квадратчета."_s);
+    PictureField* picture = e.control<PictureField>(u"picture"_s);
+    picture->chooseFile = [] { return fixture("small/pic.png"); };
+    QTest::mouseClick(e.control<QPushButton>(u"pictureChoose"_s), Qt::LeftButton);
+    EXPECT_TRUE(e.control<QLabel>(u"pictureNote"_s)->text().startsWith(u"q06.png"_s));
+    EXPECT_EQ(e.control<QListWidget>(u"faultList"_s)->item(0)->text(),
+              u"Няма грешки: от теста може да се направи програма."_s);
+
+    e.shortcut(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(e.w.document().isModified());
+    const auto check =
+        izpit::testing::runProcess(QStringLiteral(IZPIT_CONTENT_EXE), {u"check"_s, e.folder});
+    EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
+    const LoadedContent c = loadTestSource(e.folder, PictureCheck::Decode);
+    ASSERT_TRUE(c.ok());
+    EXPECT_EQ(c.store.row(ListName::List_awtori, 0, CodeRow), u"DROBI"_s);
+    EXPECT_EQ(c.store.row(ListName::List_awtori, 0, QuestionsRow), u"6"_s);
+    const QuestionView q6 = c.store.question(6);
+    EXPECT_EQ(q6.text, u"Колко е 6/2 + 6/2?"_s);
+    EXPECT_EQ(q6.options[4], u"24"_s);
+    EXPECT_EQ(q6.mask, u"1010000"_s);
+    EXPECT_TRUE(c.store.hasPicture(PictureStore::Test_GraW, 6));
+    EXPECT_EQ(c.store.question(3).mask, u"0100000"_s);
+}
+
+TEST(EditorWindow, TheShippedTestOpensWithAllItsQuestionsAndPicturesAndSavesUnchanged) {
+    QTemporaryDir out;
+    const QString folder = out.filePath(u"mnozh"_s);
+    copyFolder(QStringLiteral(IZPIT_SOURCE_DIR "/content/mnozhestva"), folder);
+    const LoadedContent before = loadTestSource(folder, PictureCheck::Decode);
+    ASSERT_TRUE(before.ok());
+
+    Editor e;
+    ASSERT_TRUE(e.w.openFolder(folder));
+    auto* list = e.control<QListWidget>(u"questionList"_s);
+    ASSERT_EQ(list->count(), 21);
+    int withPicture = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        const bool has = before.store.hasPicture(PictureStore::Test_GraW, i + 1);
+        withPicture += has;
+        EXPECT_EQ(
+            list->item(i)->data(Qt::AccessibleTextRole).toString().contains(u"има картинка"_s), has)
+            << i + 1;
+        EXPECT_TRUE(list->item(i)->text().startsWith(QString::number(i + 1) + u". "_s));
+    }
+    EXPECT_EQ(withPicture, 8);
+    e.w.selectQuestion(0);
+    EXPECT_FALSE(e.control<QLabel>(u"pictureNote"_s)->text().isEmpty());
+
+    ASSERT_TRUE(e.w.save());
+    const LoadedContent after = loadTestSource(folder, PictureCheck::Decode);
+    ASSERT_TRUE(after.ok());
+    for (ListName l :
+         {ListName::List_awtori, ListName::Text_wyp, ListName::Distrak, ListName::Text_Opis,
+          ListName::Otgowori, ListName::GraW_Flags, ListName::GraO_Flags})
+        for (int i = 0; i <= kQuestionSlots; ++i)
+            EXPECT_EQ(after.store.rows(l, i), before.store.rows(l, i));
+    // The file keeps its comments.
+    QFile toml(folder + u"/test.toml"_s);
+    ASSERT_TRUE(toml.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(toml.readAll().startsWith("# Тест „Множества“"));
+}
+
+TEST(EditorWindow, UndoByItsShortcutWalksBackTypingATickAndANewQuestion) {
+    Editor e;
+    e.type(u"text"_s, u"Първи"_s);
+    e.tick(2);
+    e.shortcut(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    const auto& s = [&]() -> const TestSource& { return e.w.document().source(); };
+    ASSERT_EQ(s().questions.size(), 6);
+    e.shortcut(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(s().questions.size(), 5);
+    e.shortcut(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(s().questions[0].isRight(2));
+    EXPECT_FALSE(e.control<QCheckBox>(u"right(2)"_s)->isChecked());
+    e.shortcut(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(s().questions[0].text, QString()); // the typing was one step
+    e.w.selectQuestion(0);
+    EXPECT_EQ(e.control<QPlainTextEdit>(u"text"_s)->toPlainText(), QString());
+    e.shortcut(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(e.control<QPlainTextEdit>(u"text"_s)->toPlainText(), u"Първи"_s);
+}
+
+TEST(EditorWindow, AFaultLeadsToItsFieldAndTheListMarksItsQuestion) {
+    Editor e;
+    auto* faults = e.control<QListWidget>(u"faultList"_s);
+    ASSERT_EQ(faults->count(), 5); // the template's questions lack right answers
+    EXPECT_TRUE(faults->item(2)->text().startsWith(u"Въпрос 3, верни отговори: "_s));
+    auto* list = e.control<QListWidget>(u"questionList"_s);
+    EXPECT_TRUE(
+        list->item(2)->data(Qt::AccessibleTextRole).toString().contains(u"няма верен отговор"_s));
+    QTest::mouseClick(faults->viewport(), Qt::LeftButton, {},
+                      faults->visualItemRect(faults->item(2)).center());
+    EXPECT_EQ(e.w.currentQuestion(), 2);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), u"right(1)"_s);
+    e.tick(1);
+    EXPECT_EQ(faults->count(), 4);
+    EXPECT_FALSE(list->item(2)->data(Qt::AccessibleTextRole).toString().contains(u"няма верен"_s));
+}
+
+TEST(EditorWindow, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWork) {
+    Editor e;
+    e.type(u"theme"_s, u"Недовършен"_s);
+    QMessageBox::StandardButtons offered;
+    e.w.ask = [&](const QString&, QMessageBox::StandardButtons buttons) {
+        offered = buttons;
+        return QMessageBox::Cancel;
+    };
+    EXPECT_FALSE(e.w.close());
+    EXPECT_TRUE(e.w.isVisible());
+    EXPECT_EQ(offered, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    e.w.ask = [](const QString&, QMessageBox::StandardButtons) { return QMessageBox::Discard; };
+    EXPECT_TRUE(e.w.close());
+}
+
+TEST(EditorWindow, EveryControlOfTheFormsHasANameForAScreenReader) {
+    Editor e;
+    for (QWidget* w : e.w.findChildren<QWidget*>()) {
+        if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QPlainTextEdit*>(w) &&
+            !qobject_cast<QCheckBox*>(w) && !qobject_cast<QPushButton*>(w))
+            continue;
+        if (w->objectName() == u"qt_spinbox_lineedit"_s) continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << w->objectName().toStdString();
+    }
+}

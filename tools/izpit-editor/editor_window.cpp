@@ -3,6 +3,7 @@
 #include "content/limits.h"
 #include "lang/basic.h"
 #include "picture_field.h"
+#include "settings_page.h"
 #include "source_forms.h"
 
 #include <QAction>
@@ -125,6 +126,9 @@ EditorWindow::EditorWindow(const QString& autosaveRoot, QWidget* parent)
     tabs_->setObjectName(QStringLiteral("pages"));
     tabs_->addTab(scrolled(testPage_), QStringLiteral("&Тест"));
     tabs_->addTab(scrolled(form_), QStringLiteral("&Въпрос"));
+    settings_ = new editor::SettingsPage;
+    settings_->setObjectName(QStringLiteral("settingsPage"));
+    tabs_->addTab(settings_, QStringLiteral("&Настройки"));
 
     faults_ = new QListWidget;
     faults_->setObjectName(QStringLiteral("faultList"));
@@ -308,6 +312,9 @@ void EditorWindow::refresh() {
                                                   : QDir::toNativeSeparators(doc_.folder());
     setWindowTitle(QStringLiteral("%1 – %2[*]").arg(kTitle, where));
     setWindowModified(doc_.isModified());
+    settings_->setTestCode(doc_.source().code);
+    if (!doc_.folder().isEmpty() && settings_->folder().isEmpty())
+        settings_->setFolder(doc_.folder() + QStringLiteral("/TEST"));
 }
 
 void EditorWindow::refreshList() {

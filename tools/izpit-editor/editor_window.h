@@ -14,13 +14,15 @@ class QListWidget;
 class QTabWidget;
 class QTimer;
 
+namespace izpit::editor {
+class SettingsPage;
+}
+
 namespace izpit {
 
 class QuestionList;
 class QuestionForm;
 class TestPage;
-class SettingsPage;
-
 class EditorWindow : public QMainWindow {
     Q_OBJECT
   public:
@@ -62,7 +64,7 @@ class EditorWindow : public QMainWindow {
     QTabWidget* tabs_;
     TestPage* testPage_;
     QuestionForm* form_;
-    SettingsPage* settings_ = nullptr;
+    editor::SettingsPage* settings_;
     QListWidget* faults_;
     QTimer* autosaveTimer_;
     QAction* undo_;

@@ -1,0 +1,455 @@
+// The settings page of izpit-editor: the settings' table and presets, clamping, CODE.CFG written
+// and read back through the program's own reader, and the page driven by its controls' names.
+#include "config/settings_table.h"
+#include "settings_model.h"
+#include "settings_page.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <set>
+#include <stdexcept>
+
+using namespace izpit;
+using namespace izpit::editor;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+template <typename T> T* find(QWidget& w, const QString& name) {
+    T* c = w.findChild<T*>(name);
+    if (!c) throw std::runtime_error("no control " + name.toStdString() + " of the kind asked for");
+    return c;
+}
+
+std::int16_t value(const ConfigSettings& s, const char* name) {
+    const std::optional<int> index = settingIndex(QString::fromLatin1(name));
+    if (!index) throw std::runtime_error(std::string("no setting ") + name);
+    return s.values[std::size_t(*index)];
+}
+
+// What the program itself reads from the file.
+ConfigData readBack(const QString& path, const QString& code) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
+    return readConfig(f.readAll(), code);
+}
+
+std::vector<GradeEntry> gradesOf(const ConfigData& d) {
+    std::vector<GradeEntry> g;
+    for (int k = 1; k <= d.gradeCount; ++k)
+        g.push_back({d.gradeLimits[std::size_t(k)], d.gradeNames[std::size_t(k)]});
+    return g;
+}
+
+bool sameGrades(const std::vector<GradeEntry>& a, const std::vector<GradeEntry>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.limit == y.limit && x.name == y.name;
+    });
+}
+
+const std::vector<const char*> kHelpAndHints = {
+    "training_mode", "highlight_answers", "show_evaluation", "question_help",
+    "help_button",   "hint_button",       "reveal_pictures"};
+
+} // namespace
+
+TEST(EditorSettingsModel, EverySettingOnceInAGroupWithItsTableEntryAndARange) {
+    std::multiset<int> shown;
+    for (const SettingGroup& g : settingGroups()) {
+        EXPECT_FALSE(g.fields.empty());
+        for (const SettingField& f : g.fields) {
+            shown.insert(f.index);
+            const SettingInfo* info = settingAt(f.index);
+            ASSERT_NE(info, nullptr) << f.index;
+            EXPECT_EQ(f.name(), QStringView(info->name).toString());
+            EXPECT_EQ(f.description(), QStringView(info->description).toString());
+            EXPECT_FALSE(f.labelText().isEmpty()) << f.name().toStdString();
+            EXPECT_LE(f.minimum, f.defaultValue) << f.name().toStdString();
+            EXPECT_LE(f.defaultValue, f.maximum) << f.name().toStdString();
+            // A setting izpit-setup leaves out is 0; the default is what the program makes of it.
+            EXPECT_EQ(f.defaultValue, normalizedValue(f, 0)) << f.name().toStdString();
+            for (std::size_t k = 1; k < f.choices.size(); ++k)
+                EXPECT_LT(f.choices[k - 1].value, f.choices[k].value) << f.name().toStdString();
+        }
+    }
+    for (const SettingInfo& s : settingsTable())
+        EXPECT_EQ(shown.count(s.index), 1u) << QStringView(s.name).toString().toStdString();
+    EXPECT_EQ(shown.size(), settingsTable().size());
+}
+
+TEST(EditorSettingsModel, PresetsGiveWhatTheyPromiseAndCanBeWritten) {
+    const ConfigSettings training = trainingPreset(u"ABC"_s);
+    const ConfigSettings exam = examPreset(u"ABC"_s);
+    for (const char* name : kHelpAndHints) {
+        EXPECT_EQ(value(training, name), 1) << name;
+        EXPECT_EQ(value(exam, name), 0) << name;
+    }
+    EXPECT_EQ(value(exam, "shuffle_questions"), 1);
+    EXPECT_EQ(value(exam, "shuffle_options"), 1);
+    EXPECT_GT(value(exam, "minutes_per_test"), 0);
+    EXPECT_GT(value(exam, "result_kind"), 0);
+    EXPECT_EQ(value(training, "minutes_per_test"), 0);
+    EXPECT_EQ(value(training, "minutes_per_question"), 0);
+    EXPECT_GT(value(training, "hint_penalty"), 0);
+    for (const ConfigSettings* p : {&training, &exam}) {
+        EXPECT_EQ(p->code, u"ABC"_s);
+        EXPECT_TRUE(p->values == normalized(*p).values) << "a preset value outside its range";
+        EXPECT_TRUE(sameGrades(p->grades, standardGrades()));
+        QString error;
+        EXPECT_TRUE(writeConfig(*p, &error)) << error.toStdString();
+    }
+}
+
+TEST(EditorSettingsModel, ValuesOutsideTheRangesBecomeWhatTheProgramMakesOfThem) {
+    struct Case {
+        const char* name;
+        int stored;
+        int shown;
+    };
+    const Case cases[] = {
+        {"shuffle_questions", -3, 1},    // not 0 is on
+        {"allow_back", -1, 0},           // at least 1 is on
+        {"single_choice_buttons", 2, 0}, // only 1 is on
+        {"mandatory_count", 0, 5},       // raised to 5
+        {"mandatory_count", 300, 70},    {"start_question", -2, 0},
+        {"minutes_per_test", 9999, 546}, // the most minutes 16-bit seconds hold
+        {"hint_penalty", 150, 100},      {"result_number", -5, 0},
+        {"result_kind", 2, 1},      // .CSV like 1
+        {"result_kind", 7, 3},      // .TXT like 3
+        {"result_kind", -4, 0},     // no file
+        {"numbering_style", 12, 3}, // numbered like 3
+        {"repeat_interval", 9, 0},  // no check
+        {"require_arguments", 5, 2},
+    };
+    for (const Case& c : cases) {
+        ConfigSettings s;
+        s.values[std::size_t(*settingIndex(QString::fromLatin1(c.name)))] = std::int16_t(c.stored);
+        s.values[50] = 7; // an index no setting uses keeps its value
+        const ConfigSettings n = normalized(s);
+        EXPECT_EQ(value(n, c.name), c.shown) << c.name << " " << c.stored;
+        EXPECT_EQ(n.values[50], 7);
+
+        SettingsPage page;
+        page.setSettings(s);
+        EXPECT_EQ(value(page.settings(), c.name), c.shown) << c.name << " " << c.stored;
+        EXPECT_EQ(page.settings().values[50], 7);
+    }
+}
+
+TEST(EditorSettingsModel, GradeProblemsNameTheGrade) {
+    struct Case {
+        std::vector<GradeEntry> grades;
+        QString expectedPart; // empty: no problem
+    };
+    std::vector<GradeEntry> many;
+    for (int k = 0; k <= kMaxGrades; ++k)
+        many.push_back({k * 5, u"Оценка %1"_s.arg(k)});
+    const Case cases[] = {
+        {standardGrades(), {}},
+        {{{88, u"Отличен (6.00)"_s}, {50, u"Среден (3.00)"_s}}, {}}, // ordered when written
+        {{{50, u"Среден (3.00)"_s}, {100, u"Отличен (6.00)"_s}}, u"оценка 2 („Отличен (6.00)“)"_s},
+        {{{50, u"Ср"_s}}, u"по-малко от 3 знака"_s},
+        {{{50, u"Среден (3.00)"_s}, {50, u"Добър (4.00)"_s}}, u"една и съща граница 50"_s},
+        {many, u"най-много 13"_s},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QString> p = gradesProblem(c.grades);
+        if (c.expectedPart.isEmpty())
+            EXPECT_FALSE(p) << p->toStdString();
+        else
+            EXPECT_TRUE(p && p->contains(c.expectedPart))
+                << (p ? p->toStdString() : "no problem") << " / " << c.expectedPart.toStdString();
+    }
+}
+
+TEST(EditorSettingsModel, WritesCodeCfgThatTheProgramReadsAndTheEditorReadsBack) {
+    QTemporaryDir dir;
+    const QString test = dir.filePath(u"TEST"_s);
+    ASSERT_TRUE(QDir().mkpath(test));
+    ConfigSettings s = examPreset(u"abc"_s);
+    s.grades = {{88, u"Отличен (6.00)"_s}, {50, u"Среден (3.00)"_s}};
+    s.values[50] = -12;
+
+    const WrittenSettings w = writeSettingsFile(s, test);
+    ASSERT_TRUE(w.ok) << w.message.toStdString();
+    EXPECT_EQ(w.path, QDir(test).filePath(u"ABC.CFG"_s));
+    EXPECT_TRUE(w.message.contains(QDir::toNativeSeparators(w.path))) << w.message.toStdString();
+    EXPECT_FALSE(w.message.contains(u"TEST:"_s)) << "the folder is named TEST already";
+
+    const ConfigData d = readBack(w.path, u"ABC"_s);
+    EXPECT_EQ(d.cfgError, 0);
+    EXPECT_FALSE(d.damage);
+    EXPECT_TRUE(d.values == s.values);
+    EXPECT_TRUE(sameGrades(gradesOf(d), sortedGrades(s.grades)));
+
+    const LoadedSettings loaded = readSettingsFile(w.path);
+    ASSERT_TRUE(loaded.settings) << loaded.message.toStdString();
+    EXPECT_EQ(loaded.settings->code, u"abc"_s);
+    EXPECT_TRUE(loaded.settings->values == s.values);
+    EXPECT_TRUE(sameGrades(loaded.settings->grades, sortedGrades(s.grades)));
+
+    // Elsewhere than in TEST, the teacher is told where the test looks.
+    const WrittenSettings other = writeSettingsFile(s, dir.path());
+    ASSERT_TRUE(other.ok);
+    EXPECT_TRUE(other.message.contains(u"TEST"_s)) << other.message.toStdString();
+}
+
+TEST(EditorSettingsModel, RefusesWithAReasonAndLeavesTheOldFile) {
+    QTemporaryDir dir;
+    const ConfigSettings good = trainingPreset(u"ABC"_s);
+    ASSERT_TRUE(writeSettingsFile(good, dir.path()).ok);
+    const QByteArray before = [&] {
+        QFile f(dir.filePath(u"ABC.CFG"_s));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+    // A folder where the file would go makes the write itself fail.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"XYZ.CFG"_s));
+
+    struct Case {
+        QString code;
+        QString folder;
+        std::vector<GradeEntry> grades;
+        QString expectedPart;
+    };
+    const std::vector<GradeEntry> ok = standardGrades();
+    const Case cases[] = {
+        {u"ABC"_s, QString(), ok, u"изберете папка"_s},
+        {u"ABC"_s, dir.filePath(u"няма"_s), ok, u"няма папка"_s},
+        {QString(), dir.path(), ok, u"кодът на теста е празен"_s},
+        {u"A/B"_s, dir.path(), ok, u"знака /"_s},
+        {u"ABC"_s, dir.path(), {{120, u"Отличен (6.00)"_s}}, u"от 0 до 99"_s},
+        {u"XYZ"_s, dir.path(), ok, u"XYZ.CFG"_s},
+    };
+    for (const Case& c : cases) {
+        ConfigSettings s = examPreset(c.code);
+        s.grades = c.grades;
+        const WrittenSettings w = writeSettingsFile(s, c.folder);
+        EXPECT_FALSE(w.ok) << c.code.toStdString();
+        EXPECT_TRUE(w.message.startsWith(u"Настройките не са записани: "_s) &&
+                    w.message.contains(c.expectedPart))
+            << w.message.toStdString();
+    }
+    QFile f(dir.filePath(u"ABC.CFG"_s));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST(EditorSettingsModel, ReadingRefusesWhatIsNoConfigurationAndNotesAForeignCode) {
+    QTemporaryDir dir;
+    const auto file = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    struct Case {
+        QString path;
+        QString expectedPart;
+    };
+    const Case cases[] = {
+        {dir.filePath(u"NONE.CFG"_s), u"няма такъв файл"_s},
+        {file(u"EMPTY.CFG"_s, {}), u"0 байта"_s},
+        {file(u"ODD.CFG"_s, QByteArray(kRecordSize * 3 + 1, 'x')), u"не е кратна на 48"_s},
+    };
+    for (const Case& c : cases) {
+        const LoadedSettings l = readSettingsFile(c.path);
+        EXPECT_FALSE(l.settings) << c.path.toStdString();
+        EXPECT_TRUE(l.message.contains(c.expectedPart)) << l.message.toStdString();
+    }
+
+    const QByteArray other = *writeConfig(examPreset(u"ДРУГ"_s));
+    const LoadedSettings l = readSettingsFile(file(u"ABC.CFG"_s, other));
+    ASSERT_TRUE(l.settings);
+    EXPECT_EQ(l.settings->code, u"ДРУГ"_s);
+    EXPECT_TRUE(l.message.contains(u"„ДРУГ“"_s)) << l.message.toStdString();
+}
+
+TEST(EditorSettingsPage, EveryControlIsNamedLabelledExplainedAndReachableByTab) {
+    SettingsPage page;
+    std::set<QString> names;
+    for (const SettingField* f : allSettingFields()) {
+        QWidget* c = find<QWidget>(page, f->name());
+        const bool rightKind = f->kind == SettingKind::OnOff    ? bool(qobject_cast<QCheckBox*>(c))
+                               : f->kind == SettingKind::Number ? bool(qobject_cast<QSpinBox*>(c))
+                                                                : bool(qobject_cast<QComboBox*>(c));
+        EXPECT_TRUE(rightKind) << f->name().toStdString();
+        EXPECT_EQ(c->accessibleName(), f->labelText());
+        EXPECT_EQ(c->toolTip(), f->description());
+        if (auto* combo = qobject_cast<QComboBox*>(c)) {
+            EXPECT_FALSE(combo->isEditable()) << f->name().toStdString();
+            EXPECT_EQ(combo->count(), int(f->choices.size()));
+        }
+        names.insert(f->name());
+    }
+    for (const char* other : {"preset_training", "preset_exam", "open_settings", "grade_limit_1",
+                              "grade_name_1", "grade_remove_1", "add_grade", "standard_grades",
+                              "folder", "choose_folder", "write_settings"})
+        names.insert(QString::fromLatin1(other));
+
+    page.resize(1000, 700);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    find<QPushButton>(page, u"preset_training"_s)->setFocus();
+    std::set<QString> reached;
+    for (int k = 0; k < 200 && reached.size() < names.size(); ++k) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        // A spin box's focus sits in its line edit.
+        for (QWidget* w = focused; w && w != &page; w = w->parentWidget())
+            if (names.count(w->objectName())) reached.insert(w->objectName());
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    for (const QString& n : names)
+        EXPECT_TRUE(reached.count(n)) << "not reached by Tab: " << n.toStdString();
+}
+
+TEST(EditorSettingsPage, KeysOnTheControlsChangeTheWrittenFile) {
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*)> keys;
+        int expected;
+    };
+    const auto typed = [](const char* text) {
+        return [text](QWidget* c) {
+            QTest::keyClick(c, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(c, QString::fromLatin1(text));
+        };
+    };
+    const auto pressed = [](Qt::Key key, int times) {
+        return [key, times](QWidget* c) {
+            for (int k = 0; k < times; ++k)
+                QTest::keyClick(c, key);
+        };
+    };
+    const Case cases[] = {
+        {"minutes_per_test", typed("45"), 45},
+        {"hint_penalty", typed("150"), 15}, // the third digit would pass 100
+        {"mandatory_count", pressed(Qt::Key_Up, 3), 8},
+        {"start_question", typed("3"), 3},
+        {"shuffle_questions", pressed(Qt::Key_Space, 1), 1},
+        {"allow_copy", pressed(Qt::Key_Space, 2), 0},
+        {"result_kind", pressed(Qt::Key_Down, 2), 3},
+        {"numbering_style", pressed(Qt::Key_End, 1), 10},
+        {"repeat_interval", pressed(Qt::Key_Down, 3), 3},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        SettingsPage page;
+        page.setTestCode(u"ABC"_s);
+        page.show();
+        page.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+        QSignalSpy changed(&page, &SettingsPage::changed);
+        QWidget* control = find<QWidget>(page, QString::fromLatin1(c.name));
+        control->setFocus();
+        c.keys(control);
+        EXPECT_FALSE(changed.isEmpty()) << c.name;
+
+        QString message;
+        ASSERT_TRUE(page.writeTo(dir.path(), &message)) << message.toStdString();
+        EXPECT_EQ(find<QLabel>(page, u"status"_s)->text(), message);
+        const ConfigData d = readBack(dir.filePath(u"ABC.CFG"_s), u"ABC"_s);
+        ConfigSettings expected = defaultSettings();
+        expected.values[std::size_t(*settingIndex(QString::fromLatin1(c.name)))] =
+            std::int16_t(c.expected);
+        EXPECT_TRUE(d.values == expected.values) << c.name;
+    }
+}
+
+TEST(EditorSettingsPage, PresetsGradesAndTheWriteButtonRoundTripThroughTheFile) {
+    QTemporaryDir dir;
+    SettingsPage page;
+    QString asked;
+    page.setDialogs({[&](QWidget*, const QString&, const QString&) {
+                         asked = u"folder"_s;
+                         return dir.path();
+                     },
+                     [](QWidget*, const QString&, const QString&) { return QString(); }});
+    page.setTestCode(u"МНОЖ"_s);
+    page.show();
+    QSignalSpy changed(&page, &SettingsPage::changed);
+
+    QTest::mouseClick(find<QPushButton>(page, u"preset_exam"_s), Qt::LeftButton);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(page.settings().values == examPreset().values);
+
+    // A fifth grade, typed, lower than the rest; the second one removed.
+    QTest::mouseClick(find<QPushButton>(page, u"add_grade"_s), Qt::LeftButton);
+    QSpinBox* limit = find<QSpinBox>(page, u"grade_limit_5"_s);
+    QLineEdit* name = find<QLineEdit>(page, u"grade_name_5"_s);
+    ASSERT_TRUE(limit->isVisible());
+    QTest::keyClick(limit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(limit, u"30"_s);
+    QTest::keyClicks(name, u"Proba"_s);
+    QTest::mouseClick(find<QPushButton>(page, u"grade_remove_2"_s), Qt::LeftButton);
+    EXPECT_FALSE(limit->isVisible());
+
+    QTest::mouseClick(find<QPushButton>(page, u"write_settings"_s), Qt::LeftButton);
+    EXPECT_EQ(asked, u"folder"_s);
+    const QString path = QDir(dir.path()).filePath(u"МНОЖ.CFG"_s);
+    EXPECT_TRUE(find<QLabel>(page, u"status"_s)->text().contains(QDir::toNativeSeparators(path)));
+    const ConfigData d = readBack(path, u"множ"_s);
+    EXPECT_EQ(d.cfgError, 0);
+    EXPECT_TRUE(d.values == examPreset().values);
+    const std::vector<GradeEntry> expected = {{30, u"Proba"_s},
+                                              {50, u"Среден (3.00)"_s},
+                                              {75, u"Много добър (5.00)"_s},
+                                              {88, u"Отличен (6.00)"_s}};
+    EXPECT_TRUE(sameGrades(gradesOf(d), expected));
+    // The page shows the order the file has.
+    EXPECT_EQ(find<QLineEdit>(page, u"grade_name_1"_s)->text(), u"Proba"_s);
+
+    // The training preset changes the behaviour and keeps the scale.
+    QTest::mouseClick(find<QPushButton>(page, u"preset_training"_s), Qt::LeftButton);
+    EXPECT_TRUE(page.settings().values == trainingPreset().values);
+    EXPECT_TRUE(sameGrades(page.settings().grades, expected));
+
+    // Another page opens the file and shows what was written.
+    SettingsPage reader;
+    QString message;
+    ASSERT_TRUE(reader.openFile(path, &message)) << message.toStdString();
+    EXPECT_EQ(reader.testCode(), u"МНОЖ"_s);
+    EXPECT_TRUE(reader.settings().values == examPreset().values);
+    EXPECT_TRUE(sameGrades(reader.settings().grades, expected));
+    EXPECT_TRUE(find<QCheckBox>(reader, u"shuffle_options"_s)->isChecked());
+    EXPECT_EQ(find<QSpinBox>(reader, u"minutes_per_test"_s)->value(),
+              value(examPreset(), "minutes_per_test"));
+}
+
+TEST(EditorSettingsPage, FitsAThousandBySevenHundredWithNothingCut) {
+    SettingsPage page;
+    page.setTestCode(u"МНОЖ"_s);
+    page.setSettings(trainingPreset());
+    page.resize(1000, 700);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    EXPECT_LE(page.minimumSizeHint().width(), 1000);
+    EXPECT_LE(page.minimumSizeHint().height(), 700);
+    EXPECT_EQ(find<QScrollArea>(page, u"settingsScroll"_s)->horizontalScrollBar()->maximum(), 0);
+    for (QWidget* w : page.findChildren<QWidget*>()) {
+        if (!w->isVisible() || !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                                 qobject_cast<QComboBox*>(w)))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap()) continue;
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString();
+    }
+    if (const QString png = qEnvironmentVariable("IZPIT_SETTINGS_PNG"); !png.isEmpty())
+        page.grab().save(png);
+}

@@ -1,0 +1,403 @@
+#include "settings_model.h"
+
+#include "config/settings_table.h"
+#include "content/limits.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <utility>
+
+namespace izpit::editor {
+
+namespace {
+
+using K = SettingKind;
+
+// The time limit is kept in seconds in a 16-bit value.
+constexpr int kMaxMinutes = 32767 / 60;
+constexpr int kMaxPenaltySeconds = 600;
+// The result file's name carries the number in two digits ("ABC07").
+constexpr int kMaxResultNumber = 99;
+
+constexpr std::array<SettingChoice, 3> kResultKinds{{
+    {0, u"без файл"},
+    {1, u"файл .CSV (със запетаи)"},
+    {3, u"файл .TXT (с табулации)"},
+}};
+
+constexpr std::array<SettingChoice, 7> kRepeatIntervals{{
+    {0, u"без проверка"},
+    {1, u"40 минути"},
+    {2, u"90 минути"},
+    {3, u"един ден"},
+    {4, u"една седмица"},
+    {5, u"30 дни"},
+    {6, u"една година"},
+}};
+
+constexpr std::array<SettingChoice, 11> kNumberingStyles{{
+    {0, u"без номер"},
+    {1, u"„-“"},
+    {2, u"„*“"},
+    {3, u"„1.“"},
+    {4, u"„1)“"},
+    {5, u"„A.“ (латински букви)"},
+    {6, u"„a)“ (латински букви)"},
+    {7, u"„А.“ (кирилица)"},
+    {8, u"„а)“ (кирилица)"},
+    {9, u"„I.“"},
+    {10, u"„i)“"},
+}};
+
+constexpr std::array<SettingChoice, 3> kArgumentModes{{
+    {0, u"не се иска"},
+    {1, u"задължителна за всеки въпрос"},
+    {2, u"по желание, с подсказка в полето"},
+}};
+
+constexpr SettingField onOff(int index, std::u16string_view label,
+                             OnWhen onWhen = OnWhen::Positive) {
+    return {index, label, K::OnOff, 0, 1, 0, onWhen};
+}
+
+constexpr SettingField number(int index, std::u16string_view label, int minimum, int maximum,
+                              std::u16string_view suffix = {},
+                              std::u16string_view minimumText = {}) {
+    // A setting left out of the file is 0; the program raises it into the range.
+    const int byDefault = std::clamp(0, minimum, maximum);
+    return {index, label, K::Number, minimum,    maximum, byDefault, OnWhen::Positive,
+            {},    -1,    suffix,    minimumText};
+}
+
+template <std::size_t N>
+constexpr SettingField choice(int index, std::u16string_view label,
+                              const std::array<SettingChoice, N>& choices, int otherValue) {
+    return {index,
+            label,
+            K::Choice,
+            choices.front().value,
+            choices.back().value,
+            choices.front().value,
+            OnWhen::Positive,
+            choices,
+            otherValue};
+}
+
+// The one table of labels, kinds, ranges and defaults; descriptions come from the settings
+// table of the configuration file.
+constexpr std::array<SettingField, 7> kOrder{{
+    onOff(cfg::ShuffleQuestions, u"Разбъркани въпроси", OnWhen::NotZero),
+    onOff(cfg::ShuffleOptions, u"Разбъркани отговори", OnWhen::NotZero),
+    number(cfg::StartQuestion, u"Начален въпрос (без разбъркване)", 0, kMaxQuestions, {}, u"няма"),
+    onOff(cfg::AllowBack, u"Връщане към предишни въпроси"),
+    onOff(cfg::AllowSkip, u"Продължаване без отговор"),
+    number(cfg::MandatoryCount, u"Задължителни отговори", kMinQuestions, kMaxQuestions),
+    onOff(cfg::AutoEnd, u"Край след задължителните отговори"),
+}};
+
+constexpr std::array<SettingField, 8> kHelp{{
+    onOff(cfg::TrainingMode, u"Обучителен режим с обяснения"),
+    onOff(cfg::HighlightAnswers, u"Бутон „Обясни“ (верните отговори)"),
+    onOff(cfg::ShowEvaluation, u"Бутон „Оцени“ (оценка до момента)"),
+    onOff(cfg::QuestionHelp, u"Помощ към всеки въпрос"),
+    onOff(cfg::HelpButton, u"Бутон „Помощ“"),
+    onOff(cfg::HintButton, u"Бутон за подсказка „?“"),
+    number(cfg::HintPenalty, u"Отнети точки за подсказка", 0, 100, u" %"),
+    onOff(cfg::RevealPictures, u"Картинките се показват на части"),
+}};
+
+constexpr std::array<SettingField, 7> kTime{{
+    onOff(cfg::ShowTime, u"Показване на времето"),
+    onOff(cfg::CountDown, u"Обратно отброяване", OnWhen::NotZero),
+    onOff(cfg::TimeBar, u"Лента за времето"),
+    number(cfg::MinutesPerTest, u"Време за целия тест", 0, kMaxMinutes, u" мин",
+           u"без ограничение"),
+    number(cfg::MinutesPerQuestion, u"Време за един въпрос", 0, kMaxMinutes, u" мин",
+           u"без ограничение"),
+    onOff(cfg::PenaltyHold, u"Изчакване при твърде бързи отговори"),
+    number(cfg::PenaltySeconds, u"Най-малко време за въпрос", 0, kMaxPenaltySeconds, u" с"),
+}};
+
+constexpr std::array<SettingField, 5> kResults{{
+    // 2 writes .CSV as 1 does; 4 and up write .TXT as 3 does.
+    choice(cfg::ResultKind, u"Файл с резултатите", kResultKinds, -1),
+    number(cfg::ResultNumber, u"Номер на файла с резултатите", 0, kMaxResultNumber),
+    // Any other value makes no check.
+    choice(cfg::RepeatInterval, u"Ново явяване не по-рано от", kRepeatIntervals, 0),
+    onOff(cfg::RequireDetails, u"Задължителни име, номер и клас"),
+    choice(cfg::RequireArguments, u"Писмена обосновка на отговора", kArgumentModes, -1),
+}};
+
+constexpr std::array<SettingField, 5> kLook{{
+    // Any other value numbers as "1.".
+    choice(cfg::NumberingStyle, u"Номериране на отговорите", kNumberingStyles, 3),
+    onOff(cfg::SingleChoiceButtons, u"Кръгли бутони при един верен отговор", OnWhen::ExactlyOne),
+    onOff(cfg::ProgressBars, u"Ленти за напредъка"),
+    onOff(cfg::AllowAppearance, u"Смяна на цветовете и шрифта"),
+    onOff(cfg::AllowCopy, u"Копиране на текст"),
+}};
+
+constexpr std::array<SettingGroup, 5> kGroups{{
+    {u"Ред на въпросите и отговорите", kOrder},
+    {u"Помощ и обяснения", kHelp},
+    {u"Време", kTime},
+    {u"Резултати и ученик", kResults},
+    {u"Вид", kLook},
+}};
+
+ConfigSettings withValues(const QString& code,
+                          std::initializer_list<std::pair<int, std::int16_t>> values) {
+    ConfigSettings s = defaultSettings(code);
+    for (const auto& [index, value] : values)
+        s.values[std::size_t(index)] = value;
+    return s;
+}
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+QString SettingField::name() const {
+    const SettingInfo* info = settingAt(index);
+    return info ? QStringView(info->name).toString() : QString();
+}
+
+QString SettingField::description() const {
+    const SettingInfo* info = settingAt(index);
+    return info ? QStringView(info->description).toString() : QString();
+}
+
+std::span<const SettingGroup> settingGroups() {
+    return kGroups;
+}
+
+std::vector<const SettingField*> allSettingFields() {
+    std::vector<const SettingField*> fields;
+    for (const SettingGroup& g : kGroups)
+        for (const SettingField& f : g.fields)
+            fields.push_back(&f);
+    return fields;
+}
+
+const SettingField* settingField(int index) {
+    for (const SettingField* f : allSettingFields())
+        if (f->index == index) return f;
+    return nullptr;
+}
+
+const SettingField* settingField(QStringView name) {
+    const std::optional<int> index = settingIndex(name);
+    return index ? settingField(*index) : nullptr;
+}
+
+std::int16_t normalizedValue(const SettingField& field, int value) {
+    switch (field.kind) {
+    case SettingKind::OnOff: {
+        const bool on = field.onWhen == OnWhen::NotZero    ? value != 0
+                        : field.onWhen == OnWhen::Positive ? value > 0
+                                                           : value == 1;
+        return on ? 1 : 0;
+    }
+    case SettingKind::Number:
+        return static_cast<std::int16_t>(std::clamp(value, field.minimum, field.maximum));
+    case SettingKind::Choice: {
+        int nearestBelow = field.choices.front().value;
+        for (const SettingChoice& c : field.choices) {
+            if (c.value == value) return static_cast<std::int16_t>(value);
+            if (c.value < value) nearestBelow = c.value;
+        }
+        return static_cast<std::int16_t>(field.otherValue >= 0 ? field.otherValue : nearestBelow);
+    }
+    }
+    return 0;
+}
+
+ConfigSettings normalized(ConfigSettings settings) {
+    for (const SettingField* f : allSettingFields())
+        settings.values[std::size_t(f->index)] =
+            normalizedValue(*f, settings.values[std::size_t(f->index)]);
+    return settings;
+}
+
+ConfigSettings defaultSettings(const QString& code) {
+    ConfigSettings s;
+    s.code = code;
+    for (const SettingField* f : allSettingFields())
+        s.values[std::size_t(f->index)] = static_cast<std::int16_t>(f->defaultValue);
+    s.grades = standardGrades();
+    return s;
+}
+
+ConfigSettings trainingPreset(const QString& code) {
+    return withValues(code, {
+                                {cfg::AllowBack, 1},
+                                {cfg::AllowSkip, 1},
+                                {cfg::TrainingMode, 1},
+                                {cfg::HighlightAnswers, 1},
+                                {cfg::ShowEvaluation, 1},
+                                {cfg::QuestionHelp, 1},
+                                {cfg::HelpButton, 1},
+                                {cfg::HintButton, 1},
+                                {cfg::HintPenalty, 25},
+                                {cfg::RevealPictures, 1},
+                                {cfg::ShowTime, 1},
+                                {cfg::NumberingStyle, 5},
+                                {cfg::SingleChoiceButtons, 1},
+                                {cfg::ProgressBars, 1},
+                                {cfg::AllowAppearance, 1},
+                            });
+}
+
+ConfigSettings examPreset(const QString& code) {
+    return withValues(code, {
+                                {cfg::ShuffleQuestions, 1},
+                                {cfg::ShuffleOptions, 1},
+                                {cfg::AllowBack, 1},
+                                {cfg::AllowSkip, 1},
+                                // Raised no higher than the test's questions: all of them.
+                                {cfg::MandatoryCount, kMaxQuestions},
+                                {cfg::ShowTime, 1},
+                                {cfg::CountDown, 1},
+                                {cfg::TimeBar, 1},
+                                {cfg::MinutesPerTest, 40},
+                                {cfg::ResultKind, 1},
+                                {cfg::ResultNumber, 1},
+                                {cfg::RepeatInterval, 3},
+                                {cfg::RequireDetails, 1},
+                                {cfg::NumberingStyle, 5},
+                                {cfg::SingleChoiceButtons, 1},
+                                {cfg::ProgressBars, 1},
+                                {cfg::AllowAppearance, 1},
+                            });
+}
+
+std::vector<GradeEntry> standardGrades() {
+    return {{50, QStringLiteral(u"Среден (3.00)")},
+            {63, QStringLiteral(u"Добър (4.00)")},
+            {75, QStringLiteral(u"Много добър (5.00)")},
+            {88, QStringLiteral(u"Отличен (6.00)")}};
+}
+
+std::vector<GradeEntry> sortedGrades(std::vector<GradeEntry> grades) {
+    std::stable_sort(grades.begin(), grades.end(),
+                     [](const GradeEntry& a, const GradeEntry& b) { return a.limit < b.limit; });
+    return grades;
+}
+
+std::optional<QString> gradesProblem(const std::vector<GradeEntry>& grades) {
+    if (grades.size() > std::size_t(kMaxGrades))
+        return QStringLiteral(u"оценките са %1, а може да са най-много %2")
+            .arg(grades.size())
+            .arg(kMaxGrades);
+    for (std::size_t k = 0; k < grades.size(); ++k) {
+        const GradeEntry& g = grades[k];
+        std::optional<QString> p = gradeLimitProblem(g.limit);
+        if (!p) p = gradeNameProblem(g.name);
+        if (!p) continue;
+        const QString which = g.name.isEmpty()
+                                  ? QStringLiteral(u"оценка %1").arg(k + 1)
+                                  : QStringLiteral(u"оценка %1 („%2“)").arg(k + 1).arg(g.name);
+        return which + QStringLiteral(u": ") + *p;
+    }
+    const std::vector<GradeEntry> sorted = sortedGrades(grades);
+    for (std::size_t k = 1; k < sorted.size(); ++k)
+        if (sorted[k].limit == sorted[k - 1].limit)
+            return QStringLiteral(u"оценките „%1“ и „%2“ имат една и съща граница %3 %")
+                .arg(sorted[k - 1].name, sorted[k].name)
+                .arg(sorted[k].limit);
+    return std::nullopt;
+}
+
+LoadedSettings readSettingsFile(const QString& path) {
+    LoadedSettings loaded;
+    const QFileInfo info(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QString why = !info.exists() ? QStringLiteral(u"няма такъв файл")
+                            : info.isDir() ? QStringLiteral(u"това е папка, а не файл")
+                                           : QStringLiteral(u"нямате право да го четете");
+        loaded.message =
+            QStringLiteral(u"Файлът %1 не може да бъде прочетен: %2.").arg(native(path), why);
+        return loaded;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty() || bytes.size() % kRecordSize != 0) {
+        loaded.message = QStringLiteral(u"Файлът %1 не е файл с настройки на тест: дължината му, "
+                                        u"%2 байта, не е кратна на %3.")
+                             .arg(native(path))
+                             .arg(bytes.size())
+                             .arg(kRecordSize);
+        return loaded;
+    }
+    const QString fileCode = info.completeBaseName();
+    const ConfigData d = readConfig(bytes, fileCode);
+    ConfigSettings s;
+    s.code = d.storedCode && !d.storedCode->isEmpty() ? *d.storedCode : fileCode;
+    s.values = d.values;
+    for (int g = 1; g <= d.gradeCount; ++g)
+        s.grades.push_back({d.gradeLimits[std::size_t(g)], d.gradeNames[std::size_t(g)]});
+    loaded.settings = s;
+
+    QStringList notes;
+    if (d.damage)
+        notes += QStringLiteral(u"Някои записи са повредени и са прочетени като 0 или празни; "
+                                u"проверете настройките и ги запишете отново.\n") +
+                 *d.damage;
+    if (d.storedVersion && *d.storedVersion != QStringView(kProgramVersion))
+        notes += QStringLiteral(u"Файлът е направен за версия „%1“ на програмата; ще бъде записан "
+                                u"за версия %2.")
+                     .arg(*d.storedVersion, QStringView(kProgramVersion));
+    if (s.code.toUpper() != fileCode.toUpper())
+        notes += QStringLiteral(u"Във файла %1 е записан кодът на теста „%2“.")
+                     .arg(info.fileName(), s.code);
+    loaded.message = notes.isEmpty()
+                         ? QStringLiteral(u"Прочетени са настройките от %1.").arg(native(path))
+                         : notes.join(u'\n');
+    return loaded;
+}
+
+WrittenSettings writeSettingsFile(const ConfigSettings& settings, const QString& folder) {
+    WrittenSettings w;
+    const auto fail = [&w](const QString& why) {
+        w.message = QStringLiteral(u"Настройките не са записани: %1.").arg(why);
+        return w;
+    };
+    if (folder.isEmpty()) return fail(QStringLiteral(u"изберете папка, в която да се запишат"));
+    const QFileInfo dir(folder);
+    if (!dir.isDir()) return fail(QStringLiteral(u"няма папка %1").arg(native(folder)));
+
+    ConfigSettings s = settings;
+    if (auto p = gradesProblem(s.grades)) return fail(*p);
+    s.grades = sortedGrades(std::move(s.grades));
+    QString problem;
+    const std::optional<QByteArray> bytes = writeConfig(s, &problem);
+    if (!bytes) return fail(problem);
+
+    w.path = QDir(folder).filePath(configFileName(s.code));
+    QSaveFile file(w.path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
+        const QFileInfo target(w.path);
+        const QString why =
+            !dir.isWritable() || (target.exists() && !target.isWritable())
+                ? QStringLiteral(u"нямате право да записвате в %1").arg(native(folder))
+                : QStringLiteral(u"грешка при запис на %1 (%2)")
+                      .arg(native(w.path), file.errorString());
+        return fail(why);
+    }
+    w.ok = true;
+    w.message = QStringLiteral(u"Настройките са записани във файла %1.").arg(native(w.path));
+    // The program looks for CODE.CFG in a folder named TEST.
+    if (QDir(folder).dirName().compare(QStringLiteral("TEST"), Qt::CaseInsensitive) != 0)
+        w.message += QStringLiteral(u" Тестът ги търси в папка с име TEST: копирайте файла там.");
+    return w;
+}
+
+} // namespace izpit::editor

@@ -1,0 +1,448 @@
+#include "settings_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace izpit::editor {
+
+namespace {
+
+QString qs(std::u16string_view text) {
+    return QStringView(text).toString();
+}
+
+QPushButton* button(const QString& name, const QString& text, const QString& tip, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setAccessibleName(QString(text).remove(u'&').remove(QStringLiteral(u"…")));
+    return b;
+}
+
+} // namespace
+
+SettingsDialogs standardSettingsDialogs() {
+    SettingsDialogs d;
+    d.folder = [](QWidget* parent, const QString& title, const QString& start) {
+        return QFileDialog::getExistingDirectory(parent, title, start);
+    };
+    d.openFile = [](QWidget* parent, const QString& title, const QString& start) {
+        return QFileDialog::getOpenFileName(
+            parent, title, start,
+            QStringLiteral(u"Настройки на тест (*.CFG *.cfg);;Всички файлове (*)"));
+    };
+    return d;
+}
+
+SettingsPage::SettingsPage(QWidget* parent)
+    : QWidget(parent), dialogs_(standardSettingsDialogs()), base_(defaultSettings()) {
+    setObjectName(QStringLiteral("settingsPage"));
+    setAccessibleName(QStringLiteral(u"Настройки на теста"));
+
+    auto* presets = new QHBoxLayout;
+    presets->addWidget(new QLabel(QStringLiteral(u"Готови настройки:"), this));
+    QPushButton* training = button(
+        QStringLiteral("preset_training"), QStringLiteral(u"&Обучение"),
+        QStringLiteral(u"Всички помощи, обяснения и подсказки; без ограничение на времето"), this);
+    QPushButton* exam =
+        button(QStringLiteral("preset_exam"), QStringLiteral(u"&Изпит"),
+               QStringLiteral(u"Без помощ, обяснения и подсказки; разбъркани въпроси и отговори; "
+                              u"40 минути за теста; файл с резултатите"),
+               this);
+    QPushButton* open =
+        button(QStringLiteral("open_settings"), QStringLiteral(u"О&твори файл с настройки…"),
+               QStringLiteral(u"Прочита съществуващ файл КОД.CFG, за да го "
+                              u"промените"),
+               this);
+    presets->addWidget(training);
+    presets->addWidget(exam);
+    presets->addStretch();
+    presets->addWidget(open);
+    connect(training, &QPushButton::clicked, this, &SettingsPage::applyTrainingPreset);
+    connect(exam, &QPushButton::clicked, this, &SettingsPage::applyExamPreset);
+    connect(open, &QPushButton::clicked, this, &SettingsPage::chooseFile);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("settingsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes through the controls, not through the area that holds them.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(buildGroups());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(presets);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(buildBottom());
+
+    setSettings(defaultSettings());
+}
+
+QWidget* SettingsPage::buildGroups() {
+    auto* inner = new QWidget;
+    auto* columns = new QHBoxLayout(inner);
+    columns->setContentsMargins(0, 0, 0, 0);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+
+    const std::span<const SettingGroup> groups = settingGroups();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        auto* box = new QGroupBox(qs(groups[g].title), inner);
+        auto* form = new QFormLayout(box);
+        form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+        for (const SettingField& f : groups[g].fields) {
+            QWidget* c = control(f);
+            if (f.kind == SettingKind::OnOff) {
+                form->addRow(c);
+            } else {
+                auto* label = new QLabel(f.labelText() + u':', box);
+                label->setBuddy(c);
+                label->setToolTip(c->toolTip());
+                form->addRow(label, c);
+            }
+        }
+        // The first two groups fill about as much as the other three.
+        (g < 2 ? left : right)->addWidget(box);
+    }
+    left->addWidget(buildGrades());
+    left->addStretch();
+    right->addStretch();
+    return inner;
+}
+
+QWidget* SettingsPage::control(const SettingField& f) {
+    QWidget* c = nullptr;
+    switch (f.kind) {
+    case SettingKind::OnOff: {
+        auto* box = new QCheckBox(f.labelText());
+        connect(box, &QCheckBox::toggled, this, &SettingsPage::edited);
+        c = box;
+        break;
+    }
+    case SettingKind::Number: {
+        auto* spin = new QSpinBox;
+        spin->setRange(f.minimum, f.maximum);
+        spin->setSuffix(qs(f.suffix));
+        spin->setSpecialValueText(qs(f.minimumText));
+        spin->setAccelerated(true);
+        connect(spin, &QSpinBox::valueChanged, this, &SettingsPage::edited);
+        c = spin;
+        break;
+    }
+    case SettingKind::Choice: {
+        auto* combo = new QComboBox;
+        // Typing into an editable list once completed "3" to "30".
+        combo->setEditable(false);
+        for (const SettingChoice& item : f.choices)
+            combo->addItem(qs(item.text), item.value);
+        connect(combo, &QComboBox::currentIndexChanged, this, &SettingsPage::edited);
+        c = combo;
+        break;
+    }
+    }
+    c->setObjectName(f.name());
+    c->setAccessibleName(f.labelText());
+    c->setToolTip(f.description());
+    c->setFocusPolicy(Qt::StrongFocus);
+    controls_[f.index] = c;
+    return c;
+}
+
+QWidget* SettingsPage::buildGrades() {
+    auto* box = new QGroupBox(QStringLiteral(u"Оценки (най-нисък процент за всяка)"));
+    box->setObjectName(QStringLiteral("grades"));
+    auto* layout = new QVBoxLayout(box);
+    auto* builtIn = new QLabel(QStringLiteral(u"0 % — Слаб (2.00), винаги"), box);
+    builtIn->setToolTip(QStringLiteral(u"Най-ниската оценка е вградена в програмата"));
+    layout->addWidget(builtIn);
+
+    for (int k = 0; k < kMaxGrades; ++k) {
+        GradeRow r;
+        r.row = new QWidget(box);
+        auto* line = new QHBoxLayout(r.row);
+        line->setContentsMargins(0, 0, 0, 0);
+        const QString number = QString::number(k + 1);
+        r.limit = new QSpinBox(r.row);
+        r.limit->setObjectName(QStringLiteral("grade_limit_") + number);
+        r.limit->setRange(0, 99);
+        r.limit->setSuffix(QStringLiteral(" %"));
+        r.limit->setAccessibleName(QStringLiteral(u"Граница на оценка %1").arg(k + 1));
+        r.limit->setToolTip(QStringLiteral(u"Най-ниският процент верни отговори за оценката "
+                                           u"(от 0 до 99)"));
+        r.name = new QLineEdit(r.row);
+        r.name->setObjectName(QStringLiteral("grade_name_") + number);
+        r.name->setMaxLength(kMaxGradeName);
+        r.name->setAccessibleName(QStringLiteral(u"Име на оценка %1").arg(k + 1));
+        r.name->setToolTip(
+            QStringLiteral(u"Името на оценката: от 3 до %1 знака").arg(kMaxGradeName));
+        QPushButton* remove =
+            button(QStringLiteral("grade_remove_") + number, QStringLiteral(u"Премахни"),
+                   QStringLiteral(u"Премахва оценката"), r.row);
+        remove->setAccessibleName(QStringLiteral(u"Премахни оценка %1").arg(k + 1));
+        line->addWidget(r.limit);
+        line->addWidget(r.name, 1);
+        line->addWidget(remove);
+        layout->addWidget(r.row);
+        connect(r.limit, &QSpinBox::valueChanged, this, &SettingsPage::edited);
+        connect(r.name, &QLineEdit::textEdited, this, &SettingsPage::edited);
+        connect(remove, &QPushButton::clicked, this, [this, k] { removeGrade(k); });
+        gradeRows_.push_back(r);
+    }
+
+    auto* buttons = new QHBoxLayout;
+    addGradeButton_ = button(
+        QStringLiteral("add_grade"), QStringLiteral(u"Добави оценка"),
+        QStringLiteral(u"Добавя ред за още една оценка (най-много %1)").arg(kMaxGrades), box);
+    QPushButton* standard =
+        button(QStringLiteral("standard_grades"), QStringLiteral(u"Обичайната скала"),
+               QStringLiteral(u"Среден от 50 %, Добър от 63 %, Много добър от 75 %, "
+                              u"Отличен от 88 %"),
+               box);
+    buttons->addWidget(addGradeButton_);
+    buttons->addWidget(standard);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(addGradeButton_, &QPushButton::clicked, this, &SettingsPage::addGrade);
+    connect(standard, &QPushButton::clicked, this, [this] {
+        showGrades(standardGrades());
+        edited();
+    });
+    return box;
+}
+
+QWidget* SettingsPage::buildBottom() {
+    auto* bottom = new QWidget(this);
+    auto* layout = new QVBoxLayout(bottom);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral(u"&Папка:"), bottom);
+    folderEdit_ = new QLineEdit(bottom);
+    folderEdit_->setObjectName(QStringLiteral("folder"));
+    folderEdit_->setAccessibleName(QStringLiteral(u"Папка за файла с настройки"));
+    folderEdit_->setToolTip(QStringLiteral(u"Папката, в която се записва файлът с настройки; "
+                                           u"тестът го търси в папка TEST"));
+    folderEdit_->setPlaceholderText(QStringLiteral(u"папката TEST на теста"));
+    label->setBuddy(folderEdit_);
+    QPushButton* choose =
+        button(QStringLiteral("choose_folder"), QStringLiteral(u"Из&бери папка…"),
+               QStringLiteral(u"Избира папката, в която да се запише файлът"), bottom);
+    fileName_ = new QLabel(bottom);
+    fileName_->setObjectName(QStringLiteral("file_name"));
+    QPushButton* write =
+        button(QStringLiteral("write_settings"), QStringLiteral(u"&Запиши настройките"),
+               QStringLiteral(u"Записва файла КОД.CFG в избраната папка"), bottom);
+    write->setDefault(true);
+    row->addWidget(label);
+    row->addWidget(folderEdit_, 1);
+    row->addWidget(choose);
+    row->addWidget(fileName_);
+    row->addWidget(write);
+    layout->addLayout(row);
+
+    status_ = new QLabel(bottom);
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setWordWrap(true);
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(status_);
+
+    connect(choose, &QPushButton::clicked, this, &SettingsPage::chooseFolder);
+    connect(write, &QPushButton::clicked, this, &SettingsPage::writeChosen);
+    return bottom;
+}
+
+void SettingsPage::setTestCode(const QString& code) {
+    code_ = code;
+    updateFileName();
+}
+
+ConfigSettings SettingsPage::settings() const {
+    ConfigSettings s = base_;
+    s.code = code_;
+    for (const auto& [index, c] : controls_) {
+        int v = 0;
+        if (auto* box = qobject_cast<QCheckBox*>(c))
+            v = box->isChecked() ? 1 : 0;
+        else if (auto* spin = qobject_cast<QSpinBox*>(c))
+            v = spin->value();
+        else if (auto* combo = qobject_cast<QComboBox*>(c))
+            v = combo->currentData().toInt();
+        s.values[std::size_t(index)] = static_cast<std::int16_t>(v);
+    }
+    s.grades = grades();
+    return s;
+}
+
+void SettingsPage::setSettings(const ConfigSettings& settings) {
+    loading_ = true;
+    base_ = normalized(settings);
+    if (!settings.code.isEmpty()) code_ = settings.code;
+    for (const auto& [index, c] : controls_) {
+        const int v = base_.values[std::size_t(index)];
+        if (auto* box = qobject_cast<QCheckBox*>(c))
+            box->setChecked(v != 0);
+        else if (auto* spin = qobject_cast<QSpinBox*>(c))
+            spin->setValue(v);
+        else if (auto* combo = qobject_cast<QComboBox*>(c))
+            combo->setCurrentIndex(combo->findData(v));
+    }
+    showGrades(settings.grades);
+    updateFileName();
+    loading_ = false;
+}
+
+QString SettingsPage::folder() const {
+    return folderEdit_->text();
+}
+
+void SettingsPage::setFolder(const QString& folder) {
+    folderEdit_->setText(QDir::toNativeSeparators(folder));
+}
+
+bool SettingsPage::writeTo(const QString& folder, QString* message) {
+    const WrittenSettings w = writeSettingsFile(settings(), QDir::fromNativeSeparators(folder));
+    if (w.ok) {
+        // The file holds the grades in order; the page shows them so.
+        loading_ = true;
+        showGrades(sortedGrades(grades()));
+        loading_ = false;
+    }
+    showMessage(w.message, w.ok);
+    if (message) *message = w.message;
+    if (w.ok) emit written(w.path);
+    return w.ok;
+}
+
+bool SettingsPage::openFile(const QString& path, QString* message) {
+    const LoadedSettings loaded = readSettingsFile(path);
+    if (message) *message = loaded.message;
+    showMessage(loaded.message, loaded.settings.has_value());
+    if (!loaded.settings) return false;
+    ConfigSettings s = *loaded.settings;
+    const QString fileCode = s.code;
+    s.version = ConfigSettings().version;
+    if (!code_.isEmpty()) s.code = code_;
+    setSettings(s);
+    if (code_.toUpper() != fileCode.toUpper())
+        showMessage(loaded.message + u'\n' +
+                        QStringLiteral(u"Файлът е за теста „%1“; настройките ще се запишат за "
+                                       u"теста „%2“.")
+                            .arg(fileCode, code_),
+                    true);
+    if (message) *message = status_->text();
+    emit changed();
+    return true;
+}
+
+void SettingsPage::applyTrainingPreset() {
+    applyPreset(trainingPreset());
+}
+
+void SettingsPage::applyExamPreset() {
+    applyPreset(examPreset());
+}
+
+void SettingsPage::applyPreset(const ConfigSettings& preset) {
+    // A preset sets the behaviour; the scale the teacher wrote stays.
+    ConfigSettings s = preset;
+    s.code = code_;
+    s.grades = grades();
+    s.version = base_.version;
+    setSettings(s);
+    emit changed();
+}
+
+void SettingsPage::showGrades(const std::vector<GradeEntry>& grades) {
+    const bool was = loading_;
+    loading_ = true;
+    gradeCount_ = int(std::min(grades.size(), gradeRows_.size()));
+    for (int k = 0; k < int(gradeRows_.size()); ++k) {
+        const GradeRow& r = gradeRows_[std::size_t(k)];
+        const bool used = k < gradeCount_;
+        r.limit->setValue(used ? grades[std::size_t(k)].limit : 0);
+        r.name->setText(used ? grades[std::size_t(k)].name : QString());
+        r.row->setVisible(used);
+    }
+    addGradeButton_->setEnabled(gradeCount_ < kMaxGrades);
+    loading_ = was;
+}
+
+std::vector<GradeEntry> SettingsPage::grades() const {
+    std::vector<GradeEntry> g;
+    for (int k = 0; k < gradeCount_; ++k)
+        g.push_back({gradeRows_[std::size_t(k)].limit->value(),
+                     gradeRows_[std::size_t(k)].name->text().trimmed()});
+    return g;
+}
+
+void SettingsPage::addGrade() {
+    std::vector<GradeEntry> g = grades();
+    if (int(g.size()) >= kMaxGrades) return;
+    const int above = g.empty() ? 50 : std::min(99, g.back().limit + 10);
+    g.push_back({above, QString()});
+    showGrades(g);
+    gradeRows_[g.size() - 1].name->setFocus();
+    edited();
+}
+
+void SettingsPage::removeGrade(int row) {
+    std::vector<GradeEntry> g = grades();
+    if (row < 0 || row >= int(g.size())) return;
+    g.erase(g.begin() + row);
+    showGrades(g);
+    // The focus was on the button just hidden.
+    if (row < gradeCount_)
+        gradeRows_[std::size_t(row)].name->setFocus();
+    else
+        addGradeButton_->setFocus();
+    edited();
+}
+
+void SettingsPage::chooseFolder() {
+    const QString chosen =
+        dialogs_.folder(this, QStringLiteral(u"Папка за файла с настройки"), folder());
+    if (!chosen.isEmpty()) setFolder(chosen);
+}
+
+void SettingsPage::chooseFile() {
+    const QString chosen =
+        dialogs_.openFile(this, QStringLiteral(u"Отваряне на файл с настройки"), folder());
+    if (chosen.isEmpty()) return;
+    if (openFile(chosen, nullptr)) setFolder(QFileInfo(chosen).absolutePath());
+}
+
+void SettingsPage::writeChosen() {
+    if (folder().isEmpty()) chooseFolder();
+    if (folder().isEmpty()) return;
+    writeTo(folder(), nullptr);
+}
+
+void SettingsPage::showMessage(const QString& text, bool ok) {
+    status_->setText(text);
+    status_->setStyleSheet(ok ? QString() : QStringLiteral("color: #b00000;"));
+}
+
+void SettingsPage::updateFileName() {
+    fileName_->setText(code_.isEmpty() ? QStringLiteral(u"(няма код на теста)")
+                                       : QStringLiteral(u"→ %1").arg(configFileName(code_)));
+}
+
+void SettingsPage::edited() {
+    if (!loading_) emit changed();
+}
+
+} // namespace izpit::editor

@@ -2,9 +2,13 @@
 #include "support/process_run.h"
 
 #include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace izpit::testing;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -17,11 +21,33 @@ QString small() {
 }
 
 const QString kUsage = QString::fromUtf8(
-    "Използване: izpit-content check ПАПКА\n"
+    "Използване:\n"
+    "  izpit-content check ПАПКА\n"
+    "  izpit-content import ФАЙЛ ПАПКА [--format moodle|gift|aiken|csv] [--code КОД] [--force]\n"
+    "  izpit-content export ПАПКА ФАЙЛ\n"
+    "  izpit-content paper ПАПКА ФАЙЛ.pdf [--variants N]\n"
     "\n"
-    "Проверява източника на тест в ПАПКА (test.toml и картинките към него) и съобщава\n"
-    "всяка грешка с файл, ред и колона. Завършва с код 0, когато тестът е изправен,\n"
-    "и с код 1, когато има грешки. Форматът е описан в content/FORMAT.md.\n");
+    "check  проверява източника на тест в ПАПКА (test.toml и картинките към него) и\n"
+    "       съобщава всяка грешка с файл, ред и колона. Код 0: тестът е изправен, 1: има\n"
+    "       грешки. Форматът е описан в content/FORMAT.md.\n"
+    "import внася въпросите от банка (Moodle XML, GIFT, Aiken или таблица, записана като\n"
+    "       CSV) като тест в ПАПКА и изброява пропуснатите и променените въпроси. Форматът\n"
+    "       се разпознава по съдържанието, кодът на теста се прави от името на файла.\n"
+    "       Съществуващ test.toml се заменя само с --force. Код 0: има внесени въпроси,\n"
+    "       1: няма.\n"
+    "export записва теста от ПАПКА като Moodle XML (ФАЙЛ.xml) или GIFT (ФАЙЛ.gift, .txt).\n"
+    "paper  записва теста за отпечатване (PDF, A4) с ключа на отделна страница; с\n"
+    "       --variants N: N варианта с разбъркани въпроси и отговори, всеки със свой ключ.\n"
+    "Грешно извикване завършва с код 2.\n");
+
+QString bank(const char* name) {
+    return QStringLiteral(IZPIT_FIXTURES "/import/") + QString::fromUtf8(name);
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -47,6 +73,14 @@ TEST(ContentTool, HelpGoesToTheOutputAndAWrongCallToErrorsWithCode2) {
         {{QStringLiteral("-h"), QStringLiteral("-h")}, 2},
         {{QStringLiteral("--help=yes")}, 2},
         {{QStringLiteral("help")}, 2},
+        {{QStringLiteral("import"), bank("aiken.txt")}, 2},
+        {{QStringLiteral("import"), bank("aiken.txt"), small(), small()}, 2},
+        {{QStringLiteral("check"), small(), QStringLiteral("--force")}, 2},
+        {{QStringLiteral("export"), small()}, 2},
+        {{QStringLiteral("paper"), small(), QStringLiteral("a.pdf"), QStringLiteral("--code=X")},
+         2},
+        {{QStringLiteral("import"), bank("aiken.txt"), small(), QStringLiteral("--variants=2")}, 2},
+        {{QStringLiteral("import"), bank("aiken.txt"), small(), QStringLiteral("--format")}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -88,4 +122,191 @@ TEST(ContentTool, ChecksTheFolderNamedAfterCheck) {
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
     }
+}
+
+TEST(ContentTool, AWrongValueSaysWhichBeforeTheUsage) {
+    const struct {
+        QStringList args;
+        QString first;
+    } cases[] = {
+        {{u"import"_s, bank("aiken.txt"), u"x"_s, u"--format=word"_s},
+         u"непознат формат „word“: moodle, gift, aiken или csv"_s},
+        {{u"import"_s, bank("aiken.txt"), u"x"_s, u"--code"_s, u"две думи"_s},
+         u"кодът „две думи“ трябва да е от 1 до 20 букви, цифри, \"_\" или \"-\""_s},
+        {{u"paper"_s, small(), u"x.pdf"_s, u"--variants=0"_s},
+         u"броят варианти трябва да е от 1 до 9, а е „0“"_s},
+        {{u"export"_s, small(), u"x.doc"_s},
+         u"x.doc: файлът трябва да завършва на .xml (Moodle XML), .gift или .txt (GIFT)"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const ProcessOutput r = content(c.args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, c.first + u'\n' + kUsage);
+        EXPECT_EQ(r.out, QString());
+    }
+}
+
+TEST(ContentTool, ImportsEachBankIntoATestThatCheckAccepts) {
+    const struct {
+        const char* file;
+        QStringList extra;
+        QString firstLine, lastLine;
+    } cases[] = {
+        {"bank.xml",
+         {},
+         u"bank.xml: Moodle XML, кодировка UTF-8, редове LF"_s,
+         u"изправен тест \"Множества\", код BANK, 6 въпроса по 4 отговора, 3 картинки"_s},
+        {"bank.gift",
+         {u"--code=LOGIKA"_s},
+         u"bank.gift: GIFT, кодировка UTF-8, редове LF"_s,
+         u"изправен тест \"Логика\", код LOGIKA, 5 въпроса по 4 отговора, 0 картинки"_s},
+        {"aiken.txt",
+         {u"--format"_s, u"aiken"_s},
+         u"aiken.txt: Aiken, кодировка UTF-8, редове LF"_s,
+         u"изправен тест \"aiken\", код AIKEN, 6 въпроса по 6 отговора, 0 картинки"_s},
+        {"aiken-1251-cr.txt",
+         {},
+         u"aiken-1251-cr.txt: Aiken, кодировка Windows-1251, редове CR"_s,
+         u"изправен тест \"aiken-1251-cr\", код AIKEN-1251-CR, 5 въпроса по 4 отговора, 0 "
+         u"картинки"_s},
+        {"bank-semicolon.csv",
+         {},
+         u"bank-semicolon.csv: CSV, кодировка UTF-8 с BOM, редове CR LF"_s,
+         u"изправен тест \"bank-semicolon\", код BANK-SEMICOLON, 5 въпроса по 4 отговора, 0 "
+         u"картинки"_s},
+        {"bank-comma-utf16.csv",
+         {u"--format=csv"_s},
+         u"bank-comma-utf16.csv: CSV, кодировка UTF-16 LE с BOM, редове LF"_s,
+         u"изправен тест \"bank-comma-utf16\", код BANK-COMMA-UTF16, 5 въпроса по 3 отговора, 0 "
+         u"картинки"_s},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString input = bank(c.file);
+        const QByteArray before = bytesOf(input);
+        const QString folder = dir.path() + u'/' + QString::fromUtf8(c.file);
+        const ProcessOutput r = content(QStringList{u"import"_s, input, folder} + c.extra);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.err, QString());
+        const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_EQ(lines.first(), IZPIT_FIXTURES "/import/"_L1 + c.firstLine);
+        EXPECT_TRUE(lines[lines.size() - 2].startsWith(u"Внесени: "_s));
+        EXPECT_EQ(lines.last(), folder + u": "_s + c.lastLine);
+        EXPECT_EQ(bytesOf(input), before); // the input stays as it was
+        const ProcessOutput check = content({u"check"_s, folder});
+        EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
+        EXPECT_EQ(check.out, folder + u": "_s + c.lastLine + u'\n');
+    }
+}
+
+TEST(ContentTool, ImportReplacesATestOnlyWithForceAndFailsWhenNothingFits) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u"/t"_s;
+    const QString none = dir.path() + u"/none.gift"_s;
+    {
+        QFile f(none);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("::a::Земята е плоска.{F}\n");
+    }
+    const ProcessOutput first = content({u"import"_s, bank("bank.gift"), folder});
+    EXPECT_EQ(first.exitCode, 0);
+    const QByteArray written = bytesOf(folder + u"/test.toml"_s);
+    ASSERT_FALSE(written.isEmpty());
+
+    const ProcessOutput again = content({u"import"_s, bank("aiken.txt"), folder});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.endsWith(folder + u"/test.toml вече съществува и не е заменен; добавете "
+                                            u"--force, за да бъде заменен.\n"_s))
+        << again.err.toStdString();
+    EXPECT_EQ(bytesOf(folder + u"/test.toml"_s), written);
+
+    const ProcessOutput nothing = content({u"import"_s, none, folder, u"--force"_s});
+    EXPECT_EQ(nothing.exitCode, 1);
+    EXPECT_TRUE(nothing.err.contains(u"„a“: пропуснат — въпросът е от вид „вярно/невярно“"_s))
+        << nothing.err.toStdString();
+    EXPECT_TRUE(nothing.err.endsWith(u"Няма въпрос, който да може да бъде внесен; "_s + folder +
+                                     u" не е променена.\n"_s));
+    EXPECT_EQ(bytesOf(folder + u"/test.toml"_s), written);
+
+    const ProcessOutput missing = content({u"import"_s, dir.path() + u"/no.xml"_s, folder});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, dir.path() + u"/no.xml: файлът не може да бъде отворен\n"_s);
+
+    const ProcessOutput forced = content({u"import"_s, bank("aiken.txt"), folder, u"--force"_s});
+    EXPECT_EQ(forced.exitCode, 0);
+    EXPECT_NE(bytesOf(folder + u"/test.toml"_s), written);
+}
+
+TEST(ContentTool, ExportsForMoodleAndImportsItBack) {
+    QTemporaryDir dir;
+    for (const QString& name : {u"proba.xml"_s, u"proba.gift"_s, u"proba.txt"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = dir.path() + u'/' + name;
+        const ProcessOutput out = content({u"export"_s, small(), file});
+        EXPECT_EQ(out.exitCode, 0) << out.err.toStdString();
+        EXPECT_TRUE(out.out.endsWith(file + u": 6 въпроса от „Малък тест“ във формат "_s +
+                                     (name.endsWith(u".xml"_s) ? u"Moodle XML\n"_s : u"GIFT\n"_s)))
+            << out.out.toStdString();
+        const QString folder = dir.path() + u"/back-"_s + name;
+        const ProcessOutput in = content({u"import"_s, file, folder, u"--code=proba"_s});
+        EXPECT_EQ(in.exitCode, 0) << in.err.toStdString();
+        EXPECT_TRUE(
+            in.out.contains(u"Внесени: 6 въпроса по 4 отговора; пропуснати: 0; променени: 0"_s))
+            << in.out.toStdString();
+        EXPECT_TRUE(
+            in.out.endsWith(folder +
+                            u": изправен тест \"Малък тест\", код PROBA, 6 "_s
+                            u"въпроса по 4 отговора, "_s +
+                            (name.endsWith(u".xml"_s) ? u"1 картинка\n"_s : u"0 картинки\n"_s)))
+            << in.out.toStdString();
+    }
+    const ProcessOutput faulty =
+        content({u"export"_s, small() + u"/none"_s, dir.path() + u"/x.xml"_s});
+    EXPECT_EQ(faulty.exitCode, 1);
+    EXPECT_FALSE(QFile::exists(dir.path() + u"/x.xml"_s));
+}
+
+TEST(ContentTool, PaperReadsBackWithItsKey) {
+#ifdef _WIN32
+    GTEST_SKIP() << "pdftotext is a Linux tool";
+#endif
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+    if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir dir;
+    auto text = [&](const QString& pdf) {
+        return runProcess(pdftotext, {u"-layout"_s, pdf, u"-"_s}).out;
+    };
+    const QString pdf = dir.path() + u"/proba.pdf"_s;
+    const ProcessOutput r = content({u"paper"_s, small(), pdf});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, pdf + u": „Малък тест“ за отпечатване, 6 въпроса, ключът е на отделна "_s
+                           u"страница\n"_s);
+    const QString t = text(pdf);
+    const QStringList pages = t.split(u'\f');
+    ASSERT_GE(pages.size(), 2) << t.toStdString();
+    EXPECT_TRUE(pages[0].contains(u"Проба - Малък тест"_s)) << t.toStdString();
+    EXPECT_TRUE(pages[0].contains(u"Име:"_s));
+    EXPECT_TRUE(pages[0].contains(u"Клас:"_s));
+    EXPECT_TRUE(pages[0].contains(u"1. Колко елемента има {1, 2, 3}?"_s)) << t.toStdString();
+    for (const QString& option : {u"А) 1"_s, u"Б) 2"_s, u"В) 3"_s, u"Г) 4"_s})
+        EXPECT_TRUE(pages[0].contains(option)) << option.toStdString();
+    // The key is a page of its own, and question 2 of the fixture has two right answers.
+    qsizetype keyPage = -1;
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        if (pages[i].contains(u"Ключ с верните отговори"_s)) keyPage = i;
+    ASSERT_GT(keyPage, 0);
+    EXPECT_FALSE(pages[keyPage].contains(u"Колко елемента"_s));
+    const QString key = pages[keyPage].simplified();
+    EXPECT_TRUE(key.contains(u"Въпрос Верни отговори Тежест 1 В 1 2 А, В 2 3 А 1"_s))
+        << key.toStdString();
+
+    const QString two = dir.path() + u"/dve.pdf"_s;
+    EXPECT_EQ(content({u"paper"_s, small(), two, u"--variants=2"_s}).exitCode, 0);
+    const QString t2 = text(two);
+    EXPECT_TRUE(t2.contains(u"Вариант 1"_s));
+    EXPECT_TRUE(t2.contains(u"Вариант 2"_s));
+    EXPECT_EQ(t2.count(u"Ключ с верните отговори"_s), 2);
 }

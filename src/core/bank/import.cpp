@@ -1,0 +1,466 @@
+#include "bank/import.h"
+
+#include "bank/formats.h"
+#include "bank/text.h"
+#include "content/limits.h"
+#include "lang/basic.h"
+#include "lang/cp1251.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace izpit {
+
+using namespace Qt::Literals::StringLiterals;
+
+QString bankPlace(int line, const QString& name) {
+    QString place = u"ред %1"_s.arg(line);
+    if (!name.isEmpty()) place += u", „"_s + name + u"“"_s;
+    return place;
+}
+
+QString answerHelpPrefix() {
+    return u"Помощ към отговорите: "_s;
+}
+QString infoPrefix() {
+    return u"Допълнителна информация: "_s;
+}
+QString helpPrefix() {
+    return u"Помощ: "_s;
+}
+QString weightPrefix() {
+    return u"Тежест: "_s;
+}
+
+QString tagsPrefix() {
+    return u"Изпит: "_s;
+}
+
+namespace {
+const QString kAlwaysTag = u"izpit-argument-always-"_s;
+const QString kNoSlotTag = u"izpit-no-argument-slot"_s;
+} // namespace
+
+QStringList izpitTags(const SourceQuestion& q) {
+    QStringList tags;
+    if (q.mask.size() > kMaxOptions && q.mask[kMaxOptions] != u'0')
+        tags.append(kAlwaysTag + q.mask[kMaxOptions]);
+    if (!q.justification) tags.append(kNoSlotTag);
+    return tags;
+}
+
+void applyIzpitTags(const QStringList& tags, SourceQuestion& q) {
+    for (const QString& tag : tags) {
+        if (tag == kNoSlotTag) q.justification.reset();
+        if (tag.startsWith(kAlwaysTag) && tag.size() == kAlwaysTag.size() + 1) {
+            q.setAlwaysArgument(true);
+            q.mask[kMaxOptions] = tag.back();
+        }
+    }
+}
+
+std::optional<BankFormat> bankFormatNamed(const QString& word) {
+    const QString w = word.toLower();
+    if (w == u"moodle" || w == u"xml") return BankFormat::Moodle;
+    if (w == u"gift") return BankFormat::Gift;
+    if (w == u"aiken") return BankFormat::Aiken;
+    if (w == u"csv") return BankFormat::Csv;
+    return std::nullopt;
+}
+
+QString bankFormatTitle(BankFormat format) {
+    switch (format) {
+    case BankFormat::Moodle:
+        return u"Moodle XML"_s;
+    case BankFormat::Gift:
+        return u"GIFT"_s;
+    case BankFormat::Aiken:
+        return u"Aiken"_s;
+    case BankFormat::Csv:
+        return u"CSV"_s;
+    }
+    return {};
+}
+
+std::optional<BankFormat> recogniseBankFormat(const QString& text) {
+    const QString start = text.left(4096).trimmed();
+    if (start.startsWith(u"<?xml"_s) || start.startsWith(u"<quiz"_s)) return BankFormat::Moodle;
+    const QStringList lines = bankLines(text.left(1 << 20));
+    QString first;
+    for (const QString& l : lines)
+        if (!l.trimmed().isEmpty()) {
+            first = l.trimmed().toLower();
+            break;
+        }
+    static const QRegularExpression header(
+        u"^\"?(въпрос|question)\"?\\s*[;,\\t].*[;,\\t]\\s*\"?(верен|верни|answer|correct)"_s);
+    if (header.match(first).hasMatch()) return BankFormat::Csv;
+    static const QRegularExpression answer(u"^\\s*(ANSWER|ОТГОВОР)\\s*:"_s,
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression option(u"^\\s*[AА]\\s*[).]"_s);
+    bool answers = false, options = false;
+    for (const QString& l : lines) {
+        answers = answers || answer.match(l).hasMatch();
+        options = options || option.match(l).hasMatch();
+    }
+    if (answers && options) return BankFormat::Aiken;
+    static const QRegularExpression gift(u"(^|[^\\\\])\\{[^}]*(^|[^\\\\])[=~][^}]*\\}"_s);
+    if (gift.match(text).hasMatch() || start.startsWith(u"::"_s) || text.contains(u"$CATEGORY:"_s))
+        return BankFormat::Gift;
+    return std::nullopt;
+}
+
+int ImportResult::skipped() const {
+    int n = 0;
+    for (const ImportNote& note : notes)
+        n += note.kind == ImportNote::Kind::Skipped;
+    return n;
+}
+
+int ImportResult::changed() const {
+    QStringList places;
+    for (const ImportNote& note : notes)
+        if (note.kind == ImportNote::Kind::Changed && !places.contains(note.place))
+            places.append(note.place);
+    return static_cast<int>(places.size());
+}
+
+QStringList ImportResult::report(const QString& file) const {
+    QStringList lines;
+    if (!fault.isEmpty()) {
+        lines.append(file + u": "_s + fault);
+        return lines;
+    }
+    lines.append(u"%1: %2, кодировка %3"_s.arg(file, format ? bankFormatTitle(*format) : QString(),
+                                               encoding));
+    for (const ImportNote& n : notes) {
+        const QString kind = n.kind == ImportNote::Kind::Skipped   ? u"пропуснат"_s
+                             : n.kind == ImportNote::Kind::Changed ? u"променен"_s
+                                                                   : u"бележка"_s;
+        lines.append(u"  %1: %2 — %3"_s.arg(n.place, kind, n.reason));
+    }
+    lines.append(u"Внесени: %1%2; пропуснати: %3; променени: %4"_s
+                     .arg(counted(imported, u"въпрос"_s, u"въпроса"_s))
+                     .arg(imported > 0
+                              ? u" по "_s + counted(source.options(), u"отговор"_s, u"отговора"_s)
+                              : QString())
+                     .arg(skipped())
+                     .arg(changed()));
+    return lines;
+}
+
+namespace {
+
+QString lineEnds(const QString& text) {
+    const qsizetype crlf = text.count(u"\r\n"_s);
+    const qsizetype cr = text.count(u'\r') - crlf, lf = text.count(u'\n') - crlf;
+    QStringList kinds;
+    if (crlf) kinds << u"CR LF"_s;
+    if (lf) kinds << u"LF"_s;
+    if (cr) kinds << u"CR"_s;
+    return kinds.isEmpty() ? QString() : u", редове "_s + kinds.join(u" и "_s);
+}
+
+// A picture as the test takes it: JPEG or PNG as it is, another format the program can read
+// made into PNG; empty when it cannot be read.
+QByteArray testPicture(const QByteArray& bytes, QString* suffix) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format();
+    if (format == "jpeg" || format == "png") {
+        *suffix = format == "png" ? u"png"_s : u"jpg"_s;
+        return bytes;
+    }
+    const QImage image = reader.read();
+    if (image.isNull()) return {};
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    image.save(&out, "PNG");
+    *suffix = u"png"_s;
+    return out.data();
+}
+
+QString quotedList(const QStringList& texts) {
+    QStringList q;
+    for (const QString& t : texts)
+        q.append(u"„"_s + t + u"“"_s);
+    return q.join(u", "_s);
+}
+
+// In the order of the file, a question's notes in the order they were made.
+void sortByPlace(QList<ImportNote>& notes) {
+    static const QRegularExpression number(u"^ред (\\d+)"_s);
+    std::stable_sort(notes.begin(), notes.end(), [](const ImportNote& a, const ImportNote& b) {
+        return number.match(a.place).captured(1).toInt() <
+               number.match(b.place).captured(1).toInt();
+    });
+}
+
+// Moodle writes a "/" inside a category's name as "//".
+QString themeFrom(const QString& category) {
+    QStringList parts =
+        QString(category).replace(u"//"_s, QString(QChar(0xE000))).split(u'/', Qt::SkipEmptyParts);
+    for (QString& segment : parts)
+        segment.replace(QChar(0xE000), u'/');
+    while (!parts.isEmpty()) {
+        const QString last = parts.last().trimmed();
+        if (last.isEmpty() || last.startsWith(u'$') || last == u"top" ||
+            last.startsWith(u"Default for"_s) || last.startsWith(u"По подразбиране"_s))
+            parts.removeLast();
+        else
+            return last;
+    }
+    return {};
+}
+
+} // namespace
+
+ImportResult importBank(const QByteArray& bytes, const ImportSettings& settings) {
+    ImportResult out;
+    const BankText text = decodeBankText(bytes);
+    if (!text.fault.isEmpty()) {
+        out.fault = text.fault;
+        return out;
+    }
+    out.encoding = text.encoding + lineEnds(text.text);
+    out.format = settings.format ? settings.format : recogniseBankFormat(text.text);
+    if (!out.format) {
+        out.fault = u"форматът не е разпознат (Moodle XML, GIFT, Aiken или CSV); посочете го с "
+                    u"--format"_s;
+        return out;
+    }
+    BankRead read;
+    switch (*out.format) {
+    case BankFormat::Moodle:
+        read = readMoodle(text.text);
+        break;
+    case BankFormat::Gift:
+        read = readGift(text.text);
+        break;
+    case BankFormat::Aiken:
+        read = readAiken(text.text);
+        break;
+    case BankFormat::Csv:
+        read = readCsv(text.text);
+        break;
+    }
+    out.notes = read.notes;
+    auto note = [&](ImportNote::Kind kind, const QString& place, const QString& reason) {
+        out.notes.append({kind, place, reason});
+    };
+    auto changed = [&](const QString& place, const QString& reason) {
+        note(ImportNote::Kind::Changed, place, reason);
+    };
+    auto skipped = [&](const QString& place, const QString& reason) {
+        note(ImportNote::Kind::Skipped, place, reason);
+    };
+
+    QList<BankItem> kept;
+    for (BankItem item : read.items) {
+        const QString& place = item.place;
+        const auto rightCount = [&] {
+            int n = 0;
+            for (const BankAnswer& a : item.answers)
+                n += a.right;
+            return n;
+        };
+        if (item.text.isEmpty() && item.picture.bytes.isEmpty()) {
+            skipped(place, u"въпросът няма текст"_s);
+            continue;
+        }
+        if (item.answers.size() < kMinOptions) {
+            skipped(place, u"въпросът има %1, а нужни са поне %2"_s
+                               .arg(counted(item.answers.size(), u"отговор"_s, u"отговора"_s))
+                               .arg(kMinOptions));
+            continue;
+        }
+        if (rightCount() == 0) {
+            skipped(place, u"няма верен отговор"_s);
+            continue;
+        }
+        if (item.answers.size() > kMaxOptions) {
+            const qsizetype had = item.answers.size();
+            QStringList removed;
+            for (qsizetype i = item.answers.size() - 1; i >= 0 && item.answers.size() > kMaxOptions;
+                 --i) {
+                if (item.answers[i].right) continue;
+                removed.prepend(item.answers[i].text);
+                item.answers.removeAt(i);
+            }
+            if (item.answers.size() > kMaxOptions) {
+                skipped(place, u"въпросът има %1 верни отговора, а в теста има място за %2"_s
+                                   .arg(rightCount())
+                                   .arg(kMaxOptions));
+                continue;
+            }
+            changed(place, u"въпросът има %1 отговора, а тестът позволява най-много %2: "
+                           u"премахнати са грешните %3"_s.arg(had)
+                               .arg(kMaxOptions)
+                               .arg(quotedList(removed)));
+        }
+        if (rightCount() == item.answers.size()) {
+            skipped(place, u"всички отговори са верни"_s);
+            continue;
+        }
+        bool feedback = false;
+        for (qsizetype i = 0; i < item.answers.size(); ++i) {
+            const QString& f = item.answers[i].feedback;
+            if (f.isEmpty()) continue;
+            const QStringList fl = f.split(u'\n');
+            item.explanation.append(
+                u"Отговор %1: %2"_s.arg(optionLetter(static_cast<int>(i) + 1), fl.first()));
+            item.explanation += fl.mid(1);
+            feedback = true;
+        }
+        if (feedback)
+            changed(place, u"обратната връзка към отделните отговори е добавена в обяснението"_s);
+        for (const QString& c : item.changes)
+            changed(place, c);
+        kept.append(item);
+    }
+    while (kept.size() > kQuestionSlots) {
+        skipped(
+            kept.last().place,
+            u"тестът може да има най-много %1 въпроса; вземат се първите %1"_s.arg(kQuestionSlots));
+        kept.removeLast();
+    }
+    out.imported = static_cast<int>(kept.size());
+    if (kept.isEmpty()) {
+        sortByPlace(out.notes);
+        return out;
+    }
+
+    int options = kMinOptions;
+    for (const BankItem& item : kept)
+        options = std::max(options, static_cast<int>(item.answers.size()));
+
+    TestSource& s = out.source;
+    s = newTestSource();
+    s.questions.clear();
+    s.pictures.clear();
+    s.code = settings.code.isEmpty() ? codeFromName(settings.name) : settings.code;
+    s.theme = themeFrom(read.category);
+    if (s.theme.isEmpty()) s.theme = settings.name;
+    s.credit =
+        u"Въпросите са внесени от %1 (%2)"_s.arg(settings.name, bankFormatTitle(*out.format));
+    QList<ImportNote> late;
+    for (qsizetype k = 0; k < kept.size(); ++k) {
+        const BankItem& item = kept[k];
+        SourceQuestion q;
+        q.help = item.help;
+        q.text = item.text;
+        q.answerHelp = item.answerHelp;
+        q.info = item.info;
+        q.justification = u"?"_s;
+        q.explanation = item.explanation;
+        q.weight = item.weight;
+        applyIzpitTags(item.tags, q);
+        for (qsizetype i = 0; i < item.answers.size(); ++i) {
+            q.options.append(item.answers[i].text);
+            q.setRight(static_cast<int>(i) + 1, item.answers[i].right);
+        }
+        if (q.options.size() < options) {
+            QStringList added;
+            for (int p = static_cast<int>(q.options.size()) + 1; p <= options; ++p)
+                added.append(optionLetter(p));
+            late.append({ImportNote::Kind::Changed, item.place,
+                         u"въпросът има %1, а тестът %2: добавени са празни отговори %3"_s
+                             .arg(counted(q.options.size(), u"отговор"_s, u"отговора"_s))
+                             .arg(options)
+                             .arg(added.join(u", "_s))});
+            while (q.options.size() < options)
+                q.options.append(QString());
+        }
+        auto picture = [&](const BankPicture& p, const char* stem, QString& name) {
+            if (p.bytes.isEmpty()) return;
+            QString suffix;
+            const QByteArray bytes = testPicture(p.bytes, &suffix);
+            if (bytes.isEmpty()) {
+                late.append({ImportNote::Kind::Changed, item.place,
+                             u"картинката %1 не може да бъде прочетена и е пропусната"_s.arg(
+                                 p.name.isEmpty() ? QString() : u"„"_s + p.name + u"“"_s)});
+                return;
+            }
+            name = u"%1%2.%3"_s.arg(QString::fromLatin1(stem))
+                       .arg(k + 1, 2, 10, QLatin1Char('0'))
+                       .arg(suffix);
+            s.pictures.insert(name, bytes);
+        };
+        picture(item.picture, "q", q.picture);
+        picture(item.explanationPicture, "e", q.explanationPicture);
+        s.questions.append(q);
+    }
+    out.notes += late;
+    sortByPlace(out.notes);
+    s.optionCount = QString::number(options);
+    s.questionCount = QString::number(s.questions.size());
+    if (s.questions.size() < kMinQuestions)
+        out.notes.append({ImportNote::Kind::Note, u"тестът"_s,
+                          u"има %1, а трябва поне %2: добавете още, преди да го проверите"_s
+                              .arg(counted(s.questions.size(), u"въпрос"_s, u"въпроса"_s))
+                              .arg(kMinQuestions)});
+    return out;
+}
+
+QString codeFromName(const QString& name) {
+    static const QStringList latin = {u"a"_s, u"b"_s,  u"v"_s,  u"g"_s,  u"d"_s,   u"e"_s, u"zh"_s,
+                                      u"z"_s, u"i"_s,  u"y"_s,  u"k"_s,  u"l"_s,   u"m"_s, u"n"_s,
+                                      u"o"_s, u"p"_s,  u"r"_s,  u"s"_s,  u"t"_s,   u"u"_s, u"f"_s,
+                                      u"h"_s, u"ts"_s, u"ch"_s, u"sh"_s, u"sht"_s, u"a"_s, u"y"_s,
+                                      u"y"_s, u"e"_s,  u"yu"_s, u"ya"_s};
+    QString code;
+    for (QChar c : name) {
+        const QChar lower = c.toLower();
+        if (lower.unicode() >= 0x0430 && lower.unicode() <= 0x044F)
+            code += latin[lower.unicode() - 0x0430];
+        else if ((c.unicode() < 128 && c.isLetterOrNumber()) || c == u'-' || c == u'_')
+            code += c;
+        else if (!code.endsWith(u'_'))
+            code += u'_';
+    }
+    code = code.toUpper().left(20);
+    while (code.endsWith(u'_') || code.endsWith(u'-'))
+        code.chop(1);
+    while (code.startsWith(u'_') || code.startsWith(u'-'))
+        code.remove(0, 1);
+    return code.isEmpty() ? u"TEST"_s : code;
+}
+
+bool isTestCode(const QString& code) {
+    if (code.isEmpty() || code.size() > 20) return false;
+    for (QChar c : code)
+        if (!(c.isLetterOrNumber() || c == u'_' || c == u'-') ||
+            (c.unicode() >= 128 && byte1251(c) == '?'))
+            return false;
+    return true;
+}
+
+QString writeSourceFolder(const TestSource& source, const QString& dir, bool force) {
+    if (!QDir().mkpath(dir)) return u"папката „%1“ не може да бъде създадена"_s.arg(dir);
+    QMap<QString, QByteArray> files = source.pictures;
+    files.insert(u"test.toml"_s, writeTestSource(source).toml);
+    if (!force)
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            if (QFileInfo::exists(dir + u'/' + it.key()))
+                return u"„%1“ вече съществува и не е заменен"_s.arg(
+                    QDir::toNativeSeparators(dir + u'/' + it.key()));
+    // test.toml last: a folder left half written has no test in it.
+    files.remove(u"test.toml"_s);
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QSaveFile f(dir + u'/' + name);
+        if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
+            return QString();
+        return u"„%1“ не може да бъде записан"_s.arg(QDir::toNativeSeparators(dir + u'/' + name));
+    };
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        if (QString fault = write(it.key(), it.value()); !fault.isEmpty()) return fault;
+    return write(u"test.toml"_s, writeTestSource(source).toml);
+}
+
+} // namespace izpit

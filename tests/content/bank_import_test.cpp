@@ -1,0 +1,491 @@
+// Question banks into test sources: each format's rules, the encodings and line ends, and what
+// the report says about every question left out or changed.
+#include "bank/import.h"
+#include "bank/text.h"
+#include "content/loader.h"
+#include "lang/cp1251.h"
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace izpit;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QByteArray fixture(const QString& name) {
+    QFile f(QStringLiteral(IZPIT_FIXTURES "/import/") + name);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    return f.readAll();
+}
+
+ImportResult importFixture(const QString& name) {
+    ImportSettings settings;
+    settings.name = name.section(u'.', 0, 0);
+    return importBank(fixture(name), settings);
+}
+
+// The imported test written out and read back by the loader, as izpit-content check reads it.
+struct Written {
+    QTemporaryDir dir;
+    LoadedContent content;
+};
+
+std::unique_ptr<Written> written(const ImportResult& r) {
+    auto w = std::make_unique<Written>();
+    EXPECT_EQ(writeSourceFolder(r.source, w->dir.path(), false), QString());
+    w->content = loadTestSource(w->dir.path(), PictureCheck::Decode);
+    for (const ContentFault& f : w->content.faults)
+        ADD_FAILURE() << f.toString().toStdString();
+    return w;
+}
+
+QString faultsOf(const ImportResult& r) {
+    return r.report(u"ф"_s).join(u'\n');
+}
+
+} // namespace
+
+TEST(BankText, RecognisesTheEncodingAndRefusesToGuess) {
+    const QString text = u"Въпрос: „Кое е вярно?“ – отговор №1\r\nвтори ред"_s;
+    auto utf16 = [&](QStringConverter::Encoding e) {
+        QStringEncoder encoder(e, QStringConverter::Flag::WriteBom);
+        return QByteArray(encoder.encode(text));
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString encoding; // empty: refused
+    } cases[] = {
+        {"UTF-8", text.toUtf8(), u"UTF-8"_s},
+        {"UTF-8 BOM", "\xEF\xBB\xBF" + text.toUtf8(), u"UTF-8 с BOM"_s},
+        {"UTF-16 LE", utf16(QStringConverter::Utf16LE), u"UTF-16 LE с BOM"_s},
+        {"UTF-16 BE", utf16(QStringConverter::Utf16BE), u"UTF-16 BE с BOM"_s},
+        {"1251", encode1251(text), u"Windows-1251"_s},
+        // KOI8-R "привет, ПРИВЕТ": small letters where 1251 has capitals.
+        {"KOI8-R", QByteArray("\xD0\xD2\xC9\xD7\xC5\xD4, \xF0\xF2\xE9\xF7\xE5\xF4 \xD0\xD2"), {}},
+        {"UTF-16 without BOM", text.toUtf8().replace("\xD0", QByteArray("\0", 1)), {}},
+        {"byte 0x98", QByteArray("\x98\xE0\xE1\xE2"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BankText t = decodeBankText(c.bytes);
+        EXPECT_EQ(t.encoding, c.encoding);
+        if (c.encoding.isEmpty()) {
+            EXPECT_FALSE(t.fault.isEmpty());
+            EXPECT_TRUE(t.text.isEmpty());
+        } else {
+            EXPECT_EQ(t.fault, QString());
+            EXPECT_EQ(t.text, text);
+        }
+    }
+    EXPECT_EQ(bankLines(u"a\r\nb\rc\nd\r\n"_s), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
+    EXPECT_EQ(bankLines(u"a\r\rb"_s), (QStringList{u"a"_s, QString(), u"b"_s}));
+}
+
+TEST(BankText, HtmlBecomesPlainLines) {
+    const struct {
+        QString html, plain;
+    } cases[] = {
+        {u"<p>Първи</p><p>втори</p>"_s, u"Първи\nвтори"_s},
+        {u"a<br>b<br/><br />c"_s, u"a\nb\n\nc"_s},
+        {u"  много\n   интервали\tи  редове  "_s, u"много интервали и редове"_s},
+        {u"A&nbsp;&lt;&nbsp;B &amp; C&gt;D &#8470;1 &#x2208; &laquo;x&raquo; &bogus;"_s,
+         u"A < B & C>D №1 ∈ «x» &bogus;"_s},
+        {u"<b>удебелен</b> и <span style=\"x\">обикновен</span>"_s, u"удебелен и обикновен"_s},
+        {u"<ul><li>едно</li><li>две</li></ul>"_s, u"едно\nдве"_s},
+        {u"текст<script>alert(1)</script><!-- бележка --> край"_s, u"текст край"_s},
+        // A "<" that opens no tag is text.
+        {u"2 < 3 и a<b"_s, u"2 < 3 и a<b"_s},
+        {u"<p>&nbsp;</p><p>след празен ред</p>"_s, u"след празен ред"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html.toStdString());
+        EXPECT_EQ(plainFromHtml(c.html), c.plain);
+    }
+    for (const QString& text : {u"a  b & <c>\n\nd"_s, u"едно\nдве"_s, u"x &amp; y"_s})
+        EXPECT_EQ(plainFromHtml(htmlFromPlain(text)), text) << text.toStdString();
+}
+
+TEST(BankImport, EachFixtureGivesATestTheLoaderAccepts) {
+    const struct {
+        QString file;
+        BankFormat format;
+        QString encoding;
+        int imported, skipped, changed, options;
+        QString theme;
+    } cases[] = {
+        {u"bank.xml"_s, BankFormat::Moodle, u"UTF-8, редове LF"_s, 6, 3, 4, 4, u"Множества"_s},
+        {u"bank.gift"_s, BankFormat::Gift, u"UTF-8, редове LF"_s, 5, 7, 1, 4, u"Логика"_s},
+        {u"aiken.txt"_s, BankFormat::Aiken, u"UTF-8, редове LF"_s, 6, 1, 6, 6, u"aiken"_s},
+        {u"aiken-1251-cr.txt"_s, BankFormat::Aiken, u"Windows-1251, редове CR"_s, 5, 0, 0, 4,
+         u"aiken-1251-cr"_s},
+        {u"bank-semicolon.csv"_s, BankFormat::Csv, u"UTF-8 с BOM, редове CR LF"_s, 5, 4, 2, 4,
+         u"bank-semicolon"_s},
+        {u"bank-comma-utf16.csv"_s, BankFormat::Csv, u"UTF-16 LE с BOM, редове LF"_s, 5, 1, 0, 3,
+         u"bank-comma-utf16"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const ImportResult r = importFixture(c.file);
+        ASSERT_EQ(r.fault, QString());
+        EXPECT_EQ(r.format, c.format);
+        EXPECT_EQ(r.encoding, c.encoding);
+        EXPECT_EQ(r.imported, c.imported) << faultsOf(r).toStdString();
+        EXPECT_EQ(r.skipped(), c.skipped) << faultsOf(r).toStdString();
+        EXPECT_EQ(r.changed(), c.changed) << faultsOf(r).toStdString();
+        EXPECT_EQ(r.source.theme, c.theme);
+        const auto w = written(r);
+        const ContentStore& s = w->content.store;
+        EXPECT_EQ(s.row(ListName::List_awtori, 0, QuestionsRow), QString::number(c.imported));
+        EXPECT_EQ(s.row(ListName::List_awtori, 0, OptionsRow), QString::number(c.options));
+        // Told to, the reader takes the same file alike.
+        ImportSettings told;
+        told.format = c.format;
+        told.name = r.source.theme;
+        EXPECT_EQ(importBank(fixture(c.file), told).source.questions, r.source.questions);
+    }
+}
+
+TEST(BankImport, MoodleQuestionsAsTheLoaderReadsThem) {
+    const ImportResult r = importFixture(u"bank.xml"_s);
+    const auto w = written(r);
+    const ContentStore& s = w->content.store;
+    const struct {
+        int k;
+        QStringList textRows;    // Text_wyp(k): help, text
+        QStringList optionRows;  // Distrak(k): answer help, options (and the argument slot)
+        QStringList explanation; // Text_Opis(k) from row 1
+        QString mask, weight;
+        QSize picture, explanationPicture;
+    } cases[] = {
+        {1,
+         {QString(), u"Кое е вярно за A & B,\nако A < B?\nИзбери един отговор."_s},
+         {QString(), u"A = B"_s, u"A ≠ B"_s, u"A > B"_s, u"не може да се каже"_s},
+         {u"Сравнението «<» е строго."_s},
+         u"0100000"_s,
+         u"2"_s,
+         {},
+         {}},
+        {2,
+         {u"Погледни рисунката."_s, u"Какъв цвят е кръгът?"_s},
+         {QString(), u"червен"_s, u"син"_s, u"зелен"_s, u"жълт"_s},
+         {u"Отговор А: Да, червен."_s, u"Отговор Б: Синият е друг."_s},
+         u"1000000"_s,
+         u"1"_s,
+         {8, 6},
+         {}},
+        {3,
+         {QString(), u"Кои числа са четни?"_s},
+         {QString(), u"2"_s, u"3"_s, u"4"_s, u"5"_s},
+         {u"Четните се делят на 2."_s},
+         u"1010000"_s,
+         u"1"_s,
+         {},
+         {5, 4}},
+        {4,
+         {QString(), u"Какъв цвят е квадратът?"_s},
+         {QString(), u"червен"_s, u"син"_s, u"зелен"_s, QString()},
+         {},
+         u"0100000"_s,
+         u"1"_s,
+         {6, 6},
+         {}},
+        {5,
+         {QString(), u"Колко елемента има {1, 2, 2, 3}?\nПомисли за повторенията."_s},
+         {QString(), u"3"_s, u"4"_s, u"2"_s, u"1"_s},
+         {},
+         u"1000000"_s,
+         u"1"_s,
+         {},
+         {}},
+        {6,
+         {u"Сечението съдържа общите елементи."_s, u"Кое е сечението на {1, 2} и {2, 3}?"_s},
+         {u"Само един отговор е множество с един елемент."_s, u"{2}"_s, u"{1, 2, 3}"_s, u"{1, 3}"_s,
+          QString()},
+         {},
+         u"1000000"_s,
+         u"1.5"_s,
+         {},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.k);
+        EXPECT_EQ(s.rows(ListName::Text_wyp, c.k), c.textRows);
+        EXPECT_EQ(s.rows(ListName::Distrak, c.k).mid(0, 5), c.optionRows);
+        EXPECT_EQ(s.rows(ListName::Distrak, c.k).value(7), u"?"_s);
+        EXPECT_EQ(s.rows(ListName::Text_Opis, c.k).mid(1), c.explanation);
+        EXPECT_EQ(s.row(ListName::Otgowori, 0, c.k), c.mask);
+        EXPECT_EQ(s.row(ListName::Otgowori, 1, c.k), c.weight);
+        auto size = [&](PictureStore p) {
+            const QImage& image = s.picture(p, c.k);
+            return image.isNull() ? QSize() : image.size();
+        };
+        EXPECT_EQ(size(PictureStore::Test_GraW), c.picture);
+        EXPECT_EQ(size(PictureStore::Test_GraO), c.explanationPicture);
+    }
+}
+
+TEST(BankImport, GiftEscapesWeightsAndFeedback) {
+    const ImportResult r = importFixture(u"bank.gift"_s);
+    const struct {
+        QString text;
+        QStringList options;
+        QString mask;
+        QStringList explanation;
+    } cases[] = {
+        {u"Кой запис съдържа знаците ~ = # { } : и \\?"_s,
+         {u"a~b=c # {d} e:f \\ g"_s, u"нито един"_s, u"само { }"_s, u"само :"_s},
+         u"1000000"_s,
+         {}},
+        {u"Първи ред\nвтори ред"_s,
+         {u"да"_s, u"не"_s, u"може би"_s, u"никога"_s},
+         u"1000000"_s,
+         {}},
+        {u"Кои са прости числа?"_s,
+         {u"2"_s, u"3"_s, u"4"_s, u"6"_s},
+         u"1100000"_s,
+         {u"Простите числа имат"_s, u"точно два делителя."_s, u"Отговор А: Да, 2 е просто."_s,
+          u"Отговор В: Не: 4 = 2·2."_s}},
+        {u"Вярно ли е, че 2 < 3?"_s,
+         {u"вярно"_s, u"невярно"_s, u"не се знае"_s, u"зависи"_s},
+         u"1000000"_s,
+         {}},
+        {u"Множеството _____ е празно."_s, {u"A"_s, u"B"_s, u"C"_s, u"D"_s}, u"0010000"_s, {}},
+    };
+    ASSERT_EQ(r.source.questions.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i + 1);
+        const SourceQuestion& q = r.source.questions[static_cast<qsizetype>(i)];
+        EXPECT_EQ(q.text, cases[i].text);
+        EXPECT_EQ(q.options, cases[i].options);
+        EXPECT_EQ(q.mask, cases[i].mask);
+        EXPECT_EQ(q.explanation, cases[i].explanation);
+    }
+}
+
+TEST(BankImport, AikenTakesLettersOfBothAlphabets) {
+    const ImportResult r = importFixture(u"aiken.txt"_s);
+    const struct {
+        QString text;
+        QString mask;
+        qsizetype filled; // options with text; the rest are added empty
+    } cases[] = {
+        {u"Коя буква е първа в българската азбука?"_s, u"1000000"_s, 4},
+        // Latin B in a question lettered in Cyrillic means the Cyrillic В: the third.
+        {u"Кой е третият отговор?"_s, u"0010000"_s, 4},
+        // Cyrillic В in a question lettered in Latin means B: the second.
+        {u"Which planet is the largest?"_s, u"0100000"_s, 4},
+        // Seven options: the last wrong one goes, the right C stays.
+        {u"Кое число е нечетно?"_s, u"0010000"_s, 6},
+        {u"Кратък въпрос с три отговора"_s, u"0100000"_s, 3},
+        {u"Последен въпрос"_s, u"0100000"_s, 2},
+    };
+    ASSERT_EQ(r.source.questions.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i + 1);
+        const SourceQuestion& q = r.source.questions[static_cast<qsizetype>(i)];
+        EXPECT_EQ(q.text, cases[i].text);
+        EXPECT_EQ(q.mask, cases[i].mask);
+        EXPECT_EQ(q.options.size(), 6);
+        EXPECT_EQ(q.options.size() - q.options.count(QString()), cases[i].filled);
+    }
+    EXPECT_EQ(r.source.questions[3].options,
+              (QStringList{u"2"_s, u"4"_s, u"7"_s, u"8"_s, u"10"_s, u"12"_s}));
+    EXPECT_EQ(r.source.questions[1].options.mid(0, 4),
+              (QStringList{u"първи"_s, u"втори"_s, u"трети"_s, u"четвърти"_s}));
+    // Windows-1251 with CR line ends reads the same letters.
+    const ImportResult cp = importFixture(u"aiken-1251-cr.txt"_s);
+    ASSERT_EQ(cp.source.questions.size(), 5);
+    EXPECT_EQ(cp.source.questions[0].text, u"Кое е „обединение“ на множества?"_s);
+    EXPECT_EQ(cp.source.questions[0].options[1], u"всички елементи и на двете – без повторения"_s);
+    EXPECT_EQ(cp.source.questions[4].options[3], u"№"_s);
+    const QString masks[] = {u"0100000"_s, u"1000000"_s, u"0010000"_s, u"0100000"_s, u"0001000"_s};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(cp.source.questions[i].mask, masks[i]) << i;
+}
+
+TEST(BankImport, CsvCellsAsASpreadsheetSavesThem) {
+    const ImportResult semi = importFixture(u"bank-semicolon.csv"_s);
+    ASSERT_EQ(semi.source.questions.size(), 5);
+    const struct {
+        QString text;
+        QStringList options;
+        QString mask, weight;
+        QStringList explanation;
+    } cases[] = {
+        {u"Кой знак разделя клетките; в този файл?"_s,
+         {u"точка и запетая"_s, u"запетая"_s, u"табулация"_s, u"интервал"_s},
+         u"1000000"_s,
+         u"1"_s,
+         {}},
+        {u"Въпрос на\nдва реда"_s,
+         {u"първи"_s, u"втори"_s, u"трети"_s, QString()},
+         u"0100000"_s,
+         u"1.5"_s,
+         {u"Обяснение на"_s, u"два реда"_s}},
+        {u"Кои букви са гласни?"_s, {u"а"_s, u"б"_s, u"е"_s, u"д"_s}, u"1010000"_s, u"2"_s, {}},
+        {u"Кой знак е кавичка?"_s,
+         {u"\""_s, u"+"_s, u"-"_s, u"*"_s},
+         u"1000000"_s,
+         u"1"_s,
+         {u"Латинско a е първият отговор"_s}},
+        {u"Тежест с дума"_s, {u"x"_s, u"y"_s, u"z"_s, u"w"_s}, u"0001000"_s, u"1"_s, {}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i + 1);
+        const SourceQuestion& q = semi.source.questions[static_cast<qsizetype>(i)];
+        EXPECT_EQ(q.text, cases[i].text);
+        EXPECT_EQ(q.options, cases[i].options);
+        EXPECT_EQ(q.mask, cases[i].mask);
+        EXPECT_EQ(q.weight, cases[i].weight);
+        EXPECT_EQ(q.explanation, cases[i].explanation);
+    }
+    const ImportResult comma = importFixture(u"bank-comma-utf16.csv"_s);
+    ASSERT_EQ(comma.source.questions.size(), 5);
+    EXPECT_EQ(comma.source.questions[0].text, u"Which of these is a set, in braces?"_s);
+    EXPECT_EQ(comma.source.questions[0].options[0], u"{1, 2}"_s);
+    // Latin B is the second, Cyrillic В the third, "2" the second, "A,C" two of them.
+    const QString masks[] = {u"1000000"_s, u"0100000"_s, u"1010000"_s, u"0010000"_s, u"0100000"_s};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(comma.source.questions[i].mask, masks[i]) << i;
+}
+
+TEST(BankImport, TheReportNamesThePlaceAndTheReason) {
+    const struct {
+        QString file;
+        QString line;
+    } cases[] = {
+        {u"bank.xml"_s,
+         u"  ред 46, „Вярно или не“: пропуснат — въпросът е от вид „вярно/невярно“, а тестът има "
+         u"само въпроси с избор на отговор"_s},
+        {u"bank.xml"_s, u"  ред 62, „Без верен“: пропуснат — няма верен отговор"_s},
+        {u"bank.xml"_s,
+         u"  ред 20, „Картинка към въпроса“: променен — обратната връзка към отделните отговори е "
+         u"добавена в обяснението"_s},
+        {u"bank.xml"_s,
+         u"  ред 52, „Стара картинка“: променен — въпросът има 3 отговора, а тестът 4: добавени "
+         u"са празни отговори Г"_s},
+        {u"bank.xml"_s, u"  ред 4: бележка — категория „$course$/top/Информатика/Множества“"_s},
+        {u"bank.gift"_s, u"  ред 38, „Всички верни“: пропуснат — всички отговори са верни"_s},
+        {u"aiken.txt"_s,
+         u"  ред 22: променен — въпросът има 7 отговора, а тестът позволява най-много 6: "
+         u"премахнати са грешните „14“"_s},
+        {u"aiken.txt"_s,
+         u"  ред 8: променен — буквата „B“ в реда ANSWER (ред 13) е от другата азбука; приет е "
+         u"отговор „В“ (3-и поред)"_s},
+        {u"aiken.txt"_s, u"  ред 38: пропуснат — липсва ред ANSWER с верния отговор"_s},
+        {u"bank-semicolon.csv"_s,
+         u"  ред 10: пропуснат — верният отговор „4“ е 4-и, а въпросът има 2 отговора"_s},
+        {u"bank-semicolon.csv"_s,
+         u"Внесени: 5 въпроса по 4 отговора; пропуснати: 4; променени: 2"_s},
+        {u"aiken-1251-cr.txt"_s, u"ф: Aiken, кодировка Windows-1251, редове CR"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QStringList report = importFixture(c.file).report(u"ф"_s);
+        EXPECT_TRUE(report.contains(c.line)) << report.join(u'\n').toStdString();
+    }
+}
+
+TEST(BankImport, NothingImportedSaysWhy) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString fault; // empty: read, but no question could be taken
+        std::optional<BankFormat> format = std::nullopt;
+    } cases[] = {
+        {"empty", QByteArray(), u"форматът не е разпознат"_s},
+        {"prose", "Просто текст без въпроси.\n", u"форматът не е разпознат"_s},
+        {"garbage", QByteArray("\x98\x81\x82\x83"), u"кодировката на файла не е разпозната"_s},
+        {"GIFT true/false only", "::a::Земята е плоска.{F}\n", {}},
+        // A blank line ends a question: the brace left open does not swallow the next one.
+        {"GIFT brace left open", "::a::Въпрос{=a ~b\n\n::b::Друг {=x}\n", {}},
+        {"Moodle essay only",
+         "<?xml version=\"1.0\"?><quiz><question type=\"essay\"><name><text>x</text></name>"
+         "</question></quiz>",
+         {}},
+        {"broken XML", "<?xml version=\"1.0\"?><quiz><question type=\"multichoice\"><name>", {}},
+        {"not a quiz", "<?xml version=\"1.0\"?><html><body/></html>", {}},
+        {"CSV without the answer column", "Въпрос;А;Б\nx;y;z\n", {}, BankFormat::Csv},
+        {"Aiken without ANSWER", "Въпрос?\nA) да\nB) не\n", {}, BankFormat::Aiken},
+        {"Aiken with one option", "Въпрос?\nA) да\nANSWER: A\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportSettings settings;
+        settings.name = u"x"_s;
+        settings.format = c.format;
+        const ImportResult r = importBank(c.bytes, settings);
+        EXPECT_EQ(r.imported, 0);
+        EXPECT_TRUE(r.source.questions.isEmpty());
+        if (!c.fault.isEmpty()) {
+            EXPECT_TRUE(r.fault.startsWith(c.fault)) << r.fault.toStdString();
+        } else {
+            EXPECT_EQ(r.fault, QString());
+            EXPECT_GE(r.skipped(), 1) << faultsOf(r).toStdString();
+        }
+    }
+}
+
+TEST(BankImport, AtMostFortyQuestionsAndAShortTestIsNoted) {
+    auto gift = [](int n) {
+        QString t;
+        for (int i = 1; i <= n; ++i)
+            t += u"::В%1::Въпрос %1?{=да ~не}\n\n"_s.arg(i);
+        return t.toUtf8();
+    };
+    ImportSettings settings;
+    settings.name = u"много"_s;
+    const ImportResult many = importBank(gift(45), settings);
+    EXPECT_EQ(many.imported, 40);
+    EXPECT_EQ(many.skipped(), 5);
+    EXPECT_EQ(many.source.questions.last().text, u"Въпрос 40?"_s);
+    EXPECT_TRUE(many.report(u"ф"_s).contains(
+        u"  ред 89, „В45“: пропуснат — тестът може да има най-много 40 въпроса; вземат се първите 40"_s))
+        << many.report(u"ф"_s).join(u'\n').toStdString();
+    const ImportResult few = importBank(gift(3), settings);
+    EXPECT_EQ(few.imported, 3);
+    EXPECT_TRUE(few.report(u"ф"_s).contains(
+        u"  тестът: бележка — има 3 въпроса, а трябва поне 5: добавете още, преди да го проверите"_s));
+}
+
+TEST(BankImport, CodeFromTheFileName) {
+    const struct {
+        QString name, code;
+    } cases[] = {
+        {u"Множества"_s, u"MNOZHESTVA"_s},
+        {u"тест 10 клас"_s, u"TEST_10_KLAS"_s},
+        {u"bank-1"_s, u"BANK-1"_s},
+        {u"  ..щъркел  "_s, u"SHTARKEL"_s},
+        {u"!!!"_s, u"TEST"_s},
+        {u"Много дълго име на файл с въпроси"_s, u"MNOGO_DALGO_IME_NA_F"_s},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(codeFromName(c.name), c.code) << c.name.toStdString();
+        EXPECT_TRUE(isTestCode(codeFromName(c.name)));
+    }
+    for (const QString& bad : {QString(), u"a b"_s, u"a/b"_s, u"123456789012345678901"_s})
+        EXPECT_FALSE(isTestCode(bad)) << bad.toStdString();
+}
+
+TEST(BankImport, AFolderWithATestIsReplacedOnlyWithForce) {
+    const ImportResult r = importFixture(u"bank.xml"_s);
+    QTemporaryDir dir;
+    const QString toml = dir.path() + u"/test.toml"_s;
+    {
+        QFile f(toml);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("# mine\n");
+    }
+    EXPECT_FALSE(writeSourceFolder(r.source, dir.path(), false).isEmpty());
+    QFile f(toml);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("# mine\n"));
+    EXPECT_FALSE(QFile::exists(dir.path() + u"/q02.png"_s));
+    f.close();
+    EXPECT_EQ(writeSourceFolder(r.source, dir.path(), true), QString());
+    EXPECT_TRUE(loadTestSource(dir.path(), PictureCheck::Decode).ok());
+}

@@ -254,8 +254,10 @@ QuestionForm::QuestionForm(EditorDocument* doc, QWidget* parent)
         QLineEdit* e = lineEdit(QString::fromLatin1(key));
         binder_.line(
             e, label,
-            [=](const TestSource& s) { return has(s) ? s.questions[row_].*field : QString(); },
-            [=](TestSource& s, const QString& v) {
+            [=, this](const TestSource& s) {
+                return has(s) ? s.questions[row_].*field : QString();
+            },
+            [=, this](TestSource& s, const QString& v) {
                 if (has(s)) q(s).*field = v;
             });
         form->addRow(label + u':', e);
@@ -265,8 +267,8 @@ QuestionForm::QuestionForm(EditorDocument* doc, QWidget* parent)
     QPlainTextEdit* text = plainText(QStringLiteral("text"), 3);
     binder_.text(
         text, QStringLiteral("Текст на въпроса"),
-        [=](const TestSource& s) { return has(s) ? s.questions[row_].text : QString(); },
-        [=](TestSource& s, const QString& v) {
+        [=, this](const TestSource& s) { return has(s) ? s.questions[row_].text : QString(); },
+        [=, this](TestSource& s, const QString& v) {
             if (has(s)) q(s).text = v;
         });
     form->addRow(QStringLiteral("Въпрос:"), text);
@@ -282,17 +284,17 @@ QuestionForm::QuestionForm(EditorDocument* doc, QWidget* parent)
         box->setAccessibleName(QStringLiteral("Отговор %1 е верен").arg(p));
         binder_.check(
             box, QStringLiteral("отметка за верен отговор"),
-            [=](const TestSource& s) { return has(s) && s.questions[row_].isRight(p); },
-            [=](TestSource& s, bool on) {
+            [=, this](const TestSource& s) { return has(s) && s.questions[row_].isRight(p); },
+            [=, this](TestSource& s, bool on) {
                 if (has(s)) q(s).setRight(p, on);
             });
         auto* option = lineEdit(QStringLiteral("option(%1)").arg(p));
         binder_.line(
             option, QStringLiteral("Отговор %1").arg(p),
-            [=](const TestSource& s) {
+            [=, this](const TestSource& s) {
                 return has(s) ? s.questions[row_].options.value(p - 1) : QString();
             },
-            [=](TestSource& s, const QString& v) {
+            [=, this](TestSource& s, const QString& v) {
                 if (!has(s)) return;
                 QStringList& o = q(s).options;
                 while (o.size() < p)
@@ -322,8 +324,8 @@ QuestionForm::QuestionForm(EditorDocument* doc, QWidget* parent)
     always->setAccessibleName(always->text());
     binder_.check(
         always, QStringLiteral("обосновка"),
-        [=](const TestSource& s) { return has(s) && s.questions[row_].alwaysArgument(); },
-        [=](TestSource& s, bool on) {
+        [=, this](const TestSource& s) { return has(s) && s.questions[row_].alwaysArgument(); },
+        [=, this](TestSource& s, bool on) {
             if (has(s)) q(s).setAlwaysArgument(on);
         });
     form->addRow(QString(), always);
@@ -334,8 +336,10 @@ QuestionForm::QuestionForm(EditorDocument* doc, QWidget* parent)
     justification_ = lineEdit(QStringLiteral("justification"));
     binder_.check(
         slot, QStringLiteral("поле за обосновка"),
-        [=](const TestSource& s) { return has(s) && s.questions[row_].justification.has_value(); },
-        [=](TestSource& s, bool on) {
+        [=, this](const TestSource& s) {
+            return has(s) && s.questions[row_].justification.has_value();
+        },
+        [=, this](TestSource& s, bool on) {
             if (!has(s)) return;
             if (on)
                 q(s).justification = QStringLiteral("?");
@@ -344,10 +348,10 @@ QuestionForm::QuestionForm(EditorDocument* doc, QWidget* parent)
         });
     binder_.line(
         justification_, QStringLiteral("Начален текст на полето за обосновка"),
-        [=](const TestSource& s) {
+        [=, this](const TestSource& s) {
             return has(s) ? s.questions[row_].justification.value_or(QString()) : QString();
         },
-        [=](TestSource& s, const QString& v) {
+        [=, this](TestSource& s, const QString& v) {
             if (has(s)) q(s).justification = v;
         });
     form->addRow(slot, justification_);
@@ -357,8 +361,10 @@ QuestionForm::QuestionForm(EditorDocument* doc, QWidget* parent)
     QPlainTextEdit* explanation = plainText(QStringLiteral("explanation"), 4);
     binder_.lines(
         explanation, QStringLiteral("Обяснение"),
-        [=](const TestSource& s) { return has(s) ? s.questions[row_].explanation : QStringList(); },
-        [=](TestSource& s, const QStringList& v) {
+        [=, this](const TestSource& s) {
+            return has(s) ? s.questions[row_].explanation : QStringList();
+        },
+        [=, this](TestSource& s, const QStringList& v) {
             if (has(s)) q(s).explanation = v;
         });
     form->addRow(QStringLiteral("Обяснение:"), explanation);

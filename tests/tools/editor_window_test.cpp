@@ -1,8 +1,10 @@
 // The editor driven as a teacher drives it: keys into named controls, shortcuts, clicks.
 
+#include "config/setting_index.h"
 #include "content/loader.h"
 #include "editor_window.h"
 #include "picture_field.h"
+#include "settings_model.h"
 #include "support/gui_driver.h"
 #include "support/process_run.h"
 
@@ -19,6 +21,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <csignal>
+#endif
 
 using namespace izpit;
 using namespace Qt::Literals::StringLiterals;
@@ -228,3 +234,23 @@ TEST(EditorWindow, EveryControlOfTheFormsHasANameForAScreenReader) {
         EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << w->objectName().toStdString();
     }
 }
+
+#ifndef _WIN32
+TEST(EditorWindow, ThePreviewRunsTheProgramInTrainingSettingsAtTheQuestionShown) {
+    Editor e;
+    ASSERT_TRUE(e.w.openFolder(fixture("small")));
+    e.w.selectQuestion(2);
+    ASSERT_TRUE(e.w.preview());
+    const Preview* preview = e.w.lastPreview();
+    ASSERT_GT(preview->pid(), 0);
+    const auto cfg = editor::readSettingsFile(preview->folder() + u"/TEST/PROBA.CFG"_s);
+    ::kill(static_cast<pid_t>(preview->pid()), SIGTERM); // it waits for a student
+    ASSERT_TRUE(cfg.settings) << cfg.message.toStdString();
+    const auto& v = cfg.settings->values;
+    EXPECT_EQ(v[cfg::StartQuestion], 3);
+    EXPECT_EQ(v[cfg::ResultKind], 0);
+    EXPECT_GT(v[cfg::TrainingMode], 0);
+    EXPECT_GT(v[cfg::HintButton], 0);
+    EXPECT_GT(v[cfg::QuestionHelp], 0);
+}
+#endif

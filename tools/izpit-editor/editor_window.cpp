@@ -1,5 +1,8 @@
 #include "editor_window.h"
 
+#include "bank/export.h"
+#include "bank/import.h"
+#include "bank/paper.h"
 #include "content/limits.h"
 #include "lang/basic.h"
 #include "picture_field.h"
@@ -17,7 +20,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QSaveFile>
 #include <QScrollArea>
+#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -113,6 +118,10 @@ EditorWindow::EditorWindow(const QString& autosaveRoot, QWidget* parent)
     tell = [this](const QString& text) { QMessageBox::information(this, kTitle, text); };
     chooseFolder = [this](const QString& title) {
         return QFileDialog::getExistingDirectory(this, title);
+    };
+    chooseFile = [this](const QString& title, const QString& filter, bool save) {
+        return save ? QFileDialog::getSaveFileName(this, title, doc_.folder(), filter)
+                    : QFileDialog::getOpenFileName(this, title, doc_.folder(), filter);
     };
 
     list_ = new QuestionList;
@@ -268,10 +277,31 @@ void EditorWindow::buildActions() {
                                 QKeySequence(Qt::CTRL | Qt::Key_PageUp),
                                 [this] { selectQuestion(std::max(currentQuestion() - 1, 0)); }));
 
+    QMenu* test = menuBar()->addMenu(QStringLiteral("&Тест"));
+    test->addAction(action("actPreview", QStringLiteral("&Преглед"), QKeySequence(Qt::Key_F5),
+                           [this] { preview(); }));
+    test->addAction(action("actMakeProgram", QStringLiteral("&Направи програмата..."),
+                           QKeySequence(Qt::Key_F9), [this] { makeProgram(); }));
+#ifndef _WIN32
+    test->addAction(
+        action("actMakeWindowsProgram", QStringLiteral("Програма за &Windows..."), {}, [this] {
+            QSettings remembered;
+            QString base = remembered.value(QStringLiteral("windowsIzpit")).toString();
+            if (base.isEmpty() || !QFileInfo::exists(base)) {
+                base = chooseFile(QStringLiteral("Програмата izpit.exe за Windows"),
+                                  QStringLiteral("izpit.exe (izpit.exe)"), false);
+                if (base.isEmpty()) return;
+                remembered.setValue(QStringLiteral("windowsIzpit"), base);
+            }
+            makeProgram(base);
+        }));
+#endif
+
     QToolBar* bar = addToolBar(QStringLiteral("Действия"));
     bar->setObjectName(QStringLiteral("toolbar"));
-    for (const char* name : {"actSave", "actUndo", "actRedo", "actAddQuestion", "actDuplicate",
-                             "actDelete", "actMoveUp", "actMoveDown"})
+    for (const char* name :
+         {"actSave", "actUndo", "actRedo", "actAddQuestion", "actDuplicate", "actDelete",
+          "actMoveUp", "actMoveDown", "actPreview", "actMakeProgram"})
         bar->addAction(findChild<QAction*>(QString::fromLatin1(name)));
 }
 
@@ -284,7 +314,8 @@ void EditorWindow::selectQuestion(int row) {
     row = n == 0 ? -1 : std::clamp(row, 0, n - 1);
     form_->setQuestion(row);
     refreshing_ = true;
-    list_->setCurrentRow(row);
+    // The selection follows: an action on the selected questions means the one shown.
+    list_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     refreshing_ = false;
 }
 
@@ -478,6 +509,77 @@ void EditorWindow::autosave() {
     if (!doc_.writeAutosave())
         statusBar()->showMessage(QStringLiteral("Автоматичното копие не може да бъде записано в %1")
                                      .arg(QDir::toNativeSeparators(doc_.autosaveFolder())));
+}
+
+bool EditorWindow::preview() {
+    preview_ = std::make_unique<Preview>();
+    QString message;
+    if (!preview_->start(doc_.source(), std::max(currentQuestion(), 0) + 1, &message)) {
+        tell(QStringLiteral("Прегледът не може да започне.\n") + message);
+        return false;
+    }
+    statusBar()->showMessage(QStringLiteral("Прегледът започна във временна папка"));
+    return true;
+}
+
+bool EditorWindow::makeProgram(const QString& windowsBase) {
+    if (doc_.hasFaults()) {
+        tell(QStringLiteral("Тестът има %1: поправете ги и тогава направете програмата.")
+                 .arg(counted(doc_.faults().size(), QStringLiteral("грешка"),
+                              QStringLiteral("грешки"))));
+        return false;
+    }
+    if ((doc_.isModified() || doc_.folder().isEmpty()) && !save()) return false;
+#ifdef _WIN32
+    const bool windows = true;
+#else
+    const bool windows = !windowsBase.isEmpty();
+#endif
+    const QString name =
+        doc_.source().code.toLower() + (windows ? QStringLiteral(".exe") : QString());
+    const QString program =
+        chooseFile(QStringLiteral("Програма с теста"),
+                   windows ? QStringLiteral("Програма (*.exe)") : QString(), true);
+    if (program.isEmpty()) return false;
+    const PackResult r = packProgram(doc_.folder(), program, windowsBase);
+    if (!r.ok) {
+        tell(QStringLiteral("Програмата не е направена.\n") + r.message);
+        return false;
+    }
+    Q_UNUSED(name);
+    tell(QStringLiteral("Програмата е готова: %1\nКопирайте я на компютрите на учениците заедно с "
+                        "настройките (КОД.CFG) в папка TEST.")
+             .arg(QDir::toNativeSeparators(program)));
+    return true;
+}
+
+bool EditorWindow::importQuestions(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        tell(QStringLiteral("Файлът %1 не може да бъде отворен")
+                 .arg(QDir::toNativeSeparators(file)));
+        return false;
+    }
+    ImportSettings settings;
+    settings.name = QFileInfo(file).completeBaseName();
+    const ImportResult r = importBank(f.readAll(), settings);
+    const QString report = r.report(QFileInfo(file).fileName()).join(u'\n');
+    if (r.imported == 0) {
+        tell(QStringLiteral("Не са внесени въпроси.\n") + report);
+        return false;
+    }
+    const int first = static_cast<int>(doc_.source().questions.size());
+    doc_.edit(QStringLiteral("внесени въпроси"), [&](TestSource& s) {
+        const int options = std::max(s.options(), r.source.options());
+        for (const SourceQuestion& q : r.source.questions)
+            s.questions.append(q);
+        for (auto it = r.source.pictures.cbegin(); it != r.source.pictures.cend(); ++it)
+            if (!s.pictures.contains(it.key())) s.pictures.insert(it.key(), *it);
+        s.setOptions(options);
+    });
+    selectQuestion(first);
+    tell(QStringLiteral("Въпросите са добавени в края на теста.\n") + report);
+    return true;
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event) {

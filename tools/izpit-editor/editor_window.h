@@ -3,11 +3,13 @@
 // settings page and the list of faults, over one EditorDocument.
 
 #include "editor_document.h"
+#include "test_programs.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QListWidget;
@@ -45,6 +47,17 @@ class EditorWindow : public QMainWindow {
     std::function<QMessageBox::StandardButton(const QString& text, QMessageBox::StandardButtons)>
         ask;
     std::function<void(const QString& text)> tell;
+    // A file to open (save false) or to write (save true).
+    std::function<QString(const QString& title, const QString& filter, bool save)> chooseFile;
+
+    // Starts the program on the test as it stands, at the question shown.
+    bool preview();
+    // Saves, then packs the test into a program file the teacher names; windowsBase names the
+    // izpit.exe to copy for a Windows program made on another system.
+    bool makeProgram(const QString& windowsBase = {});
+    // Questions of a bank file added at the end of the test, with the import's report.
+    bool importQuestions(const QString& file);
+    const Preview* lastPreview() const { return preview_.get(); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -69,6 +82,7 @@ class EditorWindow : public QMainWindow {
     QTimer* autosaveTimer_;
     QAction* undo_;
     QAction* redo_;
+    std::unique_ptr<Preview> preview_;
     bool refreshing_ = false;
 };
 

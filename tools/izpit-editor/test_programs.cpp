@@ -1,0 +1,116 @@
+#include "test_programs.h"
+
+#include "config/setting_index.h"
+#include "content/test_source.h"
+#include "settings_model.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStorageInfo>
+
+namespace izpit {
+
+namespace {
+
+#ifdef _WIN32
+const QString kExe = QStringLiteral(".exe");
+#else
+const QString kExe;
+#endif
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+QString packTool() {
+    const QString beside =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/izpit-pack") + kExe;
+    if (QFileInfo::exists(beside)) return beside;
+#ifdef IZPIT_EDITOR_PACK_BUILT
+    if (QFileInfo::exists(QStringLiteral(IZPIT_EDITOR_PACK_BUILT)))
+        return QStringLiteral(IZPIT_EDITOR_PACK_BUILT);
+#endif
+    return QStandardPaths::findExecutable(QStringLiteral("izpit-pack"));
+}
+
+PackResult packProgram(const QString& sourceFolder, const QString& program, const QString& base) {
+    const QString tool = packTool();
+    if (tool.isEmpty())
+        return {false, QStringLiteral("Програмата izpit-pack не е намерена: инсталирайте "
+                                      "инструментите на Изпит")};
+    QStringList args{sourceFolder, QStringLiteral("-o"), program};
+    if (!base.isEmpty()) args << QStringLiteral("--izpit") << base;
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return {false, QStringLiteral("izpit-pack не завърши: %1").arg(p.errorString())};
+    }
+    const QString said =
+        QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+    const bool ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return {ok, said};
+}
+
+bool Preview::start(const TestSource& original, int question, QString* message) {
+    dir_ = std::make_unique<QTemporaryDir>();
+    pid_ = 0;
+    if (!dir_->isValid()) {
+        if (message)
+            *message = QStringLiteral("Няма място за временна папка: %1").arg(dir_->errorString());
+        return false;
+    }
+    TestSource source = original;
+#ifdef _WIN32
+    // There the program reads TEST at the root of its drive, the lab's own folder: the preview
+    // goes there under a code of its own, so the test's real configuration stays as it is.
+    source.code = QStringLiteral("PREGLED");
+    const QString testFolder = QStorageInfo(dir_->path()).rootPath() + QStringLiteral("TEST");
+#else
+    const QString testFolder = dir_->filePath(QStringLiteral("TEST"));
+#endif
+    const QString src = dir_->filePath(QStringLiteral("source"));
+    bool written = QDir().mkpath(src) &&
+                   writeBytes(src + QStringLiteral("/test.toml"), writeTestSource(source).toml);
+    for (auto it = source.pictures.cbegin(); written && it != source.pictures.cend(); ++it)
+        written = writeBytes(src + u'/' + it.key(), *it);
+    if (!written) {
+        if (message)
+            *message = QStringLiteral("Тестът не може да бъде записан в %1")
+                           .arg(QDir::toNativeSeparators(src));
+        return false;
+    }
+    const QString program = dir_->filePath(QStringLiteral("pregled") + kExe);
+    const PackResult packed = packProgram(src, program);
+    if (!packed.ok) {
+        if (message) *message = packed.message;
+        return false;
+    }
+    QDir().mkpath(testFolder);
+    ConfigSettings settings = editor::trainingPreset(source.code);
+    settings.values[cfg::StartQuestion] = static_cast<std::int16_t>(question >= 2 ? question : 0);
+    settings.values[cfg::ResultKind] = 0; // a preview leaves no results
+    settings.values[cfg::RepeatInterval] = 0;
+    const editor::WrittenSettings cfg = editor::writeSettingsFile(settings, testFolder);
+    if (!cfg.ok) {
+        if (message) *message = cfg.message;
+        return false;
+    }
+    if (!QProcess::startDetached(program, {}, dir_->path(), &pid_)) {
+        if (message)
+            *message = QStringLiteral("Програмата %1 не може да бъде стартирана")
+                           .arg(QDir::toNativeSeparators(program));
+        return false;
+    }
+    return true;
+}
+
+} // namespace izpit

@@ -31,9 +31,8 @@ Section
     File "${DIST}\izpit-setup.exe"
     File "${DIST}\izpit-content.exe"
     File "${DIST}\izpit-pack.exe"
-!if /FileExists "${DIST}\izpit-results.exe"
     File "${DIST}\izpit-results.exe"
-!endif
+    File "${DIST}\izpit-editor.exe"
     File "${DIST}\README.txt"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
@@ -51,9 +50,8 @@ Section
     ; configuration in TEST at the root of that drive.
     SetOutPath "$Test"
     CreateShortCut "${MENU}\Изпит (примерен тест).lnk" "$INSTDIR\izpit.exe"
-!if /FileExists "${DIST}\izpit-results.exe"
     CreateShortCut "${MENU}\Резултати.lnk" "$INSTDIR\izpit-results.exe" '"$Test"'
-!endif
+    CreateShortCut "${MENU}\Редактор на тестове.lnk" "$INSTDIR\izpit-editor.exe"
     CreateShortCut "${MENU}\Команден ред на учителя.lnk" "$SYSDIR\cmd.exe" \
         '/k set "PATH=$INSTDIR;%PATH%" && izpit-setup --help'
     SetOutPath "$INSTDIR"
@@ -78,6 +76,7 @@ Section "Uninstall"
     Delete "$INSTDIR\izpit-content.exe"
     Delete "$INSTDIR\izpit-pack.exe"
     Delete "$INSTDIR\izpit-results.exe"
+    Delete "$INSTDIR\izpit-editor.exe"
     Delete "$INSTDIR\README.txt"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"

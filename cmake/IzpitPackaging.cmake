@@ -29,10 +29,12 @@ install(FILES ${out}/${IZPIT_TEST_PROGRAM}.desktop DESTINATION share/application
 install(FILES ${pkg_dir}/izpit.svg DESTINATION share/icons/hicolor/scalable/apps
         RENAME ${IZPIT_TEST_PROGRAM}.svg COMPONENT test)
 
-# The tools' icon and window entry (izpit-results is the only one with a window of its own).
-install(FILES ${pkg_dir}/izpit-results.desktop DESTINATION share/applications COMPONENT tools)
-install(FILES ${pkg_dir}/izpit.svg DESTINATION share/icons/hicolor/scalable/apps
-        RENAME izpit-results.svg COMPONENT tools)
+# The window entries and icons of the tools that have a window.
+foreach(tool izpit-results izpit-editor)
+    install(FILES ${pkg_dir}/${tool}.desktop DESTINATION share/applications COMPONENT tools)
+    install(FILES ${pkg_dir}/izpit.svg DESTINATION share/icons/hicolor/scalable/apps
+            RENAME ${tool}.svg COMPONENT tools)
+endforeach()
 
 # Man pages and the files Debian wants in /usr/share/doc/<package>, compressed as policy asks.
 function(izpit_gzip_install src name dest component)
@@ -46,7 +48,7 @@ endfunction()
 
 configure_file(${pkg_dir}/man/izpit-test.1.in ${out}/${IZPIT_TEST_PROGRAM}.1 @ONLY)
 izpit_gzip_install(${out}/${IZPIT_TEST_PROGRAM}.1 ${IZPIT_TEST_PROGRAM}.1 share/man/man1 test)
-foreach(tool izpit-setup izpit-content izpit-results izpit-pack)
+foreach(tool izpit-setup izpit-content izpit-results izpit-pack izpit-editor)
     izpit_gzip_install(${pkg_dir}/man/${tool}.1 ${tool}.1 share/man/man1 tools)
 endforeach()
 foreach(comp test tools)
@@ -90,8 +92,10 @@ set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS ${fonts})
 set(CPACK_DEBIAN_TOOLS_PACKAGE_RECOMMENDS qt6-translations-l10n)
 set(CPACK_COMPONENT_TOOLS_DESCRIPTION
     "teacher's tools for Izpit multiple-choice tests
-izpit-setup writes and shows the configuration of a test, izpit-content checks
-a test source, izpit-pack builds a test source into a program of its own
-without a compiler, and izpit-results reads the result files into tables,
-charts and a report. The base program izpit-pack copies is included.")
+izpit-editor writes, checks and previews a test in a window, izpit-setup writes
+and shows the configuration of a test, izpit-content checks a test source and
+imports, exports and prints question banks, izpit-pack builds a test source
+into a program of its own without a compiler, and izpit-results reads the
+result files into tables, charts and a report. The base program izpit-pack
+copies is included.")
 include(CPack)

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -254,3 +255,28 @@ TEST(EditorWindow, ThePreviewRunsTheProgramInTrainingSettingsAtTheQuestionShown)
     EXPECT_GT(v[cfg::QuestionHelp], 0);
 }
 #endif
+
+TEST(EditorWindow, TheProgramIsMadeOnlyFromATestWithoutFaults) {
+    QTemporaryDir out;
+    const QString folder = out.filePath(u"proba"_s);
+    copyFolder(fixture("small"), folder);
+    Editor e;
+    ASSERT_TRUE(e.w.openFolder(folder));
+    QStringList told;
+    e.w.tell = [&](const QString& text) { told.append(text); };
+    const QString program = out.filePath(u"proba-test"_s);
+    e.w.chooseFile = [&](const QString&, const QString&, bool) { return program; };
+
+    e.w.document().edit(u"маска"_s, [](TestSource& s) { s.questions[1].mask = u"0000000"_s; });
+    EXPECT_FALSE(e.w.makeProgram());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.last().startsWith(u"Тестът има 1 грешка"_s)) << told.last().toStdString();
+    EXPECT_FALSE(QFile::exists(program));
+
+    e.shortcut(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(e.w.makeProgram()) << told.last().toStdString();
+    EXPECT_TRUE(told.last().contains(QDir::toNativeSeparators(program)));
+    EXPECT_GT(QFileInfo(program).size(), 1000);
+    // What was packed is the test as saved.
+    EXPECT_FALSE(e.w.document().isModified());
+}

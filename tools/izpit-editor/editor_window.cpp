@@ -535,8 +535,6 @@ bool EditorWindow::makeProgram(const QString& windowsBase) {
 #else
     const bool windows = !windowsBase.isEmpty();
 #endif
-    const QString name =
-        doc_.source().code.toLower() + (windows ? QStringLiteral(".exe") : QString());
     const QString program =
         chooseFile(QStringLiteral("Програма с теста"),
                    windows ? QStringLiteral("Програма (*.exe)") : QString(), true);
@@ -546,7 +544,6 @@ bool EditorWindow::makeProgram(const QString& windowsBase) {
         tell(QStringLiteral("Програмата не е направена.\n") + r.message);
         return false;
     }
-    Q_UNUSED(name);
     tell(QStringLiteral("Програмата е готова: %1\nКопирайте я на компютрите на учениците заедно с "
                         "настройките (КОД.CFG) в папка TEST.")
              .arg(QDir::toNativeSeparators(program)));

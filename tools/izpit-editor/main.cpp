@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     izpit::EditorWindow window;
     // A lab's small screen gets the whole screen.
     const QSize room = window.screen()->availableGeometry().size();
+    window.resize(window.size().boundedTo(room));
     if (room.width() < 1280 || room.height() < 800)
         window.showMaximized();
     else

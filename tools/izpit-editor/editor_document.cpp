@@ -40,9 +40,21 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
     return false;
 }
 
-// The source written as a folder: test.toml (with the fault mark when asked) and the pictures
-// it names, each written only when the folder lacks it.
-bool writeFolder(const TestSource& source, const QString& folder, bool mark, QString* error) {
+bool samePictures(const TestSource& a, const TestSource& b) {
+    const QStringList names = referencedPictures(a);
+    if (names != referencedPictures(b)) return false;
+    return std::all_of(names.begin(), names.end(), [&](const QString& n) {
+        return a.pictures.value(n) == b.pictures.value(n);
+    });
+}
+
+bool sameTest(const TestSource& a, const TestSource& b) {
+    return writeTestSource(a).toml == writeTestSource(b).toml && samePictures(a, b);
+}
+
+} // namespace
+
+bool writeSourceFiles(const TestSource& source, const QString& folder, bool mark, QString* error) {
     if (!QDir().mkpath(folder)) {
         if (error)
             *error = QStringLiteral("Папката %1 не може да бъде създадена")
@@ -62,20 +74,6 @@ bool writeFolder(const TestSource& source, const QString& folder, bool mark, QSt
     if (mark) written.headerComments.prepend(EditorDocument::faultMark());
     return writeFile(folder + QStringLiteral("/test.toml"), writeTestSource(written).toml, error);
 }
-
-bool samePictures(const TestSource& a, const TestSource& b) {
-    const QStringList names = referencedPictures(a);
-    if (names != referencedPictures(b)) return false;
-    return std::all_of(names.begin(), names.end(), [&](const QString& n) {
-        return a.pictures.value(n) == b.pictures.value(n);
-    });
-}
-
-bool sameTest(const TestSource& a, const TestSource& b) {
-    return writeTestSource(a).toml == writeTestSource(b).toml && samePictures(a, b);
-}
-
-} // namespace
 
 QString EditorDocument::faultMark() {
     return QStringLiteral("# В теста има грешки: izpit-content check ги изрежда. Програма от "
@@ -121,7 +119,7 @@ bool EditorDocument::save(QString* error, const QString& folder) {
         if (error) *error = QStringLiteral("Изберете папка за теста");
         return false;
     }
-    if (!writeFolder(source_, target, hasFaults(), error)) return false;
+    if (!writeSourceFiles(source_, target, hasFaults(), error)) return false;
     discardAutosave();
     folder_ = target;
     savedIndex_ = undoIndex_;
@@ -294,7 +292,7 @@ QString EditorDocument::autosaveFolder() const {
 
 bool EditorDocument::writeAutosave() {
     QDir(autosaveFolder()).removeRecursively();
-    return writeFolder(source_, autosaveFolder(), false, nullptr);
+    return writeSourceFiles(source_, autosaveFolder(), false, nullptr);
 }
 
 void EditorDocument::discardAutosave() {

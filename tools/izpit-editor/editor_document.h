@@ -20,6 +20,10 @@ struct EditorFault {
     QString message;
 };
 
+// The source written as a folder: test.toml (with the fault mark when asked) and the pictures it
+// names, each written only when the folder lacks it; false with *error (when given) naming why.
+bool writeSourceFiles(const TestSource& source, const QString& folder, bool mark, QString* error);
+
 class EditorDocument : public QObject {
     Q_OBJECT
   public:

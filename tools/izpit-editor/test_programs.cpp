@@ -2,11 +2,11 @@
 
 #include "config/setting_index.h"
 #include "content/test_source.h"
+#include "editor_document.h"
 #include "settings_model.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -21,11 +21,6 @@ const QString kExe = QStringLiteral(".exe");
 #else
 const QString kExe;
 #endif
-
-bool writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 } // namespace
 
@@ -78,16 +73,7 @@ bool Preview::start(const TestSource& original, int question, QString* message) 
     const QString testFolder = dir_->filePath(QStringLiteral("TEST"));
 #endif
     const QString src = dir_->filePath(QStringLiteral("source"));
-    bool written = QDir().mkpath(src) &&
-                   writeBytes(src + QStringLiteral("/test.toml"), writeTestSource(source).toml);
-    for (auto it = source.pictures.cbegin(); written && it != source.pictures.cend(); ++it)
-        written = writeBytes(src + u'/' + it.key(), *it);
-    if (!written) {
-        if (message)
-            *message = QStringLiteral("Тестът не може да бъде записан в %1")
-                           .arg(QDir::toNativeSeparators(src));
-        return false;
-    }
+    if (!writeSourceFiles(source, src, false, message)) return false;
     const QString program = dir_->filePath(QStringLiteral("pregled") + kExe);
     const PackResult packed = packProgram(src, program);
     if (!packed.ok) {

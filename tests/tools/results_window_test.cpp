@@ -7,14 +7,19 @@
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
+#include <filesystem>
 
 using namespace izpit;
 using namespace izpit::tally;
@@ -41,6 +46,18 @@ struct Window {
     }};
 
     void trigger(const char* action) { find<QAction>(w, action)->trigger(); }
+    // The folder read to its end, as the teacher waits for it.
+    void openFolder(const QString& folder) {
+        folderAnswer = folder;
+        trigger("openFolder");
+        waitForReading();
+    }
+    void waitForReading() {
+        QSignalSpy done(&w, &ResultsWindow::readingFinished);
+        if (w.reading()) {
+            ASSERT_TRUE(done.wait(60000));
+        }
+    }
     QAbstractItemModel* model(const char* table) { return find<QTableView>(w, table)->model(); }
     QString cell(const char* table, int row, int column) {
         return model(table)->index(row, column).data().toString();
@@ -59,8 +76,7 @@ QStringList csvLines(const QString& path) {
 TEST(ResultsWindow, OpensAFolderIntoSortableTablesAndCharts) {
     const ClassFolder f;
     Window win;
-    win.folderAnswer = f.dir.path();
-    win.trigger("openFolder");
+    win.openFolder(f.dir.path());
 
     EXPECT_EQ(win.model("runsTable")->rowCount(), ClassFolder::kFiles);
     EXPECT_EQ(win.model("questionsTable")->rowCount(), 21 + 6);
@@ -130,6 +146,99 @@ TEST(ResultsWindow, OpensAFolderIntoSortableTablesAndCharts) {
             ->text(QAccessible::Description);
     EXPECT_TRUE(spokenShares.startsWith(u8("Верни % — 1: 100, 2: "))) << spokenShares.toStdString();
     EXPECT_TRUE(spokenShares.endsWith(u8(", 21: 50"))) << spokenShares.toStdString();
+}
+
+// A school's year: thousands of names of one finished run (hard links, made in no time).
+struct LargeFolder {
+    static constexpr int kFiles = 8000;
+    const ClassFolder f;
+    QTemporaryDir dir;
+    LargeFolder() {
+        const QString one = f.path(u8("10б/TEST/PROBA07.CSV"));
+        for (int i = 0; i < kFiles; ++i) {
+            const QString name = dir.path() + QStringLiteral("/R%1.CSV").arg(i);
+            std::error_code ec;
+            std::filesystem::create_hard_link(std::filesystem::path(one.toStdU16String()),
+                                              std::filesystem::path(name.toStdU16String()), ec);
+            if (ec) {
+                EXPECT_TRUE(QFile::copy(one, name)) << name.toStdString();
+            }
+        }
+    }
+};
+
+TEST(ResultsWindow, ReadsALargeFolderWithProgressAndStopsByMouseKeyOrScreenReader) {
+    const LargeFolder year;
+    const struct {
+        const char* way;
+        std::function<void(ResultsWindow&, QPushButton*)> stop;
+    } ways[] = {
+        {"mouse", [](ResultsWindow&, QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }},
+        {"Esc", [](ResultsWindow& w, QPushButton*) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"accessibility",
+         [](ResultsWindow&, QPushButton* b) {
+             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+             ASSERT_NE(a, nullptr);
+             EXPECT_EQ(a->text(QAccessible::Name), u8("Спри четенето"));
+             a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        Window win;
+        win.w.show();
+        QApplication::setActiveWindow(&win.w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&win.w));
+        win.folderAnswer = year.dir.path();
+        win.trigger("openFolder");
+        auto* bar = find<QProgressBar>(win.w, "readingProgress");
+        auto* stop = find<QPushButton>(win.w, "stopReading");
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_TRUE(stop->isVisible());
+        EXPECT_FALSE(find<QAction>(win.w, "savePdf")->isEnabled());
+        // The first runs are on screen while the rest are still being read: the window answers.
+        QElapsedTimer waited;
+        waited.start();
+        while (bar->value() <= 0 && waited.elapsed() < 60000)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(win.w.reading()) << "read to the end before the first batch was shown";
+        EXPECT_EQ(bar->maximum(), LargeFolder::kFiles);
+        const int shown = win.model("runsTable")->rowCount();
+        EXPECT_GT(shown, 0);
+        EXPECT_LT(shown, LargeFolder::kFiles);
+
+        way.stop(win.w, stop);
+        win.waitForReading();
+        const int kept = static_cast<int>(win.w.runs().size());
+        EXPECT_GE(kept, shown);
+        EXPECT_LT(kept, LargeFolder::kFiles);
+        EXPECT_EQ(win.model("runsTable")->rowCount(), kept);
+        EXPECT_EQ(win.cell("runsTable", 0, 0), u8("Иван Петров ?nal"));
+        EXPECT_EQ(find<QLabel>(win.w, "readingSummary")->text(),
+                  u8("Прочетени файлове: %1 — завършени: %1, прекъснати: 0, не се четат: 0 "
+                     "(четенето е спряно: прочетени %1 от %2 файла)")
+                      .arg(kept)
+                      .arg(LargeFolder::kFiles));
+        EXPECT_FALSE(bar->isVisible());
+        EXPECT_FALSE(stop->isVisible());
+        EXPECT_TRUE(find<QAction>(win.w, "savePdf")->isEnabled());
+    }
+}
+
+TEST(ResultsWindow, ANewFolderReplacesAReadingUnderWay) {
+    const LargeFolder year;
+    const ClassFolder small;
+    Window win;
+    win.folderAnswer = year.dir.path();
+    win.trigger("openFolder");
+    // Opened again before the first reading ends: only the second folder's runs are shown, and
+    // closing the window waits for no reading.
+    win.openFolder(small.dir.path());
+    EXPECT_EQ(win.w.runs().size(), ClassFolder::kFiles);
+    QTest::qWait(100); // batches the first reading sent are dropped
+    EXPECT_EQ(win.model("runsTable")->rowCount(), ClassFolder::kFiles);
+    win.folderAnswer = year.dir.path();
+    win.trigger("openFolder");
 }
 
 TEST(ResultsWindow, FitsTheScreen) {
@@ -447,8 +556,7 @@ TEST(ResultsWindow, ExportsBothTablesAndTheReportButNeverIntoTheFoldersRead) {
     const ClassFolder f;
     QTemporaryDir out;
     Window win;
-    win.folderAnswer = f.path(u8("10б"));
-    win.trigger("openFolder");
+    win.openFolder(f.path(u8("10б")));
     const int files = win.model("runsTable")->rowCount();
     ASSERT_EQ(files, 3);
 

@@ -7,11 +7,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <limits>
 
 namespace izpit::tally {
 
@@ -46,56 +51,112 @@ QString decodeText(const QByteArray& bytes, QString* note) {
 }
 
 struct Lines {
-    QStringList lines;
+    QList<QStringView> lines; // views into the decoded text, which outlives them
     bool endsWithBreak = false;
 };
 
 // CR LF as written; a lone LF too, as an editor may leave it.
-Lines splitLines(const QString& text) {
+Lines splitLines(QStringView text) {
     Lines out;
-    out.lines = text.split(u'\n');
+    out.lines.reserve(text.count(u'\n') + 1);
+    for (QStringView line : text.tokenize(u'\n'))
+        out.lines << (line.endsWith(u'\r') ? line.chopped(1) : line);
     out.endsWithBreak = text.endsWith(u'\n');
     if (out.endsWithBreak) out.lines.removeLast();
-    for (QString& line : out.lines)
-        if (line.endsWith(u'\r')) line.chop(1);
     return out;
 }
 
-bool isInteger(const QString& field) {
-    static const QRegularExpression re(QStringLiteral("^[ -]?\\d+$"));
-    return re.match(field).hasMatch();
+// The fields of one line; a line with more than row::Count fields is no question row, so the
+// rest is not split.
+struct RowFields {
+    std::array<QStringView, row::Count> f;
+    int count = 0; // row::Count + 1 for "more"
+
+    RowFields(QStringView line, QChar sep) {
+        qsizetype from = 0;
+        while (count < row::Count) {
+            const qsizetype at = line.indexOf(sep, from);
+            f[count++] = line.sliced(from, (at < 0 ? line.size() : at) - from);
+            if (at < 0) return;
+            from = at + 1;
+        }
+        count = row::Count + 1;
+    }
+    QStringView operator[](int i) const { return f[i]; }
+};
+
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
 }
 
-// A fixed text of the file inside a pattern.
-QString literal(QStringView text) {
-    return QRegularExpression::escape(text);
+bool allOf(QStringView text, bool (*pred)(QChar)) {
+    return std::all_of(text.begin(), text.end(), pred);
+}
+
+// A number as the files write integers: a blank or a minus, then digits.
+bool isInteger(QStringView field) {
+    if (!field.isEmpty() && (field[0] == u' ' || field[0] == u'-')) field = field.sliced(1);
+    return !field.isEmpty() && allOf(field, isDigit);
+}
+
+bool isMarks(QStringView field) {
+    return field.size() == row::kMarksWidth &&
+           allOf(field, [](QChar c) { return c == u'0' || c == u'1' || c == u' '; });
+}
+
+// "[ -]digits", the key separator, the right marks.
+bool isValidity(QStringView field) {
+    const qsizetype at = field.indexOf(row::kKeySeparator[0]);
+    return at > 1 && (field[0] == u' ' || field[0] == u'-') &&
+           allOf(field.sliced(1, at - 1), isDigit) &&
+           isMarks(field.sliced(at + row::kKeySeparator.size()));
+}
+
+bool isHelpUse(QStringView field) {
+    return field.startsWith(row::kHelpMark) &&
+           field.size() == row::kHelpMark.size() + results::help::Count &&
+           allOf(field.sliced(row::kHelpMark.size()),
+                 [](QChar c) { return isDigit(c) || c == u' '; });
+}
+
+// A field that isInteger() accepted; 0 when it does not fit, as toInt() would give.
+int integerOf(QStringView field) {
+    field = field.trimmed();
+    const bool negative = field.startsWith(u'-');
+    qint64 v = 0;
+    for (QChar c : field.sliced(negative ? 1 : 0)) {
+        v = v * 10 + (c.unicode() - u'0');
+        if (v > qint64(std::numeric_limits<int>::max()) + 1) return 0;
+    }
+    v = negative ? -v : v;
+    return v > std::numeric_limits<int>::max() ? 0 : int(v);
+}
+
+// A weight: the common whole numbers without building a string, the rest as every number.
+std::optional<double> weightOf(QStringView field) {
+    if (field.size() < 10 && isInteger(field)) return integerOf(field);
+    return strictNumber(field.toString());
 }
 
 // The structure of a question row, whatever its candidate fields say.
-bool looksLikeRow(const QStringList& f) {
-    static const QString marks = QStringLiteral("[01 ]{%1}").arg(row::kMarksWidth);
-    static const QRegularExpression given(u'^' + marks + u'$');
-    static const QRegularExpression validity(
-        QStringLiteral("^[ -]\\d+%1%2$").arg(literal(row::kKeySeparator), marks));
-    static const QRegularExpression help(
-        QStringLiteral("^%1[0-9 ]{%2}$").arg(literal(row::kHelpMark)).arg(results::help::Count));
-    return f.size() == row::Count && isInteger(f[row::Question]) &&
-           given.match(f[row::Given]).hasMatch() && validity.match(f[row::Validity]).hasMatch() &&
-           strictNumber(f[row::Weight]).has_value() && isInteger(f[row::Seconds]) &&
-           isInteger(f[row::Attempts]) && help.match(f[row::HelpUse]).hasMatch();
+bool looksLikeRow(const RowFields& f) {
+    return f.count == row::Count && isInteger(f[row::Question]) && isMarks(f[row::Given]) &&
+           isValidity(f[row::Validity]) && weightOf(f[row::Weight]).has_value() &&
+           isInteger(f[row::Seconds]) && isInteger(f[row::Attempts]) && isHelpUse(f[row::HelpUse]);
 }
 
-QuestionRecord recordFrom(const QStringList& f) {
-    const QString keySeparator = row::kKeySeparator.toString();
+QuestionRecord recordFrom(const RowFields& f) {
+    const QStringView validity = f[row::Validity];
+    const qsizetype at = validity.indexOf(row::kKeySeparator[0]);
     QuestionRecord q;
-    q.number = f[row::Question].trimmed().toInt();
-    q.given = f[row::Given];
-    q.validity = f[row::Validity].section(keySeparator, 0, 0).trimmed().toInt();
-    q.key = f[row::Validity].section(keySeparator, 1);
-    q.weight = strictNumber(f[row::Weight]).value_or(0);
-    q.seconds = f[row::Seconds].trimmed().toInt();
-    q.attempts = f[row::Attempts].trimmed().toInt();
-    q.help = f[row::HelpUse].mid(row::kHelpMark.size());
+    q.number = integerOf(f[row::Question]);
+    q.given = f[row::Given].toString();
+    q.validity = integerOf(validity.first(at));
+    q.key = validity.sliced(at + row::kKeySeparator.size()).toString();
+    q.weight = weightOf(f[row::Weight]).value_or(0);
+    q.seconds = integerOf(f[row::Seconds]);
+    q.attempts = integerOf(f[row::Attempts]);
+    q.help = f[row::HelpUse].sliced(row::kHelpMark.size()).toString();
     return q;
 }
 
@@ -116,54 +177,68 @@ QString atLine(int index, const QString& what) {
     return s(u"ред %1: %2").arg(index + 1).arg(what);
 }
 
+// " 85%": the number form and the sign.
+std::optional<int> percentOf(QStringView field) {
+    if (!field.endsWith(summary::kPercentSign)) return std::nullopt;
+    field.chop(summary::kPercentSign.size());
+    while (!field.isEmpty() && field.front().isSpace())
+        field = field.sliced(1);
+    const QStringView digits = field.startsWith(u'-') ? field.sliced(1) : field;
+    if (digits.isEmpty() || !allOf(digits, isDigit)) return std::nullopt;
+    return field.toInt();
+}
+
 // The summary line and everything after it, from line first on.
-ResultRun parseComplete(ResultRun run, const Lines& text, int first, const QString& sep) {
-    const QStringList f = text.lines[first].split(sep);
+ResultRun parseComplete(ResultRun run, const Lines& text, int first, QChar sep) {
+    const QList<QStringView> f = text.lines[first].split(sep);
     // A grade name with the separator in it spreads over several fields and moves the rest.
     const int spread = static_cast<int>(f.size()) - summary::Count;
     if (spread < 0 || f[summary::GradeCaption] != summary::kGradeCaption ||
         f[summary::QuestionCaption + spread].trimmed() != summary::kQuestionCaption.trimmed())
         return unreadable(run, atLine(first, s(u"обобщаващият ред е непълен или повреден")));
-    static const QRegularExpression percent(
-        QStringLiteral("^\\s*(-?\\d+)%1$").arg(literal(summary::kPercentSign)));
-    const auto p = percent.match(f[summary::Percent]);
-    if (!p.hasMatch())
+    const std::optional<int> percent = percentOf(f[summary::Percent]);
+    if (!percent)
         return unreadable(run,
                           atLine(first, s(u"процентът „%1“ не е число").arg(f[summary::Percent])));
-    run.percent = p.captured(1).toInt();
-    run.grade = f.mid(summary::Grade, 1 + spread).join(sep);
+    run.percent = *percent;
+    QStringList grade;
+    for (int i = summary::Grade; i <= summary::Grade + spread; ++i)
+        grade << f[i].toString();
+    run.grade = grade.join(sep);
 
-    QStringList candidate;
+    std::optional<RowFields> candidate;
+    run.questions.reserve(text.lines.size() - first - 1);
     for (int i = first + 1; i < text.lines.size(); ++i) {
-        const QStringList fields = text.lines[i].split(sep);
+        const RowFields fields(text.lines[i], sep);
         if (!looksLikeRow(fields)) {
             if (run.questions.isEmpty())
                 return unreadable(run, atLine(i, s(u"очаква се ред с въпрос")));
             QuestionRecord& last = run.questions.last();
             last.hasArgument = true;
-            last.argument << text.lines[i];
+            last.argument << text.lines[i].toString();
             continue;
         }
-        const QuestionRecord q = recordFrom(fields);
+        QuestionRecord q = recordFrom(fields);
         const int expected = run.questions.isEmpty() ? 1 : run.questions.last().number + 1;
         if (q.number != expected)
             return unreadable(
                 run,
                 atLine(i, s(u"въпрос %1 на мястото на въпрос %2").arg(q.number).arg(expected)));
-        if (candidate.isEmpty()) {
-            candidate = fields.mid(row::TestCode, row::kCandidateFields);
-            run.testCode = fields[row::TestCode].trimmed();
-            run.className = fields[row::Class].trimmed();
-            run.number = fields[row::Number].trimmed();
-            run.name = fields[row::Name].trimmed();
-        } else if (fields.mid(row::TestCode, row::kCandidateFields) != candidate) {
+        if (!candidate) {
+            candidate = fields;
+            run.testCode = fields[row::TestCode].trimmed().toString();
+            run.className = fields[row::Class].trimmed().toString();
+            run.number = fields[row::Number].trimmed().toString();
+            run.name = fields[row::Name].trimmed().toString();
+        } else if (!std::equal(fields.f.begin(), fields.f.begin() + row::kCandidateFields,
+                               candidate->f.begin())) {
             return unreadable(run, atLine(i, s(u"друг тест или друг ученик")));
         }
-        run.questions << q;
+        run.questions << std::move(q);
     }
     if (run.questions.isEmpty()) return unreadable(run, s(u"няма нито един ред с въпрос"));
     const int lastLine = static_cast<int>(text.lines.size()) - 1;
-    if (!text.endsWithBreak && !looksLikeRow(text.lines[lastLine].split(sep)))
+    if (!text.endsWithBreak && !looksLikeRow(RowFields(text.lines[lastLine], sep)))
         return unreadable(run, atLine(lastLine, s(u"файлът свършва насред ред")));
     run.kind = RunKind::Complete;
     return run;
@@ -179,45 +254,75 @@ QString canonical(const QString& path) {
     return c.isEmpty() ? QFileInfo(path).absoluteFilePath() : c;
 }
 
-bool isResultName(const QFileInfo& fi) {
-    const QString extension = u'.' + fi.suffix();
-    return extension.compare(results::kCsvExtension, Qt::CaseInsensitive) == 0 ||
-           extension.compare(results::kTxtExtension, Qt::CaseInsensitive) == 0;
+bool isResultName(QStringView name) {
+    return name.endsWith(results::kCsvExtension, Qt::CaseInsensitive) ||
+           name.endsWith(results::kTxtExtension, Qt::CaseInsensitive);
 }
 
-struct Walker {
-    Collection out;
+QString joined(const QString& folder, const QString& name) {
+    if (folder.endsWith(u'/')) return folder + name;
+    return folder + u'/' + name;
+}
+
+// Folders are listed once each, by name; a file is asked about only as far as its listing
+// entry does not already say, since a school's year is tens of thousands of files.
+struct Lister {
+    Listing out;
     QSet<QString> seenFiles;
     QSet<QString> seenFolders;
+    const std::atomic<bool>* stop = nullptr;
 
-    void file(const QString& path) {
-        if (seenFiles.contains(canonical(path))) return;
-        seenFiles.insert(canonical(path));
-        out.runs << readResultFile(path);
+    void file(const QString& path, const QString& key, bool regular) {
+        if (seenFiles.contains(key)) return;
+        seenFiles.insert(key);
+        out.entries << Listing::Entry{path, regular, std::nullopt};
     }
 
+    void settled(const QString& path, const QString& problem) {
+        ResultRun run;
+        run.path = path;
+        out.entries << Listing::Entry{path, false, unreadable(run, problem)};
+    }
+
+    // path is absolute and clean.
     void folder(const QString& path) {
+        if (stop && stop->load()) return;
         const QString c = canonical(path);
         if (seenFolders.contains(c)) return; // a link back up the tree
         seenFolders.insert(c);
         out.folders << c;
-        QDir dir(path);
-        if (!dir.isReadable()) {
-            ResultRun run;
-            run.path = QDir::cleanPath(dir.absolutePath());
-            out.runs << unreadable(run, s(u"папката не може да се прочете"));
-            return;
+        namespace fs = std::filesystem;
+        struct Item {
+            QString name;
+            fs::directory_entry entry;
+        };
+        std::vector<Item> items;
+        std::error_code ec;
+        for (fs::directory_iterator it(fs::path(path.toStdU16String()), ec);
+             !ec && it != fs::directory_iterator(); it.increment(ec))
+            items.push_back({QString::fromStdU16String(it->path().filename().u16string()), *it});
+        if (ec) {
+            settled(path, s(u"папката не може да се прочете"));
+            if (items.empty()) return;
         }
-        const QFileInfoList entries = dir.entryInfoList(
-            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-        for (const QFileInfo& fi : entries) {
-            if (fi.isDir())
-                folder(fi.filePath());
-            else if (isResultName(fi))
-                file(fi.filePath());
+        std::sort(items.begin(), items.end(),
+                  [](const Item& a, const Item& b) { return a.name < b.name; });
+        for (const Item& item : items) {
+            const QString p = joined(path, item.name);
+            std::error_code e;
+            if (item.entry.is_directory(e)) {
+                folder(p);
+            } else if (isResultName(item.name)) {
+                const bool link = item.entry.is_symlink(e);
+                file(p, link ? canonical(p) : joined(c, item.name), item.entry.is_regular_file(e));
+            }
         }
     }
 };
+
+bool stopped(const std::atomic<bool>* stop) {
+    return stop && stop->load(std::memory_order_relaxed);
+}
 
 } // namespace
 
@@ -255,16 +360,16 @@ ResultRun parseResultFile(const QByteArray& bytes, const QString& path, const QD
     run.path = path;
     run.fileTime = fileTime;
     if (bytes.isEmpty()) return unreadable(run, s(u"празен файл"));
-    const Lines text = splitLines(decodeText(bytes, &run.note));
-    const QString first = text.lines.value(0);
-    const QString sep =
-        (first.contains(results::kTabSeparator) ? results::kTabSeparator : results::kCommaSeparator)
-            .toString();
+    const QString decoded = decodeText(bytes, &run.note);
+    const Lines text = splitLines(decoded);
+    const QStringView first = text.lines.value(0);
+    const QChar sep = (first.contains(results::kTabSeparator) ? results::kTabSeparator
+                                                              : results::kCommaSeparator)[0];
 
     if (first.startsWith(summary::kPercentCaption)) return parseComplete(run, text, 0, sep);
     if (!first.startsWith(header::kTestCaption))
         return unreadable(run, s(u"не е файл с резултати: първият ред не е от теста"));
-    const QStringList fields = first.split(sep);
+    const QList<QStringView> fields = first.split(sep);
     if (fields.size() != header::Count)
         return unreadable(run, atLine(0, s(u"заглавният ред е непълен или повреден")));
     run.started = fields[header::Date] + u' ' + fields[header::Time];
@@ -282,6 +387,23 @@ ResultRun parseResultFile(const QByteArray& bytes, const QString& path, const QD
     return parseComplete(run, text, next, sep);
 }
 
+namespace {
+
+ResultRun readOpenFile(QFile& f, ResultRun run) {
+    const qint64 size = f.size();
+    if (size > kMaxResultFileBytes)
+        return unreadable(run, s(u"твърде голям за файл с резултати (%1 байта)").arg(size));
+    const QByteArray bytes = f.read(kMaxResultFileBytes + 1);
+    if (f.error() != QFileDevice::NoError) return unreadable(run, s(u"грешка при четене на файла"));
+    return parseResultFile(bytes, run.path, run.fileTime);
+}
+
+QString cannotOpen() {
+    return s(u"файлът не може да се отвори (няма права за четене?)");
+}
+
+} // namespace
+
 ResultRun readResultFile(const QString& path) {
     const QFileInfo fi(path);
     ResultRun run;
@@ -289,14 +411,96 @@ ResultRun readResultFile(const QString& path) {
     run.fileTime = fi.lastModified();
     if (!fi.exists()) return unreadable(run, s(u"няма такъв файл или папка"));
     if (!isRegularFile(path)) return unreadable(run, s(u"не е обикновен файл"));
-    if (fi.size() > kMaxResultFileBytes)
-        return unreadable(run, s(u"твърде голям за файл с резултати (%1 байта)").arg(fi.size()));
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return unreadable(run, s(u"файлът не може да се отвори (няма права за четене?)"));
-    const QByteArray bytes = f.read(kMaxResultFileBytes + 1);
-    if (f.error() != QFileDevice::NoError) return unreadable(run, s(u"грешка при четене на файла"));
-    return parseResultFile(bytes, run.path, run.fileTime);
+    if (!f.open(QIODevice::ReadOnly)) return unreadable(run, cannotOpen());
+    return readOpenFile(f, run);
+}
+
+Listing listRuns(const QStringList& paths, const std::atomic<bool>* stop) {
+    Lister l;
+    l.stop = stop;
+    for (const QString& path : paths) {
+        const QFileInfo fi(path);
+        if (fi.isDir()) {
+            l.folder(QDir::cleanPath(fi.absoluteFilePath()));
+        } else {
+            if (fi.exists()) {
+                const QString dir = canonical(fi.absolutePath());
+                if (!l.out.folders.contains(dir)) l.out.folders << dir;
+            }
+            l.file(QDir::cleanPath(fi.absoluteFilePath()), canonical(path), false);
+        }
+    }
+    return l.out;
+}
+
+ResultRun readEntry(const Listing::Entry& entry) {
+    if (entry.settled) return *entry.settled;
+    if (!entry.regular) return readResultFile(entry.path);
+    // A regular file by its folder's listing: one open, and its size and time from the open file.
+    ResultRun run;
+    run.path = entry.path;
+    QFile f(entry.path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        run.fileTime = QFileInfo(entry.path).lastModified();
+        return unreadable(run, cannotOpen());
+    }
+    run.fileTime = f.fileTime(QFileDevice::FileModificationTime);
+    return readOpenFile(f, run);
+}
+
+void readRuns(const Listing& listing, const std::function<void(QList<ResultRun>)>& deliver,
+              const std::atomic<bool>* stop) {
+    const QList<Listing::Entry>& entries = listing.entries;
+    const qsizetype n = entries.size();
+    // Opening files is what takes the time; a few threads wait for the disk side by side.
+    constexpr qsizetype kBatch = 256, kParallelFrom = 64;
+    const int threads = n < kParallelFrom ? 1 : std::clamp(QThread::idealThreadCount(), 1, 4);
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, threads - 1));
+    for (qsizetype from = 0; from < n && !stopped(stop); from += kBatch) {
+        const qsizetype to = std::min(n, from + kBatch);
+        std::vector<std::optional<ResultRun>> read(to - from);
+        std::atomic<qsizetype> next = from;
+        const auto work = [&] {
+            for (qsizetype i = next++; i < to && !stopped(stop); i = next++)
+                read[i - from] = readEntry(entries[i]);
+        };
+        for (int t = 1; t < threads; ++t)
+            pool.start(work);
+        work();
+        pool.waitForDone();
+        QList<ResultRun> batch;
+        batch.reserve(to - from);
+        for (std::optional<ResultRun>& r : read)
+            if (r) batch << std::move(*r); // all of them unless stopped
+        deliver(std::move(batch));
+    }
+}
+
+void nameInterruptedRuns(QList<ResultRun>& runs) {
+    // An interrupted run's code comes from the finished runs and the configurations beside it.
+    QStringList known;
+    QSet<QString> seen;
+    for (const ResultRun& r : std::as_const(runs))
+        if (r.kind == RunKind::Complete && !seen.contains(r.testCode)) {
+            seen.insert(r.testCode);
+            known << r.testCode;
+        }
+    QHash<QString, QStringList> configurations; // by folder
+    for (ResultRun& r : runs) {
+        if (r.kind != RunKind::Interrupted) continue;
+        const QFileInfo fi(r.path);
+        auto it = configurations.find(fi.path());
+        if (it == configurations.end()) {
+            QStringList codes;
+            for (const QFileInfo& cfg :
+                 fi.dir().entryInfoList({QStringLiteral("*.cfg")}, QDir::Files))
+                codes << cfg.completeBaseName();
+            it = configurations.insert(fi.path(), codes);
+        }
+        r.testCode = codeFromFileName(fi.completeBaseName(), known + *it).toUpper();
+    }
 }
 
 QString codeFromFileName(const QString& baseName, const QStringList& knownCodes) {
@@ -315,32 +519,13 @@ QString codeFromFileName(const QString& baseName, const QStringList& knownCodes)
 }
 
 Collection collectRuns(const QStringList& paths) {
-    Walker w;
-    for (const QString& path : paths) {
-        const QFileInfo fi(path);
-        if (fi.isDir()) {
-            w.folder(path);
-        } else {
-            if (fi.exists()) {
-                const QString dir = canonical(fi.absolutePath());
-                if (!w.out.folders.contains(dir)) w.out.folders << dir;
-            }
-            w.file(path);
-        }
-    }
-    // An interrupted run's code comes from the finished runs and the configurations beside it.
-    QStringList known;
-    for (const ResultRun& r : std::as_const(w.out.runs))
-        if (r.kind == RunKind::Complete && !known.contains(r.testCode)) known << r.testCode;
-    for (ResultRun& r : w.out.runs) {
-        if (r.kind != RunKind::Interrupted) continue;
-        const QFileInfo fi(r.path);
-        QStringList codes = known;
-        for (const QFileInfo& cfg : fi.dir().entryInfoList({QStringLiteral("*.cfg")}, QDir::Files))
-            codes << cfg.completeBaseName();
-        r.testCode = codeFromFileName(fi.completeBaseName(), codes).toUpper();
-    }
-    return w.out;
+    const Listing listing = listRuns(paths);
+    Collection c;
+    c.folders = listing.folders;
+    c.runs.reserve(listing.entries.size());
+    readRuns(listing, [&c](QList<ResultRun> batch) { c.runs.append(std::move(batch)); });
+    nameInterruptedRuns(c.runs);
+    return c;
 }
 
 QString kindText(const ResultRun& run) {

@@ -8,6 +8,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <functional>
+#include <optional>
 
 namespace izpit::tally {
 
@@ -72,14 +75,42 @@ ResultRun parseResultFile(const QByteArray& bytes, const QString& path, const QD
 // One file from disk.
 ResultRun readResultFile(const QString& path);
 
+// The places a reading visits, listed before any file is read.
+struct Listing {
+    struct Entry {
+        QString path;         // absolute and clean
+        bool regular = false; // a folder's listing found a regular file: it is only opened
+        std::optional<ResultRun> settled; // a path that cannot be read at all, already said why
+    };
+    QList<Entry> entries; // in reading order
+    QStringList folders;  // every folder read, so that nothing is written there
+};
+
+// Folders are searched recursively for .CSV and .TXT files (any letter case); files named
+// directly are read whatever their name. A path that is missing or a folder that cannot be
+// listed becomes an unreadable entry. Each file is listed once, however often it is reached.
+// Listing ends early when stop is set.
+Listing listRuns(const QStringList& paths, const std::atomic<bool>* stop = nullptr);
+
+// One entry of a listing.
+ResultRun readEntry(const Listing::Entry& entry);
+
+// Reads the listing's files, several at once where there are many, and hands the runs over in
+// the listing's order, a batch at a time, on the calling thread. When stop is set it ends after
+// handing over what was read.
+void readRuns(const Listing& listing, const std::function<void(QList<ResultRun>)>& deliver,
+              const std::atomic<bool>* stop = nullptr);
+
+// The test code of each interrupted run, from the finished runs and the configurations beside
+// it.
+void nameInterruptedRuns(QList<ResultRun>& runs);
+
 struct Collection {
     QList<ResultRun> runs;
     QStringList folders; // every folder read, so that nothing is written there
 };
 
-// Folders are searched recursively for .CSV and .TXT files (any letter case); files named
-// directly are read whatever their name. A path that is missing or a folder that cannot be
-// listed becomes an unreadable entry. Each file is read once, however often it is reached.
+// Lists, reads and names the runs of the paths, all at once.
 Collection collectRuns(const QStringList& paths);
 
 // The test code of an interrupted run, which only its file name carries: a code known from

@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
 #include <QSortFilterProxyModel>
@@ -23,6 +25,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QThread>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -167,15 +170,16 @@ ResultsWindow::ResultsWindow(Dialogs d, QWidget* parent)
     connect(action(bar, QStringLiteral("openFiles"), s(u"Отвори файлове…")), &QAction::triggered,
             this, &ResultsWindow::openFiles);
     bar->addSeparator();
-    connect(action(bar, QStringLiteral("exportRuns"), s(u"Опитите в CSV…")), &QAction::triggered,
-            this, [this] { exportTable(runsTable_, s(u"Запис на опитите"), s(u"опити.csv")); });
-    connect(action(bar, QStringLiteral("exportQuestions"), s(u"Въпросите в CSV…")),
-            &QAction::triggered, this,
+    reportActions << action(bar, QStringLiteral("exportRuns"), s(u"Опитите в CSV…"))
+                  << action(bar, QStringLiteral("exportQuestions"), s(u"Въпросите в CSV…"))
+                  << action(bar, QStringLiteral("savePdf"), s(u"Отчет в PDF…"))
+                  << action(bar, QStringLiteral("print"), s(u"Печат…"));
+    connect(reportActions[0], &QAction::triggered, this,
+            [this] { exportTable(runsTable_, s(u"Запис на опитите"), s(u"опити.csv")); });
+    connect(reportActions[1], &QAction::triggered, this,
             [this] { exportTable(questionsTable_, s(u"Запис на въпросите"), s(u"въпроси.csv")); });
-    connect(action(bar, QStringLiteral("savePdf"), s(u"Отчет в PDF…")), &QAction::triggered, this,
-            &ResultsWindow::savePdf);
-    connect(action(bar, QStringLiteral("print"), s(u"Печат…")), &QAction::triggered, this,
-            &ResultsWindow::printReport);
+    connect(reportActions[2], &QAction::triggered, this, &ResultsWindow::savePdf);
+    connect(reportActions[3], &QAction::triggered, this, &ResultsWindow::printReport);
 
     pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("pages"));
@@ -226,6 +230,20 @@ ResultsWindow::ResultsWindow(Dialogs d, QWidget* parent)
     summary = new QLabel(s(u"Отворете папка или файлове с резултати."), this);
     summary->setObjectName(QStringLiteral("readingSummary"));
     statusBar()->addWidget(summary, 1);
+    progress = new QProgressBar(this);
+    progress->setObjectName(QStringLiteral("readingProgress"));
+    progress->setAccessibleName(s(u"Четене на файловете"));
+    progress->setFormat(s(u"%v от %m"));
+    progress->setMinimumWidth(240);
+    progress->hide();
+    statusBar()->addPermanentWidget(progress);
+    stopButton = new QPushButton(s(u"Спри четенето"), this);
+    stopButton->setObjectName(QStringLiteral("stopReading"));
+    stopButton->setToolTip(s(u"Спира четенето; прочетеното дотук остава (Esc)"));
+    stopButton->setShortcut(QKeySequence(Qt::Key_Escape));
+    stopButton->hide();
+    statusBar()->addPermanentWidget(stopButton);
+    connect(stopButton, &QPushButton::clicked, this, &ResultsWindow::stopReading);
     // On a small screen the tables' right columns would be out of reach; some room is left for
     // the window's frame.
     QSize wanted(1280, 720);
@@ -234,27 +252,136 @@ ResultsWindow::ResultsWindow(Dialogs d, QWidget* parent)
     resize(wanted);
 }
 
-ResultsWindow::~ResultsWindow() = default;
+ResultsWindow::~ResultsWindow() {
+    endReader();
+}
+
+void ResultsWindow::endReader() {
+    if (!reader) return;
+    stopFlag->store(true);
+    reader->wait();
+    reader.reset();
+}
 
 void ResultsWindow::open(const QStringList& paths) {
-    const Collection c = collectRuns(paths);
-    runs_ = c.runs;
-    folders = c.folders;
+    endReader();
+    const int reading = ++generation;
+    runs_.clear();
+    folders.clear();
+    filesListed = 0;
+    stopped = false;
+    refreshCost = 0;
+    refresh();
+    summary->setText(s(u"Търсят се файловете с резултати…"));
+    progress->setRange(0, 0); // busy until the files are listed
+    progress->show();
+    stopButton->show();
+    for (QAction* a : std::as_const(reportActions))
+        a->setEnabled(false);
+    sinceRefresh.start();
+
+    stopFlag = std::make_shared<std::atomic<bool>>(false);
+    // The thread only reads; every runs_ and widget change happens here, queued to this window
+    // (events for a window that has gone are dropped with it; it waits for the thread first).
+    reader.reset(QThread::create([this, paths, reading, stop = stopFlag] {
+        const Listing listing = listRuns(paths, stop.get());
+        QMetaObject::invokeMethod(
+            this,
+            [this, reading, n = listing.entries.size(), f = listing.folders] {
+                if (reading == generation) listed(n, f);
+            },
+            Qt::QueuedConnection);
+        readRuns(
+            listing,
+            [this, reading](QList<ResultRun> batch) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, reading, b = std::move(batch)]() mutable {
+                        if (reading == generation) received(std::move(b));
+                    },
+                    Qt::QueuedConnection);
+            },
+            stop.get());
+        QMetaObject::invokeMethod(
+            this,
+            [this, reading] {
+                if (reading == generation) finishReading();
+            },
+            Qt::QueuedConnection);
+    }));
+    reader->start();
+}
+
+void ResultsWindow::stopReading() {
+    if (!reader) return;
+    stopFlag->store(true);
+    stopped = true;
+    summary->setText(s(u"Четенето спира…"));
+}
+
+void ResultsWindow::listed(qsizetype files, const QStringList& f) {
+    filesListed = files;
+    folders = f;
+    progress->setRange(0, static_cast<int>(files));
+    progress->setValue(0);
+}
+
+void ResultsWindow::received(QList<ResultRun> batch) {
+    runs_.append(std::move(batch));
+    progress->setValue(static_cast<int>(runs_.size()));
+    // The tables follow the reading, but refreshing them must leave most of the time to the
+    // teacher: a large year takes a while to sort.
+    if (runsTable_.rows.isEmpty() ||
+        sinceRefresh.elapsed() >= std::max<qint64>(500, 4 * refreshCost)) {
+        refresh();
+        if (!stopped)
+            summary->setText(s(u"Прочетени файлове: %1 от %2…").arg(runs_.size()).arg(filesListed));
+    }
+}
+
+void ResultsWindow::finishReading() {
+    reader->wait();
+    reader.reset();
+    nameInterruptedRuns(runs_);
+    refresh();
+    progress->hide();
+    stopButton->hide();
+    for (QAction* a : std::as_const(reportActions))
+        a->setEnabled(true);
+    QString text = readingSummary(runs_);
+    if (stopped)
+        text +=
+            s(u" (четенето е спряно: прочетени %1 от %2 файла)").arg(runs_.size()).arg(filesListed);
+    summary->setText(text);
+    emit readingFinished();
+}
+
+void ResultsWindow::refresh() {
+    QElapsedTimer cost;
+    cost.start();
+    const bool first = runsTable_.rows.isEmpty();
     runsTable_ = runsTable(runs_);
     questionsTable_ = questionsTable(runs_);
     runsModel->setTable(runsTable_);
     questionsModel->setTable(questionsTable_);
-    runsView->resizeColumnsToContents();
-    questionsView->resizeColumnsToContents();
-    // The state and argument columns can be long; their text is in the tooltip anyway.
-    runsView->setColumnWidth(kFileColumn, std::min(runsView->columnWidth(kFileColumn), 260));
-    runsView->setColumnWidth(kStateColumn, std::min(runsView->columnWidth(kStateColumn), 260));
+    if (first || !reading()) {
+        runsView->resizeColumnsToContents();
+        questionsView->resizeColumnsToContents();
+        // The state and argument columns can be long; their text is in the tooltip anyway.
+        runsView->setColumnWidth(kFileColumn, std::min(runsView->columnWidth(kFileColumn), 260));
+        runsView->setColumnWidth(kStateColumn, std::min(runsView->columnWidth(kStateColumn), 260));
+    }
     details->clear();
-    summary->setText(readingSummary(runs_));
-    const QSignalBlocker block(testChoice);
-    testChoice->clear();
-    testChoice->addItems(testCodes(runs_));
+    const QString shown = testChoice->currentText();
+    {
+        const QSignalBlocker block(testChoice);
+        testChoice->clear();
+        testChoice->addItems(testCodes(runs_));
+        testChoice->setCurrentIndex(std::max(0, testChoice->findText(shown)));
+    }
     showCharts();
+    refreshCost = cost.elapsed();
+    sinceRefresh.restart();
 }
 
 void ResultsWindow::resizeEvent(QResizeEvent* event) {

@@ -6,16 +6,22 @@
 #include "statistics.h"
 #include "table_io.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
 class QTabWidget;
 class QTableView;
+class QThread;
 
 namespace izpit::tally {
 
@@ -40,17 +46,30 @@ class ResultsWindow : public QMainWindow {
     explicit ResultsWindow(Dialogs dialogs = standardDialogs(), QWidget* parent = nullptr);
     ~ResultsWindow() override;
 
-    // Reads the paths, replacing what was shown.
+    // Starts reading the paths in the background, replacing what was shown; the tables fill as
+    // the files are read, and readingFinished() comes at the end, also after a stop.
     void open(const QStringList& paths);
+    bool reading() const { return reader != nullptr; }
+    // Ends a reading early, keeping the runs read so far.
+    void stopReading();
     // "runs", "questions" or "charts".
     void showPage(const QString& page);
 
     const QList<ResultRun>& runs() const { return runs_; }
 
+  signals:
+    void readingFinished();
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void listed(qsizetype files, const QStringList& folders);
+    void received(QList<ResultRun> batch);
+    void finishReading();
+    void endReader();
+    // The tables, the charts and the summary from the runs read so far.
+    void refresh();
     void openFolder();
     void openFiles();
     void exportTable(const Table& table, const QString& title, const QString& name);
@@ -80,6 +99,19 @@ class ResultsWindow : public QMainWindow {
     BarChart* gradeView = nullptr;
     BarChart* questionView = nullptr;
     QLabel* summary = nullptr;
+    QProgressBar* progress = nullptr;
+    QPushButton* stopButton = nullptr;
+    QList<QAction*> reportActions; // need the whole reading
+
+    // The reading in the background: its thread, the flag that stops it, and which reading a
+    // batch that arrives belongs to (a new one may have started since it was sent).
+    std::unique_ptr<QThread> reader;
+    std::shared_ptr<std::atomic<bool>> stopFlag;
+    int generation = 0;
+    qsizetype filesListed = 0;
+    bool stopped = false;
+    QElapsedTimer sinceRefresh;
+    qint64 refreshCost = 0; // ms the last refresh took
 };
 
 } // namespace izpit::tally

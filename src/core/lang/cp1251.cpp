@@ -50,10 +50,11 @@ QByteArray encode1251(const QString& text) {
 }
 
 QString decode1251(const QByteArray& bytes) {
-    QString out;
-    out.reserve(bytes.size());
+    // Written in place: a school year of result files goes through here.
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* to = out.data();
     for (char b : bytes)
-        out.append(char1251(static_cast<unsigned char>(b)));
+        *to++ = char1251(static_cast<unsigned char>(b));
     return out;
 }
 

@@ -56,6 +56,13 @@ class TableModel : public QAbstractTableModel {
         table = t;
         endResetModel();
     }
+    void appendRows(const QList<QList<QVariant>>& rows) {
+        if (rows.isEmpty()) return;
+        const int at = rowCount();
+        beginInsertRows({}, at, at + static_cast<int>(rows.size()) - 1);
+        table.rows.append(rows);
+        endInsertRows();
+    }
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(table.rows.size());
     }
@@ -270,7 +277,6 @@ void ResultsWindow::open(const QStringList& paths) {
     folders.clear();
     filesListed = 0;
     stopped = false;
-    refreshCost = 0;
     refresh();
     summary->setText(s(u"Търсят се файловете с резултати…"));
     progress->setRange(0, 0); // busy until the files are listed
@@ -278,7 +284,6 @@ void ResultsWindow::open(const QStringList& paths) {
     stopButton->show();
     for (QAction* a : std::as_const(reportActions))
         a->setEnabled(false);
-    sinceRefresh.start();
 
     stopFlag = std::make_shared<std::atomic<bool>>(false);
     // The thread only reads; every runs_ and widget change happens here, queued to this window
@@ -327,16 +332,15 @@ void ResultsWindow::listed(qsizetype files, const QStringList& f) {
 }
 
 void ResultsWindow::received(QList<ResultRun> batch) {
+    // While reading, the runs table only grows by the new rows: sorting the whole year and the
+    // question statistics wait for the end, so that the window stays free for the teacher.
+    const bool first = runsModel->rowCount() == 0;
+    runsModel->appendRows(runsTable(batch).rows);
+    if (first) fitColumns();
     runs_.append(std::move(batch));
     progress->setValue(static_cast<int>(runs_.size()));
-    // The tables follow the reading, but refreshing them must leave most of the time to the
-    // teacher: a large year takes a while to sort.
-    if (runsTable_.rows.isEmpty() ||
-        sinceRefresh.elapsed() >= std::max<qint64>(500, 4 * refreshCost)) {
-        refresh();
-        if (!stopped)
-            summary->setText(s(u"Прочетени файлове: %1 от %2…").arg(runs_.size()).arg(filesListed));
-    }
+    if (!stopped)
+        summary->setText(s(u"Прочетени файлове: %1 от %2…").arg(runs_.size()).arg(filesListed));
 }
 
 void ResultsWindow::finishReading() {
@@ -356,21 +360,20 @@ void ResultsWindow::finishReading() {
     emit readingFinished();
 }
 
+void ResultsWindow::fitColumns() {
+    runsView->resizeColumnsToContents();
+    questionsView->resizeColumnsToContents();
+    // The state and argument columns can be long; their text is in the tooltip anyway.
+    runsView->setColumnWidth(kFileColumn, std::min(runsView->columnWidth(kFileColumn), 260));
+    runsView->setColumnWidth(kStateColumn, std::min(runsView->columnWidth(kStateColumn), 260));
+}
+
 void ResultsWindow::refresh() {
-    QElapsedTimer cost;
-    cost.start();
-    const bool first = runsTable_.rows.isEmpty();
     runsTable_ = runsTable(runs_);
     questionsTable_ = questionsTable(runs_);
     runsModel->setTable(runsTable_);
     questionsModel->setTable(questionsTable_);
-    if (first || !reading()) {
-        runsView->resizeColumnsToContents();
-        questionsView->resizeColumnsToContents();
-        // The state and argument columns can be long; their text is in the tooltip anyway.
-        runsView->setColumnWidth(kFileColumn, std::min(runsView->columnWidth(kFileColumn), 260));
-        runsView->setColumnWidth(kStateColumn, std::min(runsView->columnWidth(kStateColumn), 260));
-    }
+    fitColumns();
     details->clear();
     const QString shown = testChoice->currentText();
     {
@@ -380,8 +383,6 @@ void ResultsWindow::refresh() {
         testChoice->setCurrentIndex(std::max(0, testChoice->findText(shown)));
     }
     showCharts();
-    refreshCost = cost.elapsed();
-    sinceRefresh.restart();
 }
 
 void ResultsWindow::resizeEvent(QResizeEvent* event) {

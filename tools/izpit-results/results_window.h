@@ -6,7 +6,6 @@
 #include "statistics.h"
 #include "table_io.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <atomic>
 #include <functional>
@@ -68,8 +67,9 @@ class ResultsWindow : public QMainWindow {
     void received(QList<ResultRun> batch);
     void finishReading();
     void endReader();
-    // The tables, the charts and the summary from the runs read so far.
+    // The tables and the charts from the runs read.
     void refresh();
+    void fitColumns();
     void openFolder();
     void openFiles();
     void exportTable(const Table& table, const QString& title, const QString& name);
@@ -110,8 +110,6 @@ class ResultsWindow : public QMainWindow {
     int generation = 0;
     qsizetype filesListed = 0;
     bool stopped = false;
-    QElapsedTimer sinceRefresh;
-    qint64 refreshCost = 0; // ms the last refresh took
 };
 
 } // namespace izpit::tally

@@ -49,6 +49,9 @@ QList<ResultRun> finished(const QList<ResultRun>& runs, const QString& testCode)
 }
 
 const QuestionRecord* questionOf(const ResultRun& run, int number) {
+    // Rows come numbered from 1 in order; the search is for a list built otherwise.
+    if (number >= 1 && number <= run.questions.size() && run.questions[number - 1].number == number)
+        return &run.questions[number - 1];
     for (const QuestionRecord& q : run.questions)
         if (q.number == number) return &q;
     return nullptr;

@@ -14,7 +14,18 @@ import sys
 import time
 
 
-def run_once(program, env, cwd, args=()):
+def run_once(program, env, cwd, args=(), watch=None):
+    """Wall time to the exit (or, with watch, to the first window the X server maps) in ms, and
+    peak memory in MiB."""
+    if watch:
+        out = subprocess.run([watch, program, *args], env=env, cwd=cwd, capture_output=True)
+        if out.returncode != 0:
+            sys.exit(f"{program} ended with {out.returncode}: {out.stderr.decode().strip()}")
+        fields = out.stdout.decode().split()  # map MS exit MS peak KIB
+        mapped = float(fields[1])
+        if mapped < 0:
+            sys.exit(f"{program} mapped no window")
+        return mapped, int(fields[5]) / 1024.0
     start = time.perf_counter()
     proc = subprocess.Popen([program, *args], env=env, cwd=cwd,
                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -37,22 +48,26 @@ def clean(folder, code):
 
 def measure(args, platform):
     env = dict(os.environ, QT_QPA_PLATFORM=platform)
+    # On an X server the moment that counts is the first map of the window; offscreen there is
+    # none, so there the whole process to its exit after the first paint is timed.
+    watch = args.map_watch if platform == "xcb" else None
     bare_t, bare_m, prog_t, prog_m, label_t, label_m = [], [], [], [], [], []
     for _ in range(args.runs):
-        t, m = run_once(args.bare, env, args.folder)
+        t, m = run_once(args.bare, env, args.folder, watch=watch)
         bare_t.append(t)
         bare_m.append(m)
-        t, m = run_once(args.bare, env, args.folder, ["--label"])
+        t, m = run_once(args.bare, env, args.folder, ["--label"], watch=watch)
         label_t.append(t)
         label_m.append(m)
         clean(args.folder, args.code)
-        t, m = run_once(args.program, env, args.folder)
+        t, m = run_once(args.program, env, args.folder, watch=watch)
         prog_t.append(t)
         prog_m.append(m)
     clean(args.folder, args.code)
     med = statistics.median
     ratio = med(prog_t) / med(bare_t)
-    print(f"{platform}: program {med(prog_t):.1f} ms {med(prog_m):.1f} MiB, "
+    what = "to the first map" if watch else "start to exit"
+    print(f"{platform} ({what}): program {med(prog_t):.1f} ms {med(prog_m):.1f} MiB, "
           f"bare window {med(bare_t):.1f} ms {med(bare_m):.1f} MiB "
           f"(median of {args.runs}; program min {min(prog_t):.1f} max {max(prog_t):.1f} ms); "
           f"bare window with one label {med(label_t):.1f} ms {med(label_m):.1f} MiB")
@@ -67,6 +82,7 @@ def main():
     p.add_argument("--code", default="MNOZH")
     p.add_argument("--runs", type=int, default=20)
     p.add_argument("--platform", action="append", required=True)
+    p.add_argument("--map-watch", help="bench/map_watch, for the time to the first map on X")
     args = p.parse_args()
     for platform in args.platform:
         ratio, prog, bare = measure(args, platform)

@@ -2,6 +2,7 @@
 #include "content/pack.h"
 #include "lang/qt_bulgarian.h"
 #include "window/desktop_platform.h"
+#include "window/early_start.h"
 #include "window/program_style.h"
 #include "window/test_nach.h"
 
@@ -24,10 +25,7 @@ int refuse(const QString& message) {
 
 // A packed program runs only its own test: a damaged one must not fall back to the embedded test.
 // Its pictures were checked when it was built or packed; start-up leaves them unread.
-std::optional<izpit::LoadedContent> loadContent() {
-    const izpit::PackSlot slot = izpit::ownPackSlot();
-    if (!slot.packed())
-        return izpit::loadTestSource(QStringLiteral(":/content"), izpit::PictureCheck::None);
+std::optional<izpit::LoadedContent> loadPackedContent(const izpit::PackSlot& slot) {
     const izpit::PackedContent packed =
         izpit::readPackedProgram(QCoreApplication::applicationFilePath(), slot);
     if (!packed.files) {
@@ -40,13 +38,16 @@ std::optional<izpit::LoadedContent> loadContent() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const izpit::PackSlot slot = izpit::ownPackSlot();
+    izpit::EarlyStart early(!slot.packed());
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("izpit"));
     app.setStyle(izpit::programStyle());
     QTranslator qtBulgarian;
     if (izpit::loadQtBulgarian(qtBulgarian)) app.installTranslator(&qtBulgarian);
 
-    std::optional<izpit::LoadedContent> content = loadContent();
+    std::optional<izpit::LoadedContent> content =
+        slot.packed() ? loadPackedContent(slot) : early.takeContent();
     if (!content) return 1;
     // The build and the packer check the test, so this means a damaged program file.
     if (!content->ok())

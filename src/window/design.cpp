@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -90,6 +92,12 @@ void Test_Nach::buildDesign() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     QFont windowFont(QStringLiteral("Times New Roman"));
     windowFont.setPointSizeF(12);
+    // Where the system lacks the designed face, each size and style of it would send the toolkit
+    // looking for a substitute again: the face shown instead is named once.
+    if (!QFontDatabase::hasFamily(windowFont.family())) {
+        const QString shown = QFontInfo(windowFont).family();
+        if (!shown.isEmpty()) windowFont.setFamily(shown);
+    }
     setFont(windowFont);
 
     auto* area = new QWidget(this);

@@ -46,8 +46,10 @@ int main(int argc, char** argv) {
     QTranslator qtBulgarian;
     if (izpit::loadQtBulgarian(qtBulgarian)) app.installTranslator(&qtBulgarian);
 
+    // Waited for also by a packed program, whose font configuration is read there too.
+    std::optional<izpit::LoadedContent> builtIn = early.takeContent();
     std::optional<izpit::LoadedContent> content =
-        slot.packed() ? loadPackedContent(slot) : early.takeContent();
+        slot.packed() ? loadPackedContent(slot) : std::move(builtIn);
     if (!content) return 1;
     // The build and the packer check the test, so this means a damaged program file.
     if (!content->ok())

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QSemaphore>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -259,13 +260,22 @@ ResultsWindow::ResultsWindow(Dialogs d, QWidget* parent)
     resize(wanted);
 }
 
+// The flag that stops a reading, and the room for batches that wait for the window: the
+// thread reads at most two batches ahead, so the window is never flooded and a stop takes
+// effect at once.
+struct ResultsWindow::Reading {
+    std::atomic<bool> stop = false;
+    QSemaphore room{2};
+};
+
 ResultsWindow::~ResultsWindow() {
     endReader();
 }
 
 void ResultsWindow::endReader() {
     if (!reader) return;
-    stopFlag->store(true);
+    shared->stop = true;
+    shared->room.release(1 << 20); // a thread waiting for room must not wait for this window
     reader->wait();
     reader.reset();
 }
@@ -285,11 +295,11 @@ void ResultsWindow::open(const QStringList& paths) {
     for (QAction* a : std::as_const(reportActions))
         a->setEnabled(false);
 
-    stopFlag = std::make_shared<std::atomic<bool>>(false);
+    shared = std::make_shared<Reading>();
     // The thread only reads; every runs_ and widget change happens here, queued to this window
     // (events for a window that has gone are dropped with it; it waits for the thread first).
-    reader.reset(QThread::create([this, paths, reading, stop = stopFlag] {
-        const Listing listing = listRuns(paths, stop.get());
+    reader.reset(QThread::create([this, paths, reading, state = shared] {
+        const Listing listing = listRuns(paths, &state->stop);
         QMetaObject::invokeMethod(
             this,
             [this, reading, n = listing.entries.size(), f = listing.folders] {
@@ -298,7 +308,8 @@ void ResultsWindow::open(const QStringList& paths) {
             Qt::QueuedConnection);
         readRuns(
             listing,
-            [this, reading](QList<ResultRun> batch) {
+            [this, reading, &state](QList<ResultRun> batch) {
+                state->room.acquire();
                 QMetaObject::invokeMethod(
                     this,
                     [this, reading, b = std::move(batch)]() mutable {
@@ -306,7 +317,7 @@ void ResultsWindow::open(const QStringList& paths) {
                     },
                     Qt::QueuedConnection);
             },
-            stop.get());
+            &state->stop);
         QMetaObject::invokeMethod(
             this,
             [this, reading] {
@@ -319,7 +330,7 @@ void ResultsWindow::open(const QStringList& paths) {
 
 void ResultsWindow::stopReading() {
     if (!reader) return;
-    stopFlag->store(true);
+    shared->stop = true;
     stopped = true;
     summary->setText(s(u"Четенето спира…"));
 }
@@ -332,6 +343,7 @@ void ResultsWindow::listed(qsizetype files, const QStringList& f) {
 }
 
 void ResultsWindow::received(QList<ResultRun> batch) {
+    shared->room.release();
     // While reading, the runs table only grows by the new rows: sorting the whole year and the
     // question statistics wait for the end, so that the window stays free for the teacher.
     const bool first = runsModel->rowCount() == 0;

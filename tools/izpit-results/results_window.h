@@ -103,10 +103,11 @@ class ResultsWindow : public QMainWindow {
     QPushButton* stopButton = nullptr;
     QList<QAction*> reportActions; // need the whole reading
 
-    // The reading in the background: its thread, the flag that stops it, and which reading a
-    // batch that arrives belongs to (a new one may have started since it was sent).
+    // The reading in the background: its thread, what it shares with the window, and which
+    // reading a batch that arrives belongs to (a new one may have started since it was sent).
+    struct Reading;
     std::unique_ptr<QThread> reader;
-    std::shared_ptr<std::atomic<bool>> stopFlag;
+    std::shared_ptr<Reading> shared;
     int generation = 0;
     qsizetype filesListed = 0;
     bool stopped = false;

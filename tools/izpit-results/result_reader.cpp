@@ -264,6 +264,10 @@ QString joined(const QString& folder, const QString& name) {
     return folder + u'/' + name;
 }
 
+bool stopped(const std::atomic<bool>* stop) {
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
 // Folders are listed once each, by name; a file is asked about only as far as its listing
 // entry does not already say, since a school's year is tens of thousands of files.
 struct Lister {
@@ -286,7 +290,7 @@ struct Lister {
 
     // path is absolute and clean.
     void folder(const QString& path) {
-        if (stop && stop->load()) return;
+        if (stopped(stop)) return;
         const QString c = canonical(path);
         if (seenFolders.contains(c)) return; // a link back up the tree
         seenFolders.insert(c);
@@ -319,10 +323,6 @@ struct Lister {
         }
     }
 };
-
-bool stopped(const std::atomic<bool>* stop) {
-    return stop && stop->load(std::memory_order_relaxed);
-}
 
 } // namespace
 
@@ -434,10 +434,13 @@ Listing listRuns(const QStringList& paths, const std::atomic<bool>* stop) {
     return l.out;
 }
 
+namespace {
+
+// One entry of a listing. A regular file its folder's listing found is only opened: its size
+// and time come from the open file.
 ResultRun readEntry(const Listing::Entry& entry) {
     if (entry.settled) return *entry.settled;
     if (!entry.regular) return readResultFile(entry.path);
-    // A regular file by its folder's listing: one open, and its size and time from the open file.
     ResultRun run;
     run.path = entry.path;
     QFile f(entry.path);
@@ -448,6 +451,8 @@ ResultRun readEntry(const Listing::Entry& entry) {
     run.fileTime = f.fileTime(QFileDevice::FileModificationTime);
     return readOpenFile(f, run);
 }
+
+} // namespace
 
 void readRuns(const Listing& listing, const std::function<void(QList<ResultRun>)>& deliver,
               const std::atomic<bool>* stop) {

@@ -92,9 +92,6 @@ struct Listing {
 // Listing ends early when stop is set.
 Listing listRuns(const QStringList& paths, const std::atomic<bool>* stop = nullptr);
 
-// One entry of a listing.
-ResultRun readEntry(const Listing::Entry& entry);
-
 // Reads the listing's files, several at once where there are many, and hands the runs over in
 // the listing's order, a batch at a time, on the calling thread. When stop is set it ends after
 // handing over what was read.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace izpit;
@@ -111,6 +112,80 @@ TEST(EditorDocument, QuestionListOperationsKeepTheOrderATeacherExpects) {
     EXPECT_EQ(texts(doc.source()), (QStringList{u"5"_s, u"4"_s, u"4"_s, u"1"_s, u"3"_s}));
     EXPECT_EQ(doc.addQuestion(4), 5);
     EXPECT_EQ(doc.source().questions[5].options.size(), 4);
+}
+
+TEST(EditorDocument, UndoAndRedoSayWhereTheStepChangedTheTest) {
+    struct Case {
+        const char* step;
+        std::function<void(EditorDocument&)> edit;
+        EditPlace undone; // in the state undo comes back to
+        EditPlace redone;
+    };
+    const EditPlace test{true, {}};
+    const auto rows = [](QList<int> r) { return EditPlace{false, r}; };
+    TestSource bank;
+    bank.questions = {SourceQuestion{}, SourceQuestion{}};
+    bank.questions[0].text = u"внесен"_s;
+    bank.questions[1].text = u"внесен 2"_s;
+    const Case cases[] = {
+        {"text of question 3",
+         [](EditorDocument& d) {
+             for (const QString& t : {u"Н"_s, u"Нов"_s})
+                 d.edit(
+                     u"текст"_s, [&](TestSource& s) { s.questions[2].text = t; }, u"q3:text"_s);
+         },
+         rows({2}), rows({2})},
+        {"theme",
+         [](EditorDocument& d) { d.edit(u"тема"_s, [](TestSource& s) { s.theme = u"Т"_s; }); },
+         test, test},
+        {"options of every question, a field of the test",
+         [](EditorDocument& d) { d.edit(u"отговори"_s, [](TestSource& s) { s.setOptions(3); }); },
+         test, test},
+        {"picture of question 2",
+         [](EditorDocument& d) {
+             d.edit(u"картинка"_s, [](TestSource& s) {
+                 s.pictures[u"q02.png"_s] = "png";
+                 s.questions[1].picture = u"q02.png"_s;
+             });
+         },
+         rows({1}), rows({1})},
+        {"new question after 2", [](EditorDocument& d) { d.addQuestion(1); }, rows({1}), rows({2})},
+        {"delete 2 and 4",
+         [](EditorDocument& d) {
+             d.removeQuestions({3, 1});
+         },
+         rows({1, 3}), rows({1})},
+        {"delete the last", [](EditorDocument& d) { d.removeQuestions({4}); }, rows({4}),
+         rows({3})},
+        {"move 5 to the top", [](EditorDocument& d) { d.moveQuestions({4}, 0); }, rows({4}),
+         rows({0})},
+        {"move 1 and 2 to the end",
+         [](EditorDocument& d) {
+             d.moveQuestions({0, 1}, 5);
+         },
+         rows({0, 1}), rows({3, 4})},
+        {"copies of 1 and 3",
+         [](EditorDocument& d) {
+             d.duplicateQuestions({0, 2});
+         },
+         rows({0, 2}), rows({1, 4})},
+        {"import of two", [&](EditorDocument& d) { d.appendQuestions(bank, u"внасяне"_s); },
+         rows({4}), rows({5, 6})},
+    };
+    for (const Case& c : cases) {
+        EditorDocument doc(QTemporaryDir().path());
+        doc.edit(u"тексти"_s, [](TestSource& s) {
+            for (qsizetype i = 0; i < s.questions.size(); ++i)
+                s.questions[i].text = QString::number(i + 1);
+        });
+        c.edit(doc);
+        const EditPlace undone = doc.undo();
+        EXPECT_EQ(undone.test, c.undone.test) << c.step;
+        EXPECT_EQ(undone.questions, c.undone.questions) << c.step;
+        const EditPlace redone = doc.redo();
+        EXPECT_EQ(redone.test, c.redone.test) << c.step;
+        EXPECT_EQ(redone.questions, c.redone.questions) << c.step;
+    }
 }
 
 TEST(EditorDocument, FaultsAreListedOnTheirFieldsAsTheTeacherTypes) {

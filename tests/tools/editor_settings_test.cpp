@@ -5,13 +5,16 @@
 #include "settings_page.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -60,6 +63,11 @@ bool sameGrades(const std::vector<GradeEntry>& a, const std::vector<GradeEntry>&
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
         return x.limit == y.limit && x.name == y.name;
     });
+}
+
+// A wait as QTRY_VERIFY's, whose failure GoogleTest sees.
+template <class Condition> bool eventually(Condition condition) {
+    return QTest::qWaitFor(condition, 5000);
 }
 
 const std::vector<const char*> kHelpAndHints = {
@@ -282,6 +290,7 @@ TEST(EditorSettingsModel, ReadingRefusesWhatIsNoConfigurationAndNotesAForeignCod
 
 TEST(EditorSettingsPage, EveryControlIsNamedLabelledExplainedAndReachableByTab) {
     SettingsPage page;
+    page.setQuestionCount(21);
     std::set<QString> names;
     for (const SettingField* f : allSettingFields()) {
         QWidget* c = find<QWidget>(page, f->name());
@@ -297,9 +306,9 @@ TEST(EditorSettingsPage, EveryControlIsNamedLabelledExplainedAndReachableByTab) 
         }
         names.insert(f->name());
     }
-    for (const char* other : {"preset_training", "preset_exam", "open_settings", "grade_limit_1",
-                              "grade_name_1", "grade_remove_1", "add_grade", "standard_grades",
-                              "folder", "choose_folder", "write_settings"})
+    for (const char* other : {"preset_training", "preset_exam", "preset_random", "open_settings",
+                              "grade_limit_1", "grade_name_1", "grade_remove_1", "add_grade",
+                              "standard_grades", "folder", "choose_folder", "write_settings"})
         names.insert(QString::fromLatin1(other));
 
     page.resize(1000, 700);
@@ -433,9 +442,79 @@ TEST(EditorSettingsPage, PresetsGradesAndTheWriteButtonRoundTripThroughTheFile) 
               value(examPreset(), "minutes_per_test"));
 }
 
+TEST(EditorSettingsPage,
+     TheRandomPresetAsksForNAndEachStudentGetsNShuffledQuestionsWithoutGoingBack) {
+    struct Case {
+        int questions; // M
+        const char* typed;
+        int ups; // presses of the up arrow after the typing
+        Qt::Key close;
+        int expected; // N; 0: the settings stay as they were
+    };
+    const Case cases[] = {
+        {21, "12", 0, Qt::Key_Return, 12},
+        {21, "5", 0, Qt::Key_Enter, 5},
+        {6, "", 3, Qt::Key_Return, 6}, // never more than the test has
+        {21, "12", 0, Qt::Key_Escape, 0},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        SettingsPage page;
+        page.setTestCode(u"ABC"_s);
+        page.setQuestionCount(c.questions);
+        page.show();
+        page.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+        QSignalSpy changed(&page, &SettingsPage::changed);
+        auto* button = find<QPushButton>(page, u"preset_random"_s);
+        EXPECT_EQ(button->text(), u"&Случайни N от %1 въпроса…"_s.arg(c.questions));
+        QTest::mouseClick(button, Qt::LeftButton);
+
+        QPointer<QDialog> dialog = page.findChild<QDialog*>(u"random_dialog"_s);
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(eventually([&] { return dialog->isActiveWindow(); }));
+        auto* count = find<QSpinBox>(*dialog, u"random_count"_s);
+        EXPECT_FALSE(
+            QAccessible::queryAccessibleInterface(count)->text(QAccessible::Name).isEmpty());
+        ASSERT_TRUE(eventually([&] { return count->hasFocus(); }));
+        QWidget* keys = QApplication::focusWidget();
+        QTest::keyClick(keys, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(keys, QString::fromLatin1(c.typed));
+        for (int k = 0; k < c.ups; ++k)
+            QTest::keyClick(keys, Qt::Key_Up);
+        QTest::keyClick(keys, c.close);
+        ASSERT_TRUE(eventually([&] { return !dialog; }));
+
+        ConfigSettings expected = defaultSettings();
+        if (c.expected > 0) {
+            EXPECT_EQ(changed.count(), 1);
+            expected = examPreset();
+            expected.values[cfg::ShuffleQuestions] = 1;
+            expected.values[cfg::AllowBack] = 0;
+            expected.values[cfg::AutoEnd] = 1;
+            expected.values[cfg::MandatoryCount] = std::int16_t(c.expected);
+        } else {
+            EXPECT_TRUE(changed.isEmpty());
+        }
+        QString message;
+        ASSERT_TRUE(page.writeTo(dir.path(), &message)) << message.toStdString();
+        const ConfigData d = readBack(dir.filePath(u"ABC.CFG"_s), u"ABC"_s);
+        EXPECT_EQ(d.cfgError, 0);
+        for (std::size_t k = 0; k < d.values.size(); ++k)
+            EXPECT_EQ(d.values[k], expected.values[k])
+                << c.questions << " " << c.typed << " #" << k;
+    }
+
+    // A test too short to draw from.
+    SettingsPage page;
+    page.setQuestionCount(4);
+    EXPECT_FALSE(find<QPushButton>(page, u"preset_random"_s)->isEnabled());
+}
+
 TEST(EditorSettingsPage, FitsAThousandBySevenHundredWithNothingCut) {
     SettingsPage page;
     page.setTestCode(u"МНОЖ"_s);
+    page.setQuestionCount(40);
     page.setSettings(trainingPreset());
     page.resize(1000, 700);
     page.show();

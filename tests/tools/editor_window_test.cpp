@@ -19,8 +19,12 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -40,6 +44,35 @@ void copyFolder(const QString& from, const QString& to) {
     QDir().mkpath(to);
     for (const QString& name : QDir(from).entryList(QDir::Files))
         QFile::copy(from + u'/' + name, to + u'/' + name);
+}
+
+// Where the list paints a row's text: after the decoration, as the style lays the row out.
+int textLeft(QListWidget* list, int row) {
+    struct Options : QStyledItemDelegate {
+        QStyleOptionViewItem of(QListWidget* l, const QModelIndex& index) const {
+            QStyleOptionViewItem o;
+            o.initFrom(l->viewport());
+            o.decorationSize = l->iconSize();
+            o.rect = l->visualRect(index);
+            initStyleOption(&o, index);
+            return o;
+        }
+    };
+    const QStyleOptionViewItem o = Options().of(list, list->model()->index(row, 0));
+    return list->style()->subElementRect(QStyle::SE_ItemViewItemText, &o, list).left();
+}
+
+// A wait as QTRY_VERIFY's, whose failure GoogleTest sees.
+template <class Condition> bool eventually(Condition condition) {
+    return QTest::qWaitFor(condition, 5000);
+}
+
+QList<int> selectedRows(QListWidget* list) {
+    QList<int> rows;
+    for (const QModelIndex& i : list->selectionModel()->selectedIndexes())
+        rows.append(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 // A window whose questions fail the test; its folder dialog answers with folder.
@@ -146,6 +179,7 @@ TEST(EditorWindow, TheShippedTestOpensWithAllItsQuestionsAndPicturesAndSavesUnch
     ASSERT_EQ(list->count(), 21);
     int withPicture = 0;
     for (int i = 0; i < list->count(); ++i) {
+        EXPECT_EQ(textLeft(list, i), textLeft(list, 0)) << "the number of question " << i + 1;
         const bool has = before.store.hasPicture(PictureStore::Test_GraW, i + 1);
         withPicture += has;
         EXPECT_EQ(
@@ -154,6 +188,10 @@ TEST(EditorWindow, TheShippedTestOpensWithAllItsQuestionsAndPicturesAndSavesUnch
         EXPECT_TRUE(list->item(i)->text().startsWith(QString::number(i + 1) + u". "_s));
     }
     EXPECT_EQ(withPicture, 8);
+    EXPECT_TRUE(e.control<QPushButton>(u"preset_random"_s)->text().contains(u"от 21 въпроса"_s));
+    e.shortcut(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(e.control<QPushButton>(u"preset_random"_s)->text().contains(u"от 22 въпроса"_s));
+    e.shortcut(Qt::Key_Z, Qt::ControlModifier);
     e.w.selectQuestion(0);
     EXPECT_FALSE(e.control<QLabel>(u"pictureNote"_s)->text().isEmpty());
 
@@ -197,6 +235,7 @@ TEST(EditorWindow, AFaultLeadsToItsFieldAndTheListMarksItsQuestion) {
     ASSERT_EQ(faults->count(), 5); // the template's questions lack right answers
     EXPECT_TRUE(faults->item(2)->text().startsWith(u"Въпрос 3, верни отговори: "_s));
     auto* list = e.control<QListWidget>(u"questionList"_s);
+    EXPECT_TRUE(list->item(2)->text().startsWith(u"3. ⚠ "_s)) << "the number first, in its column";
     EXPECT_TRUE(
         list->item(2)->data(Qt::AccessibleTextRole).toString().contains(u"няма верен отговор"_s));
     QTest::mouseClick(faults->viewport(), Qt::LeftButton, {},
@@ -206,6 +245,132 @@ TEST(EditorWindow, AFaultLeadsToItsFieldAndTheListMarksItsQuestion) {
     e.tick(1);
     EXPECT_EQ(faults->count(), 4);
     EXPECT_FALSE(list->item(2)->data(Qt::AccessibleTextRole).toString().contains(u"няма верен"_s));
+}
+
+TEST(EditorWindow, UndoAndRedoShowWhatTheyChangedThoughTheTeacherLooksElsewhere) {
+    struct Case {
+        const char* step;
+        std::function<void(Editor&)> edit;
+        std::function<void()> undo, redo; // by keys, or by the menu
+        int page;                         // 0 the test's, 1 the question's
+        QList<int> undone, redone;        // the questions selected, the first one shown
+    };
+    Editor* at = nullptr;
+    const auto keys = [&](int key) {
+        return [&at, key] { at->shortcut(key, Qt::ControlModifier); };
+    };
+    const auto menu = [&](const char* name) {
+        return [&at, name] {
+            QAction* a = at->control<QAction>(QString::fromLatin1(name));
+            ASSERT_TRUE(a->isEnabled()) << name;
+            a->trigger();
+        };
+    };
+    const Case cases[] = {
+        {"typing into question 3",
+         [](Editor& e) {
+             e.w.selectQuestion(2);
+             e.type(u"text"_s, u"Трети"_s);
+         },
+         keys(Qt::Key_Z),
+         keys(Qt::Key_Y),
+         1,
+         {2},
+         {2}},
+        {"the theme",
+         [](Editor& e) { e.type(u"theme"_s, u"Дроби"_s); },
+         keys(Qt::Key_Z),
+         keys(Qt::Key_Y),
+         0,
+         {},
+         {}},
+        {"deleting questions 2 and 3",
+         [](Editor& e) {
+             auto* list = e.control<QListWidget>(u"questionList"_s);
+             list->setFocus();
+             QTest::keyClick(list, Qt::Key_Down);
+             QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+             e.shortcut(Qt::Key_Delete, Qt::ControlModifier);
+         },
+         menu("actUndo"),
+         menu("actRedo"),
+         1,
+         {1, 2},
+         {1}},
+        {"moving question 1 down",
+         [](Editor& e) {
+             e.w.selectQuestion(0);
+             e.type(u"text"_s, u"Първи"_s);
+             e.shortcut(Qt::Key_Down, Qt::AltModifier);
+         },
+         keys(Qt::Key_Z),
+         keys(Qt::Key_Y),
+         1,
+         {0},
+         {1}},
+    };
+    for (const Case& c : cases) {
+        Editor e;
+        at = &e;
+        auto* pages = e.control<QTabWidget>(u"pages"_s);
+        auto* list = e.control<QListWidget>(u"questionList"_s);
+        const auto* text = e.control<QPlainTextEdit>(u"text"_s);
+        c.edit(e);
+        for (const auto& [take, rows] :
+             {std::pair{c.undo, c.undone}, std::pair{c.redo, c.redone}}) {
+            // The teacher goes to the last question of the other page.
+            e.w.selectQuestion(4);
+            pages->setCurrentIndex(1 - c.page);
+            take();
+            EXPECT_EQ(pages->currentIndex(), c.page) << c.step;
+            if (rows.isEmpty()) {
+                EXPECT_EQ(e.w.currentQuestion(), 4) << c.step << ": the list stays";
+                continue;
+            }
+            EXPECT_EQ(selectedRows(list), rows) << c.step;
+            EXPECT_EQ(list->currentRow(), rows.first()) << c.step;
+            EXPECT_EQ(e.w.currentQuestion(), rows.first()) << c.step;
+            EXPECT_EQ(text->toPlainText(), e.w.document().source().questions[rows.first()].text)
+                << c.step;
+            EXPECT_EQ(e.control<QLabel>(u"questionHeading"_s)->text(),
+                      u"Въпрос %1"_s.arg(rows.first() + 1))
+                << c.step;
+        }
+    }
+}
+
+TEST(EditorWindow, TheFaultListIsOneLineWithoutFaultsGrowsWithThemAndKeepsTheTeachersHeight) {
+    Editor e;
+    auto* faults = e.control<QListWidget>(u"faultList"_s);
+    const int line = faults->sizeHintForRow(0);
+    const int frame = 2 * faults->frameWidth();
+    ASSERT_GT(line, 0);
+    // The template's five.
+    EXPECT_TRUE(eventually([&] { return faults->height() == 5 * line + frame; }))
+        << faults->height();
+
+    ASSERT_TRUE(e.w.openFolder(fixture("small")));
+    ASSERT_FALSE(e.w.document().hasFaults());
+    EXPECT_TRUE(eventually([&] { return faults->height() == line + frame; })) << faults->height();
+    e.w.document().edit(u"маски"_s, [](TestSource& s) {
+        s.questions[0].mask = u"0000000"_s;
+        s.questions[1].mask = u"0000000"_s;
+    });
+    EXPECT_TRUE(eventually([&] { return faults->height() == 2 * line + frame; }))
+        << faults->height();
+
+    // The teacher drags the splitter up; from then on the list keeps that height.
+    auto* split = e.control<QSplitter>(u"faultSplit"_s);
+    QWidget* handle = split->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip - QPoint(0, 100));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(0, 100));
+    EXPECT_TRUE(eventually([&] { return faults->height() == 2 * line + frame + 100; }))
+        << faults->height();
+    e.shortcut(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_FALSE(e.w.document().hasFaults());
+    EXPECT_EQ(faults->height(), 2 * line + frame + 100);
 }
 
 TEST(EditorWindow, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWork) {

@@ -52,6 +52,45 @@ bool sameTest(const TestSource& a, const TestSource& b) {
     return writeTestSource(a).toml == writeTestSource(b).toml && samePictures(a, b);
 }
 
+QList<int> rowsFrom(int first, int end) {
+    QList<int> rows;
+    for (int r = first; r < end; ++r)
+        rows.append(r);
+    return rows;
+}
+
+// A row near a question that is no longer there, or none in an empty test.
+QList<int> rowNear(int row, qsizetype count) {
+    return count == 0 ? QList<int>() : QList<int>{std::clamp(row, 0, int(count) - 1)};
+}
+
+// Where two states differ: the test's own fields, else the questions between what both share at
+// the start and at the end. The number of options is the test's, though it changes every
+// question.
+std::pair<EditPlace, EditPlace> changedPlaces(const TestSource& a, const TestSource& b) {
+    TestSource ownA = a;
+    TestSource ownB = b;
+    ownA.questions.clear();
+    ownB.questions.clear();
+    ownA.pictures.clear();
+    ownB.pictures.clear();
+    if (ownA != ownB) return {{true, {}}, {true, {}}};
+    const int na = int(a.questions.size());
+    const int nb = int(b.questions.size());
+    int start = 0;
+    while (start < na && start < nb && a.questions[start] == b.questions[start])
+        ++start;
+    if (start == na && start == nb) return {};
+    int end = 0;
+    while (end < na - start && end < nb - start &&
+           a.questions[na - 1 - end] == b.questions[nb - 1 - end])
+        ++end;
+    const auto rows = [&](int n) {
+        return start < n - end ? rowsFrom(start, n - end) : rowNear(start, n);
+    };
+    return {{false, rows(na)}, {false, rows(nb)}};
+}
+
 } // namespace
 
 bool writeSourceFiles(const TestSource& source, const QString& folder, bool mark, QString* error) {
@@ -92,7 +131,7 @@ void EditorDocument::reset(TestSource source, QString folder) {
     if (source.headerComments.value(0) == faultMark()) source.headerComments.removeFirst();
     source_ = std::move(source);
     folder_ = std::move(folder);
-    history_ = {{source_, {}}};
+    history_ = {{source_, {}, {}, {}}};
     undoIndex_ = savedIndex_ = 0;
     mergeKey_.clear();
     check();
@@ -130,17 +169,27 @@ bool EditorDocument::save(QString* error, const QString& folder) {
 
 void EditorDocument::edit(const QString& what, const std::function<void(TestSource&)>& change,
                           const QString& mergeKey) {
+    editAt(what, change, mergeKey, std::nullopt);
+}
+
+void EditorDocument::editAt(const QString& what, const std::function<void(TestSource&)>& change,
+                            const QString& mergeKey,
+                            std::optional<std::pair<EditPlace, EditPlace>> places) {
     TestSource next = source_;
     change(next);
     if (next == source_) return;
     const bool merge = !mergeKey.isEmpty() && mergeKey == mergeKey_ && undoIndex_ > 0 &&
                        undoIndex_ == history_.size() - 1 && undoIndex_ != savedIndex_;
+    const TestSource& from = merge ? history_[undoIndex_ - 1].source : source_;
+    const auto [before, after] = places ? *places : changedPlaces(from, next);
     if (merge) {
         history_[undoIndex_].source = next;
+        history_[undoIndex_].before = before;
+        history_[undoIndex_].after = after;
     } else {
         history_.resize(undoIndex_ + 1);
         if (savedIndex_ > undoIndex_) savedIndex_ = -1;
-        history_.append({next, what});
+        history_.append({next, what, before, after});
         ++undoIndex_;
         if (history_.size() > kHistory) {
             history_.removeFirst();
@@ -162,60 +211,77 @@ QString EditorDocument::redoText() const {
     return canRedo() ? history_[undoIndex_ + 1].what : QString();
 }
 
-void EditorDocument::undo() {
-    if (!canUndo()) return;
+EditPlace EditorDocument::undo() {
+    if (!canUndo()) return {};
+    const EditPlace place = history_[undoIndex_].before;
     source_ = history_[--undoIndex_].source;
     mergeKey_.clear();
     check();
     emit changed();
+    return place;
 }
 
-void EditorDocument::redo() {
-    if (!canRedo()) return;
+EditPlace EditorDocument::redo() {
+    if (!canRedo()) return {};
     source_ = history_[++undoIndex_].source;
     mergeKey_.clear();
     check();
     emit changed();
+    return history_[undoIndex_].after;
 }
 
 int EditorDocument::addQuestion(int after) {
-    const int row = std::clamp(after + 1, 0, static_cast<int>(source_.questions.size()));
-    edit(QStringLiteral("нов въпрос"), [&](TestSource& s) {
-        SourceQuestion q;
-        q.options = QStringList(std::max(s.options(), kMinOptions), QString());
-        q.justification = QStringLiteral("?");
-        s.questions.insert(row, q);
-    });
+    const qsizetype count = source_.questions.size();
+    const int row = std::clamp(after + 1, 0, static_cast<int>(count));
+    editAt(
+        QStringLiteral("нов въпрос"),
+        [&](TestSource& s) {
+            SourceQuestion q;
+            q.options = QStringList(std::max(s.options(), kMinOptions), QString());
+            q.justification = QStringLiteral("?");
+            s.questions.insert(row, q);
+        },
+        {}, std::pair{EditPlace{false, rowNear(row - 1, count)}, EditPlace{false, {row}}});
     return row;
 }
 
 QList<int> EditorDocument::duplicateQuestions(QList<int> rows) {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const qsizetype count = source_.questions.size();
+    rows.removeIf([&](int r) { return r < 0 || r >= count; });
+    // Each copy goes right after its question; later rows move down by the copies before.
     QList<int> made;
-    edit(QStringLiteral("копие на въпрос"), [&](TestSource& s) {
-        // Each copy goes right after its question; later rows move down by the copies before.
-        int shift = 0;
-        for (int r : rows) {
-            if (r < 0 || r >= s.questions.size() - shift) continue;
-            const int at = r + shift;
-            SourceQuestion copy = s.questions[at];
-            copy.comments.clear();
-            s.questions.insert(at + 1, copy);
-            made.append(at + 1);
-            ++shift;
-        }
-    });
+    for (qsizetype k = 0; k < rows.size(); ++k)
+        made.append(rows[k] + int(k) + 1);
+    editAt(
+        QStringLiteral("копие на въпрос"),
+        [&](TestSource& s) {
+            for (int at : made) {
+                SourceQuestion copy = s.questions[at - 1];
+                copy.comments.clear();
+                s.questions.insert(at, copy);
+            }
+        },
+        {}, std::pair{EditPlace{false, rows}, EditPlace{false, made}});
     return made;
 }
 
 void EditorDocument::removeQuestions(QList<int> rows) {
-    std::sort(rows.begin(), rows.end(), std::greater<>());
+    std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    edit(QStringLiteral("изтриване на въпрос"), [&](TestSource& s) {
-        for (int r : rows)
-            if (r >= 0 && r < s.questions.size()) s.questions.removeAt(r);
-    });
+    const qsizetype count = source_.questions.size();
+    rows.removeIf([&](int r) { return r < 0 || r >= count; });
+    if (rows.isEmpty()) return;
+    editAt(
+        QStringLiteral("изтриване на въпрос"),
+        [&](TestSource& s) {
+            for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+                s.questions.removeAt(*it);
+        },
+        {},
+        std::pair{EditPlace{false, rows},
+                  EditPlace{false, rowNear(rows.first(), count - rows.size())}});
 }
 
 QList<int> EditorDocument::moveQuestions(QList<int> rows, int to) {
@@ -227,19 +293,38 @@ QList<int> EditorDocument::moveQuestions(QList<int> rows, int to) {
     const int before =
         static_cast<int>(std::count_if(rows.begin(), rows.end(), [&](int r) { return r < to; }));
     const int at = to - before;
-    edit(QStringLiteral("преместване на въпрос"), [&](TestSource& s) {
-        QList<SourceQuestion> moved;
-        for (int r : rows)
-            moved.append(s.questions[r]);
-        for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-            s.questions.removeAt(*it);
-        for (qsizetype i = 0; i < moved.size(); ++i)
-            s.questions.insert(at + i, moved[i]);
-    });
-    QList<int> now;
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        now.append(at + static_cast<int>(i));
+    const QList<int> now = rowsFrom(at, at + int(rows.size()));
+    editAt(
+        QStringLiteral("преместване на въпрос"),
+        [&](TestSource& s) {
+            QList<SourceQuestion> moved;
+            for (int r : rows)
+                moved.append(s.questions[r]);
+            for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+                s.questions.removeAt(*it);
+            for (qsizetype i = 0; i < moved.size(); ++i)
+                s.questions.insert(at + i, moved[i]);
+        },
+        {}, std::pair{EditPlace{false, rows}, EditPlace{false, now}});
     return now;
+}
+
+int EditorDocument::appendQuestions(const TestSource& from, const QString& what) {
+    const int first = int(source_.questions.size());
+    editAt(
+        what,
+        [&](TestSource& s) {
+            const int options = std::max(s.options(), from.options());
+            for (const SourceQuestion& q : from.questions)
+                s.questions.append(q);
+            for (auto it = from.pictures.cbegin(); it != from.pictures.cend(); ++it)
+                if (!s.pictures.contains(it.key())) s.pictures.insert(it.key(), *it);
+            s.setOptions(options);
+        },
+        {},
+        std::pair{EditPlace{false, rowNear(first - 1, first)},
+                  EditPlace{false, rowsFrom(first, first + int(from.questions.size()))}});
+    return first;
 }
 
 std::optional<QString> EditorDocument::pictureName(const QByteArray& bytes, int question,

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace izpit {
 
@@ -18,6 +19,13 @@ struct EditorFault {
     QString key; // test.toml key, "" for the whole test or question
     int item = -1;
     QString message;
+};
+
+// Where a step of undo changed the test, in the state the editor comes to: the test's own
+// fields, or the rows of the questions it touched (a deleted question's row is where it stood).
+struct EditPlace {
+    bool test = false;
+    QList<int> questions;
 };
 
 // The source written as a folder: test.toml (with the fault mark when asked) and the pictures it
@@ -53,8 +61,9 @@ class EditorDocument : public QObject {
     bool canRedo() const { return undoIndex_ + 1 < history_.size(); }
     QString undoText() const;
     QString redoText() const;
-    void undo();
-    void redo();
+    // Each returns where the step it took back or made again changed the test.
+    EditPlace undo();
+    EditPlace redo();
 
     // Questions by index (0-based); each is one step of undo.
     int addQuestion(int after);
@@ -63,6 +72,9 @@ class EditorDocument : public QObject {
     // Moves the rows (kept in their order) to stand before row to of today's list; returns the
     // new rows.
     QList<int> moveQuestions(QList<int> rows, int to);
+    // The questions of another source added at the end with their pictures, the options raised
+    // to the larger count of the two; returns the first new row.
+    int appendQuestions(const TestSource& from, const QString& what);
 
     // A picture file's bytes under a free name in the folder ("q07.jpg"), or an error when
     // the bytes are neither JPEG nor PNG.
@@ -92,10 +104,16 @@ class EditorDocument : public QObject {
   private:
     void reset(TestSource source, QString folder);
     void check();
+    // An edit whose places are known (before: in the state it leaves); otherwise they are
+    // found by comparing the two states.
+    void editAt(const QString& what, const std::function<void(TestSource&)>& change,
+                const QString& mergeKey, std::optional<std::pair<EditPlace, EditPlace>> places);
 
     struct State {
         TestSource source;
         QString what;
+        EditPlace before; // where the step changed the state before it
+        EditPlace after;  // and this one
     };
     TestSource source_;
     QString folder_;

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPainter>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QSettings>
@@ -99,6 +100,28 @@ QString faultText(const EditorFault& f) {
     return place + QStringLiteral(": ") + f.message;
 }
 
+// The fault list grows to this many lines before it scrolls.
+constexpr int kFaultLines = 6;
+
+// The question's picture, small, in a blank of the icon's size: every row keeps the same column
+// before its number, empty without a picture.
+QIcon thumbnail(const QByteArray& bytes, QSize size, qreal ratio) {
+    QPixmap canvas(size * ratio);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::transparent);
+    QImage image = QImage::fromData(bytes);
+    if (!image.isNull()) {
+        image = image.scaled(size * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        image.setDevicePixelRatio(ratio);
+        const QSizeF drawn = image.deviceIndependentSize();
+        QPainter painter(&canvas);
+        painter.drawImage(
+            QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2),
+            image);
+    }
+    return QIcon(canvas);
+}
+
 QScrollArea* scrolled(QWidget* w) {
     auto* area = new QScrollArea;
     area->setWidget(w);
@@ -142,7 +165,9 @@ EditorWindow::EditorWindow(const QString& autosaveRoot, QWidget* parent)
     faults_ = new QListWidget;
     faults_->setObjectName(QStringLiteral("faultList"));
     faults_->setAccessibleName(QStringLiteral("Грешки"));
-    faults_->setMaximumHeight(100);
+    // One line without faults: a long fault is cut short, whole in its tool tip.
+    faults_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    faults_->setTextElideMode(Qt::ElideRight);
     connect(faults_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         const int i = faults_->row(item);
         if (i >= 0 && i < doc_.faults().size()) showFault(doc_.faults()[i]);
@@ -162,13 +187,26 @@ EditorWindow::EditorWindow(const QString& autosaveRoot, QWidget* parent)
     split->setStretchFactor(1, 3);
     split->setSizes({300, 900});
 
-    auto* central = new QWidget;
-    auto* layout = new QVBoxLayout(central);
-    layout->addWidget(split, 1);
+    auto* faultPane = new QWidget;
+    auto* faultLayout = new QHBoxLayout(faultPane);
+    faultLayout->setContentsMargins(0, 0, 0, 0);
     auto* faultLabel = new QLabel(QStringLiteral("&Грешки:"));
     faultLabel->setBuddy(faults_);
-    layout->addWidget(faultLabel);
-    layout->addWidget(faults_);
+    faultLayout->addWidget(faultLabel, 0, Qt::AlignTop);
+    faultLayout->addWidget(faults_, 1);
+    faultSplit_ = new QSplitter(Qt::Vertical);
+    faultSplit_->setObjectName(QStringLiteral("faultSplit"));
+    faultSplit_->addWidget(split);
+    faultSplit_->addWidget(faultPane);
+    faultSplit_->setChildrenCollapsible(false);
+    faultSplit_->setStretchFactor(0, 1);
+    faultSplit_->setStretchFactor(1, 0);
+    // Only the teacher's own move emits this: from then on the fault list keeps that height.
+    connect(faultSplit_, &QSplitter::splitterMoved, this, [this] { faultsMoved_ = true; });
+
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(faultSplit_, 1);
     setCentralWidget(central);
 
     connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -223,10 +261,10 @@ void EditorWindow::buildActions() {
         action("actQuit", QStringLiteral("&Изход"), QKeySequence::Quit, [this] { close(); }));
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Редактиране"));
-    undo_ =
-        action("actUndo", QStringLiteral("&Отмени"), QKeySequence::Undo, [this] { doc_.undo(); });
-    redo_ =
-        action("actRedo", QStringLiteral("&Върни"), QKeySequence::Redo, [this] { doc_.redo(); });
+    undo_ = action("actUndo", QStringLiteral("&Отмени"), QKeySequence::Undo,
+                   [this] { showPlace(doc_.undo()); });
+    redo_ = action("actRedo", QStringLiteral("&Върни"), QKeySequence::Redo,
+                   [this] { showPlace(doc_.redo()); });
     // Ctrl+Y as on Windows, on every system.
     QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
     if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
@@ -319,6 +357,20 @@ void EditorWindow::selectQuestion(int row) {
     refreshing_ = false;
 }
 
+void EditorWindow::showPlace(const EditPlace& place) {
+    if (place.test) {
+        tabs_->setCurrentIndex(0);
+        return;
+    }
+    if (place.questions.isEmpty()) return;
+    selectQuestion(place.questions.first());
+    refreshing_ = true;
+    for (int row : place.questions)
+        if (QListWidgetItem* item = list_->item(row)) item->setSelected(true);
+    refreshing_ = false;
+    tabs_->setCurrentIndex(1);
+}
+
 QList<int> EditorWindow::selectedRows() const {
     QList<int> rows;
     for (const QModelIndex& i : list_->selectionModel()->selectedIndexes())
@@ -344,6 +396,7 @@ void EditorWindow::refresh() {
     setWindowTitle(QStringLiteral("%1 – %2[*]").arg(kTitle, where));
     setWindowModified(doc_.isModified());
     settings_->setTestCode(doc_.source().code);
+    settings_->setQuestionCount(static_cast<int>(doc_.source().questions.size()));
     if (!doc_.folder().isEmpty() && settings_->folder().isEmpty())
         settings_->setFolder(doc_.folder() + QStringLiteral("/TEST"));
 }
@@ -374,25 +427,21 @@ void EditorWindow::refreshList() {
             spoken << counted(n, QStringLiteral("грешка"), QStringLiteral("грешки"));
         }
         QListWidgetItem* item = list_->item(i);
+        // The mark after the number, so that the numbers stand under each other.
         const QString text =
-            QStringLiteral("%1%2. %3%4")
-                .arg(faultsOf.value(i + 1) ? QStringLiteral("⚠ ") : QString())
+            QStringLiteral("%1. %2%3%4")
                 .arg(i + 1)
-                .arg(start, marks.isEmpty()
-                                ? QString()
-                                : QStringLiteral("  [") + marks.join(QStringLiteral(", ")) + u']');
+                .arg(faultsOf.value(i + 1) ? QStringLiteral("⚠ ") : QString(), start,
+                     marks.isEmpty()
+                         ? QString()
+                         : QStringLiteral("  [") + marks.join(QStringLiteral(", ")) + u']');
         if (item->text() != text) item->setText(text);
         // The question's picture, small, marks the questions that have one.
         const QByteArray picture = s.pictures.value(q.picture);
-        if (item->data(Qt::UserRole).toByteArray() != picture) {
+        const QVariant shown = item->data(Qt::UserRole);
+        if (!shown.isValid() || shown.toByteArray() != picture) {
             item->setData(Qt::UserRole, picture);
-            const QImage image = QImage::fromData(picture);
-            QPixmap blank(list_->iconSize());
-            blank.fill(Qt::transparent); // keeps the texts in one column
-            item->setIcon(image.isNull() ? QIcon(blank)
-                                         : QIcon(QPixmap::fromImage(
-                                               image.scaled(list_->iconSize(), Qt::KeepAspectRatio,
-                                                            Qt::SmoothTransformation))));
+            item->setIcon(thumbnail(picture, list_->iconSize(), list_->devicePixelRatioF()));
         }
         QString name = QStringLiteral("Въпрос %1: %2").arg(i + 1).arg(start);
         if (!spoken.isEmpty()) name += QStringLiteral("; ") + spoken.join(QStringLiteral("; "));
@@ -406,17 +455,34 @@ void EditorWindow::refreshList() {
 }
 
 void EditorWindow::refreshFaults() {
+    const int before = faults_->count();
     faults_->clear();
-    for (const EditorFault& f : doc_.faults())
+    for (const EditorFault& f : doc_.faults()) {
         faults_->addItem(faultText(f));
+        faults_->item(faults_->count() - 1)->setToolTip(faultText(f));
+    }
     if (doc_.faults().isEmpty()) {
         faults_->addItem(QStringLiteral("Няма грешки: от теста може да се направи програма."));
         faults_->item(0)->setFlags(Qt::ItemIsEnabled);
     }
+    if (faults_->count() != before) fitFaults();
     statusBar()->showMessage(
         doc_.faults().isEmpty()
             ? QStringLiteral("Без грешки")
             : counted(doc_.faults().size(), QStringLiteral("грешка"), QStringLiteral("грешки")));
+}
+
+void EditorWindow::fitFaults() {
+    const int line = faults_->sizeHintForRow(0);
+    const int frame = 2 * faults_->frameWidth();
+    faults_->setMinimumHeight(line + frame);
+    if (faultsMoved_) return;
+    const QList<int> sizes = faultSplit_->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    const int wanted = line * std::min(static_cast<int>(faults_->count()), kFaultLines) + frame;
+    // The questions and the forms keep two thirds of the window at least.
+    const int height = std::max(std::min(wanted, total / 3), line + frame);
+    faultSplit_->setSizes({total - height, height});
 }
 
 void EditorWindow::showFault(const EditorFault& f) {
@@ -565,18 +631,15 @@ bool EditorWindow::importQuestions(const QString& file) {
         tell(QStringLiteral("Не са внесени въпроси.\n") + report);
         return false;
     }
-    const int first = static_cast<int>(doc_.source().questions.size());
-    doc_.edit(QStringLiteral("внесени въпроси"), [&](TestSource& s) {
-        const int options = std::max(s.options(), r.source.options());
-        for (const SourceQuestion& q : r.source.questions)
-            s.questions.append(q);
-        for (auto it = r.source.pictures.cbegin(); it != r.source.pictures.cend(); ++it)
-            if (!s.pictures.contains(it.key())) s.pictures.insert(it.key(), *it);
-        s.setOptions(options);
-    });
-    selectQuestion(first);
+    selectQuestion(doc_.appendQuestions(r.source, QStringLiteral("внесени въпроси")));
     tell(QStringLiteral("Въпросите са добавени в края на теста.\n") + report);
     return true;
+}
+
+void EditorWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Sizes set before the window had its own were spread over it by the splitter.
+    fitFaults();
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event) {

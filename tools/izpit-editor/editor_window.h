@@ -13,6 +13,7 @@
 
 class QAction;
 class QListWidget;
+class QSplitter;
 class QTabWidget;
 class QTimer;
 
@@ -61,12 +62,17 @@ class EditorWindow : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void buildActions();
     void refresh();
     void refreshList();
     void refreshFaults();
+    // The fault list as high as its lines, up to a few, until the teacher moves the splitter.
+    void fitFaults();
+    // Shows where an undo or a redo changed the test.
+    void showPlace(const EditPlace& place);
     void offerAutosave();
     bool maybeSave();
     void autosave();
@@ -79,6 +85,8 @@ class EditorWindow : public QMainWindow {
     QuestionForm* form_;
     editor::SettingsPage* settings_;
     QListWidget* faults_;
+    QSplitter* faultSplit_;
+    bool faultsMoved_ = false;
     QTimer* autosaveTimer_;
     QAction* undo_;
     QAction* redo_;

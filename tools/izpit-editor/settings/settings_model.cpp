@@ -279,6 +279,16 @@ ConfigSettings examPreset(const QString& code) {
                             });
 }
 
+ConfigSettings randomPreset(int count, const QString& code) {
+    ConfigSettings s = examPreset(code);
+    s.values[cfg::ShuffleQuestions] = 1;
+    s.values[cfg::AllowBack] = 0;
+    s.values[cfg::AutoEnd] = 1;
+    s.values[cfg::MandatoryCount] =
+        static_cast<std::int16_t>(std::clamp(count, kMinQuestions, kMaxQuestions));
+    return s;
+}
+
 std::vector<GradeEntry> standardGrades() {
     return {{50, QStringLiteral(u"Среден (3.00)")},
             {63, QStringLiteral(u"Добър (4.00)")},

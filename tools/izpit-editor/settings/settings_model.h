@@ -1,6 +1,6 @@
 #pragma once
 // The settings of a test's configuration file as the teacher sees them: in groups, each with a
-// Bulgarian label, a kind, a range and a default; two presets; the grade scale; reading and
+// Bulgarian label, a kind, a range and a default; three presets; the grade scale; reading and
 // writing CODE.CFG. No widgets: the settings page shows this and its tests drive it.
 
 #include "config/config_file.h"
@@ -66,11 +66,14 @@ ConfigSettings normalized(ConfigSettings settings);
 // The values izpit-setup gives a setting left out (0), raised into each range, and the usual
 // grade scale: without one every result would be "Слаб".
 ConfigSettings defaultSettings(const QString& code = {});
-// Both presets carry the usual grade scale.
+// The presets carry the usual grade scale.
 // "Обучение": every help, explanation and hint on, no time limit, questions in order.
 ConfigSettings trainingPreset(const QString& code = {});
 // "Изпит": no help, explanation or hint, questions and options shuffled, a time limit.
 ConfigSettings examPreset(const QString& code = {});
+// "Случайни N от M въпроса": as "Изпит", but each student gets count questions drawn from the
+// test and cannot go back; the forward move from the last of them ends the test.
+ConfigSettings randomPreset(int count, const QString& code = {});
 
 // The usual Bulgarian scale above the built-in "Слаб (2.00)".
 std::vector<GradeEntry> standardGrades();

@@ -1,7 +1,11 @@
 #include "settings_page.h"
 
+#include "content/limits.h"
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -66,12 +70,15 @@ SettingsPage::SettingsPage(QWidget* parent)
                QStringLiteral(u"Прочита съществуващ файл КОД.CFG, за да го "
                               u"промените"),
                this);
+    randomButton_ = button(QStringLiteral("preset_random"), QString(), QString(), this);
     presets->addWidget(training);
     presets->addWidget(exam);
+    presets->addWidget(randomButton_);
     presets->addStretch();
     presets->addWidget(open);
     connect(training, &QPushButton::clicked, this, &SettingsPage::applyTrainingPreset);
     connect(exam, &QPushButton::clicked, this, &SettingsPage::applyExamPreset);
+    connect(randomButton_, &QPushButton::clicked, this, &SettingsPage::chooseRandomPreset);
     connect(open, &QPushButton::clicked, this, &SettingsPage::chooseFile);
 
     auto* scroll = new QScrollArea(this);
@@ -88,6 +95,7 @@ SettingsPage::SettingsPage(QWidget* parent)
     layout->addWidget(buildBottom());
 
     setSettings(defaultSettings());
+    setQuestionCount(0);
 }
 
 QWidget* SettingsPage::buildGroups() {
@@ -270,6 +278,23 @@ void SettingsPage::setTestCode(const QString& code) {
     updateFileName();
 }
 
+void SettingsPage::setQuestionCount(int count) {
+    if (count == questionCount_) return;
+    questionCount_ = count;
+    const QString of =
+        count > 0 ? QStringLiteral(u"%1 въпроса").arg(count) : QStringLiteral(u"M въпроса");
+    randomButton_->setText(QStringLiteral(u"&Случайни N от ") + of + u'…');
+    randomButton_->setAccessibleName(QStringLiteral(u"Случайни N от ") + of);
+    // The program never asks fewer questions than this.
+    randomButton_->setEnabled(count >= kMinQuestions);
+    randomButton_->setToolTip(
+        count >= kMinQuestions
+            ? QStringLiteral(u"Всеки ученик получава N случайни въпроса от %1 в теста; без "
+                             u"връщане назад и без помощ; тестът свършва след N-тия въпрос")
+                  .arg(count)
+            : QStringLiteral(u"Тестът трябва да има поне %1 въпроса").arg(kMinQuestions));
+}
+
 ConfigSettings SettingsPage::settings() const {
     ConfigSettings s = base_;
     s.code = code_;
@@ -354,6 +379,54 @@ void SettingsPage::applyTrainingPreset() {
 
 void SettingsPage::applyExamPreset() {
     applyPreset(examPreset());
+}
+
+void SettingsPage::chooseRandomPreset() {
+    if (questionCount_ < kMinQuestions) return;
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("random_dialog"));
+    dialog->setWindowTitle(QStringLiteral(u"Случайни въпроси"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* count = new QSpinBox(dialog);
+    count->setObjectName(QStringLiteral("random_count"));
+    count->setRange(kMinQuestions, questionCount_);
+    // A run that already ends early offers its count again; else about half the test.
+    const ConfigSettings now = settings();
+    const int asked = now.values[cfg::MandatoryCount];
+    count->setValue(now.values[cfg::AutoEnd] > 0 && asked < questionCount_
+                        ? asked
+                        : std::max(kMinQuestions, questionCount_ / 2));
+    count->setSuffix(QStringLiteral(u" от %1").arg(questionCount_));
+    count->setAccessibleName(QStringLiteral(u"Въпроси за всеки ученик"));
+    count->setToolTip(QStringLiteral(u"От %1 до %2").arg(kMinQuestions).arg(questionCount_));
+    auto* label = new QLabel(QStringLiteral(u"&Въпроси за всеки ученик:"), dialog);
+    label->setBuddy(count);
+    auto* note = new QLabel(QStringLiteral(u"Въпросите се теглят случайно от всички %1 в теста. "
+                                           u"Ученикът не се връща назад; тестът свършва след "
+                                           u"последния от тях и процентът се смята от тях.")
+                                .arg(questionCount_),
+                            dialog);
+    note->setWordWrap(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(count);
+    row->addStretch();
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addLayout(row);
+    layout->addWidget(note);
+    layout->addWidget(buttons);
+    dialog->setMinimumWidth(fontMetrics().averageCharWidth() * 60);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(dialog, &QDialog::accepted, this, [this, count] { applyRandomPreset(count->value()); });
+    count->selectAll();
+    count->setFocus();
+    dialog->open();
+}
+
+void SettingsPage::applyRandomPreset(int count) {
+    applyPreset(randomPreset(count));
 }
 
 void SettingsPage::applyPreset(const ConfigSettings& preset) {

@@ -1,6 +1,6 @@
 #pragma once
 // The settings page of izpit-editor: every setting of the test's configuration file in groups,
-// the two presets, the grade scale, and writing CODE.CFG into a folder the teacher picks.
+// the three presets, the grade scale, and writing CODE.CFG into a folder the teacher picks.
 // Controls are named after the settings ("shuffle_questions") for tests and tools.
 
 #include "settings_model.h"
@@ -36,6 +36,8 @@ class SettingsPage : public QWidget {
 
     void setTestCode(const QString& code);
     QString testCode() const { return code_; }
+    // The test's questions: the most the random preset can give each student.
+    void setQuestionCount(int count);
 
     // The settings shown; setSettings normalizes them into the controls' ranges and keeps the
     // values of unnamed indexes as they are. A non-empty code replaces the test code.
@@ -52,6 +54,10 @@ class SettingsPage : public QWidget {
 
     void applyTrainingPreset();
     void applyExamPreset();
+    // Opens the small dialog that asks how many questions each student gets; its OK applies
+    // the random preset.
+    void chooseRandomPreset();
+    void applyRandomPreset(int count);
 
   signals:
     // The teacher changed a setting: a control, a preset, a grade, a file opened.
@@ -84,6 +90,8 @@ class SettingsPage : public QWidget {
     SettingsDialogs dialogs_;
     ConfigSettings base_; // what the controls do not show: version and unnamed indexes
     QString code_;
+    int questionCount_ = -1; // none yet: the first count names the button
+    QPushButton* randomButton_ = nullptr;
     bool loading_ = false;
     std::map<int, QWidget*> controls_;
     std::vector<GradeRow> gradeRows_;

@@ -1,5 +1,5 @@
 // The window of izpit-results, found by object names: opening, both tables, the charts, the
-// exports and the refusal to write where it reads.
+// exports and the refusal to write where it reads, and the paths it shows.
 #include "charts.h"
 #include "results_files.h"
 #include "results_window.h"
@@ -63,6 +63,7 @@ struct Window {
         return model(table)->index(row, column).data().toString();
     }
     QList<qreal> bars(const char* chart) { return find<BarChart>(w, chart)->chart().values; }
+    QTableView* runsTable() { return find<QTableView>(w, "runsTable"); }
 };
 
 QStringList csvLines(const QString& path) {
@@ -239,6 +240,49 @@ TEST(ResultsWindow, ANewFolderReplacesAReadingUnderWay) {
     EXPECT_EQ(win.model("runsTable")->rowCount(), ClassFolder::kFiles);
     win.folderAnswer = year.dir.path();
     win.trigger("openFolder");
+}
+
+// In a folder of thirty machines the part of a path that tells the files apart is what is
+// shown; the whole path is in the tooltip and the details.
+TEST(ResultsWindow, ShowsEachFileBelowTheFoldersOpened) {
+    const ClassFolder f;
+    const QString file = f.path(u8("10б/TEST/PROBA07.CSV"));
+    const QString whole = QDir::toNativeSeparators(file);
+    const struct {
+        const char* opened;
+        QStringList paths;
+        QString shown;
+    } cases[] = {
+        {"the teacher's folder", {f.dir.path()}, u8("10б/TEST/PROBA07.CSV")},
+        {"one class's folder", {f.path(u8("10б"))}, u8("TEST/PROBA07.CSV")},
+        {"the file alone", {file}, u8("PROBA07.CSV")},
+        {"a file and another class's folder",
+         {file, f.path(u8("11в/TEST"))},
+         u8("10б/TEST/PROBA07.CSV")},
+        {"two folders", {f.path(u8("lab")), f.path(u8("10б"))}, u8("10б/TEST/PROBA07.CSV")},
+        // A disk's root is all they share: the whole path says more than one without it.
+        {"a folder and a missing path at the root",
+         {f.path(u8("10б")), QDir::rootPath() + u8("няма-такава-папка-izpit")},
+         file},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opened);
+        Window win;
+        win.w.open(c.paths);
+        win.waitForReading();
+        QAbstractItemModel* m = win.model("runsTable");
+        int column = 0;
+        while (column < m->columnCount() && m->headerData(column, Qt::Horizontal) != u8("Файл"))
+            ++column;
+        const QModelIndexList found =
+            m->match(m->index(0, column), Qt::UserRole, file, 1, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found[0].data().toString(), QDir::toNativeSeparators(c.shown));
+        EXPECT_EQ(found[0].data(Qt::ToolTipRole).toString(), whole);
+        win.runsTable()->selectRow(found[0].row());
+        EXPECT_EQ(find<QPlainTextEdit>(win.w, "runDetails")->toPlainText().section(u'\n', 0, 0),
+                  whole);
+    }
 }
 
 TEST(ResultsWindow, FitsTheScreen) {
@@ -601,6 +645,9 @@ TEST(ResultsWindow, ExportsBothTablesAndTheReportButNeverIntoTheFoldersRead) {
     for (const char* part :
          {"Резултати от тестове: PROBA", "Петър", "Колев", "Мария", "Дискриминация"})
         EXPECT_TRUE(text.contains(u8(part))) << part;
+    // The files below the folder opened, as on the screen: the temporary folder's random name
+    // is not printed.
+    EXPECT_FALSE(text.contains(f.dir.path().section(u'-', -1))) << text.toStdString();
 #endif
     EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join(u'\n').toStdString();
 

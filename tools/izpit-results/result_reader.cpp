@@ -559,4 +559,40 @@ bool insideFolders(const QString& path, const QStringList& folders) {
     return false;
 }
 
+namespace {
+#ifdef _WIN32
+constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
+#endif
+} // namespace
+
+QString commonFolder(const QStringList& opened) {
+    QStringList common;
+    for (qsizetype i = 0; i < opened.size(); ++i) {
+        const QFileInfo fi(opened[i]);
+        const QStringList parts =
+            QDir::cleanPath(fi.isDir() ? fi.absoluteFilePath() : fi.absolutePath()).split(u'/');
+        if (i == 0) {
+            common = parts;
+            continue;
+        }
+        qsizetype same = 0;
+        while (same < common.size() && same < parts.size() &&
+               common[same].compare(parts[same], kPathCase) == 0)
+            ++same;
+        common.resize(same);
+    }
+    // "/" and "C:" are one part: a root.
+    if (common.size() < 2 || (common.size() == 2 && common[1].isEmpty())) return QString();
+    return common.join(u'/');
+}
+
+QString shownPath(const QString& path, const QString& folder) {
+    if (!folder.isEmpty() && path.size() > folder.size() + 1 && path[folder.size()] == u'/' &&
+        path.startsWith(folder, kPathCase))
+        return QDir::toNativeSeparators(path.mid(folder.size() + 1));
+    return QDir::toNativeSeparators(path);
+}
+
 } // namespace izpit::tally

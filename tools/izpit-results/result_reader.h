@@ -120,4 +120,12 @@ QString kindText(const ResultRun& run);
 // Whether path lies in one of the folders (or is one of them).
 bool insideFolders(const QString& path, const QStringList& folders);
 
+// The deepest folder that holds all the paths opened, a folder counting as itself and a file as
+// its folder; empty when they share no more than the root of a disk, which says nothing.
+QString commonFolder(const QStringList& opened);
+
+// A run's path as the window shows it: below the common folder, or whole when there is none,
+// with the system's separators.
+QString shownPath(const QString& path, const QString& folder);
+
 } // namespace izpit::tally

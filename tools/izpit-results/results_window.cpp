@@ -24,6 +24,7 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
@@ -44,6 +45,18 @@ const QStringList kPages = {QStringLiteral("runs"), QStringLiteral("questions"),
 constexpr int kStateColumn = 14;
 constexpr int kFileColumn = 12;
 constexpr int kChartsSideBySide = 1200; // window width in pixels
+
+// A long path loses its middle: the folder it starts with and the file's name tell runs apart.
+class PathDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideMiddle;
+    }
+};
 
 } // namespace
 
@@ -73,6 +86,9 @@ class TableModel : public QAbstractTableModel {
     QVariant data(const QModelIndex& index, int role) const override {
         const QVariant cell = table.rows.value(index.row()).value(index.column());
         const Column& column = table.columns[index.column()];
+        if (index.column() == pathColumn && (role == Qt::DisplayRole || role == Qt::ToolTipRole))
+            return role == Qt::DisplayRole ? shownPath(cell.toString(), shownFrom)
+                                           : QDir::toNativeSeparators(cell.toString());
         switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
@@ -96,6 +112,8 @@ class TableModel : public QAbstractTableModel {
     }
 
     Table table;
+    int pathColumn = -1; // whole paths, shown under shownFrom
+    QString shownFrom;
 };
 
 Dialogs standardDialogs() {
@@ -194,10 +212,12 @@ ResultsWindow::ResultsWindow(Dialogs d, QWidget* parent)
     setCentralWidget(pages);
 
     runsModel = new TableModel(this);
+    runsModel->pathColumn = kFileColumn;
     questionsModel = new TableModel(this);
 
     auto* runsPage = new QSplitter(Qt::Vertical, pages);
     runsView = tableView(QStringLiteral("runsTable"), runsModel, runsPage);
+    runsView->setItemDelegateForColumn(kFileColumn, new PathDelegate(runsView));
     details = new QPlainTextEdit(runsPage);
     details->setObjectName(QStringLiteral("runDetails"));
     details->setReadOnly(true);
@@ -287,6 +307,7 @@ void ResultsWindow::open(const QStringList& paths) {
     folders.clear();
     filesListed = 0;
     stopped = false;
+    runsModel->shownFrom = commonFolder(paths);
     refresh();
     summary->setText(s(u"Търсят се файловете с резултати…"));
     progress->setRange(0, 0); // busy until the files are listed
@@ -431,7 +452,7 @@ void ResultsWindow::showDetails() {
     const QString path = rows.first().data(Qt::UserRole).toString();
     for (const ResultRun& r : runs_) {
         if (r.path != path) continue;
-        QStringList lines = {r.path, kindText(r)};
+        QStringList lines = {QDir::toNativeSeparators(r.path), kindText(r)};
         for (const QuestionRecord& q : r.questions)
             lines << questionLine(q);
         details->setPlainText(lines.join(u'\n'));
@@ -473,7 +494,10 @@ Report ResultsWindow::report() const {
     r.title = s(u"Резултати от тестове: %1").arg(testCodes(runs_).join(u", "));
     r.summary = readingSummary(runs_) +
                 s(u". Отчетът е съставен на %1.").arg(QDate::currentDate().toString(u"dd.MM.yyyy"));
+    // On paper as on the screen: the paths below the folder opened.
     r.runs = runsTable_;
+    for (QList<QVariant>& row : r.runs.rows)
+        row[kFileColumn] = shownPath(row[kFileColumn].toString(), runsModel->shownFrom);
     r.questions = questionsTable_;
     for (const QString& code : testCodes(runs_)) {
         r.charts << chartImage(gradeChart(runs_, code));

@@ -1,5 +1,5 @@
 // The window of izpit-results, found by object names: opening, both tables, the charts, the
-// exports and the refusal to write where it reads, and the paths it shows.
+// exports and the refusal to write where it reads, the paths it shows, and the layout it keeps.
 #include "charts.h"
 #include "results_files.h"
 #include "results_window.h"
@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -15,7 +16,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
@@ -26,6 +29,37 @@ using namespace izpit::tally;
 using namespace izpit::testing;
 
 namespace {
+
+// Each test keeps the window's layout in a folder of its own: never in the settings of whoever
+// runs the tests, and never one test's layout in another's.
+class OwnSettings : public ::testing::EmptyTestEventListener {
+  public:
+    static inline QString folder;
+
+  private:
+    std::unique_ptr<QTemporaryDir> dir;
+    void OnTestStart(const ::testing::TestInfo&) override {
+        dir = std::make_unique<QTemporaryDir>();
+        folder = dir->path();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { dir.reset(); }
+};
+const bool ownSettings = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new OwnSettings);
+    return true;
+}();
+
+// The one settings file the windows of a test wrote.
+QString savedLayout() {
+    QStringList files;
+    for (const QFileInfo& fi :
+         QDir(OwnSettings::folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QFileInfo& ini : QDir(fi.filePath()).entryInfoList({QStringLiteral("*.ini")}))
+            files << ini.filePath();
+    EXPECT_EQ(files.size(), 1) << files.join(u' ').toStdString();
+    return files.value(0);
+}
 
 template <typename T> T* find(QWidget& w, const char* name) {
     T* c = w.findChild<T*>(QString::fromLatin1(name));
@@ -64,6 +98,18 @@ struct Window {
     }
     QList<qreal> bars(const char* chart) { return find<BarChart>(w, chart)->chart().values; }
     QTableView* runsTable() { return find<QTableView>(w, "runsTable"); }
+    QList<int> columnWidths(const char* table) {
+        QList<int> widths;
+        for (int c = 0; c < model(table)->columnCount(); ++c)
+            widths << find<QTableView>(w, table)->columnWidth(c);
+        return widths;
+    }
+    // Out of the window manager's hands: a window of this size at this place.
+    void place(const QRect& geometry) {
+        w.show();
+        w.showNormal();
+        w.setGeometry(geometry);
+    }
 };
 
 QStringList csvLines(const QString& path) {
@@ -285,12 +331,123 @@ TEST(ResultsWindow, ShowsEachFileBelowTheFoldersOpened) {
     }
 }
 
-TEST(ResultsWindow, FitsTheScreen) {
+TEST(ResultsWindow, FirstOpensOnTheScreensWholeFreeArea) {
     Window win;
     win.w.show();
-    const QRect screen = win.w.screen()->availableGeometry();
-    EXPECT_LE(win.w.frameGeometry().width(), screen.width());
-    EXPECT_LE(win.w.frameGeometry().height(), screen.height());
+    EXPECT_TRUE(win.w.isMaximized());
+    const QRect room = win.w.screen()->availableGeometry();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return win.w.frameGeometry() == room; }))
+        << "window " << win.w.frameGeometry().width() << "x" << win.w.frameGeometry().height();
+}
+
+// Size and place, maximised or not, the split between the runs and the details, the sorting and
+// the columns' widths, as the last window was closed.
+TEST(ResultsWindow, OpensAgainAsTheTeacherLeftIt) {
+    const ClassFolder f;
+    const QRect placed(30, 20, 700, 520);
+    QList<int> split;
+    {
+        Window first;
+        first.place(placed);
+        first.openFolder(f.dir.path());
+        find<QSplitter>(first.w, "runsSplitter")->setSizes({300, 120});
+        split = find<QSplitter>(first.w, "runsSplitter")->sizes();
+        first.runsTable()->sortByColumn(4, Qt::DescendingOrder);
+        first.runsTable()->setColumnWidth(0, 333);
+        first.w.close();
+    }
+    {
+        Window again;
+        again.w.show();
+        EXPECT_FALSE(again.w.isMaximized());
+        EXPECT_EQ(again.w.geometry(), placed);
+        EXPECT_EQ(find<QSplitter>(again.w, "runsSplitter")->sizes(), split);
+        // The widths stay the teacher's when a folder is read, and the runs come sorted.
+        again.openFolder(f.dir.path());
+        const QHeaderView* header = again.runsTable()->horizontalHeader();
+        EXPECT_EQ(header->sortIndicatorSection(), 4);
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QList<int> percents;
+        for (int r = 0; r < ClassFolder::kFiles; ++r)
+            if (const QString p = again.cell("runsTable", r, 4); !p.isEmpty())
+                percents << p.toInt();
+        EXPECT_EQ(percents, (QList<int>{100, 85, 66, 58, 47, 42, 0}));
+        EXPECT_EQ(again.runsTable()->columnWidth(0), 333);
+        again.w.showMaximized();
+        again.w.close();
+    }
+    Window maximised;
+    maximised.w.show();
+    EXPECT_TRUE(maximised.w.isMaximized());
+    EXPECT_EQ(maximised.w.normalGeometry(), placed);
+}
+
+// What was kept may not fit any more: a window from a larger screen, the columns of another
+// version, a damaged file. Each part that does not fit is laid out as the first time.
+TEST(ResultsWindow, ALayoutThatNoLongerFitsGivesWayToTheFirstOne) {
+    const ClassFolder f;
+    QList<int> fitted;
+    {
+        Window fresh;
+        fresh.openFolder(f.dir.path());
+        fitted = fresh.columnWidths("runsTable");
+    }
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect placed(30, 20, 700, 520);
+    const struct {
+        const char* kept;
+        QRect geometry;
+        std::function<void(QSettings&, const QString& key)> change;
+        bool maximised;     // as the first time
+        bool fittedColumns; // as the first time
+    } cases[] = {
+        {"a window larger than the screen, half off it",
+         room.adjusted(room.width() / 2, room.height() / 2, room.width(), room.height()),
+         [](QSettings&, const QString&) {}, false, false},
+        {"the columns of another version", placed,
+         [](QSettings& s, const QString& key) {
+             if (QStringList titles = s.value(key).toStringList(); titles.size() > 1) {
+                 titles.swapItemsAt(0, 1);
+                 s.setValue(key, titles);
+             }
+         },
+         false, true},
+        {"a damaged file", placed,
+         [](QSettings& s, const QString& key) { s.setValue(key, QByteArray("\x01\xff")); }, true,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        {
+            Window first;
+            first.place(c.geometry);
+            first.openFolder(f.dir.path());
+            // Widths and a hidden column that would show if the state were taken whole.
+            for (int col = 0; col < fitted.size(); ++col)
+                first.runsTable()->setColumnWidth(col, 41);
+            first.runsTable()->hideColumn(1);
+            first.w.close();
+        }
+        {
+            QSettings saved(savedLayout(), QSettings::IniFormat);
+            for (const QString& key : saved.allKeys())
+                c.change(saved, key);
+        }
+        Window again;
+        again.w.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return room.contains(again.w.frameGeometry()); }))
+            << "window at " << again.w.frameGeometry().x() << "," << again.w.frameGeometry().y()
+            << " of " << again.w.frameGeometry().width() << "x" << again.w.frameGeometry().height();
+        EXPECT_EQ(again.w.isMaximized(), c.maximised);
+        again.openFolder(f.dir.path());
+        const QList<int> widths = again.columnWidths("runsTable");
+        if (c.fittedColumns) {
+            // The last column stretches to the window's edge.
+            EXPECT_EQ(widths.first(widths.size() - 1), fitted.first(fitted.size() - 1));
+        } else {
+            EXPECT_EQ(widths.first(2), (QList<int>{41, 0}));
+        }
+    }
 }
 
 namespace {
@@ -472,9 +629,8 @@ TEST(ResultsCharts, BarsHoldTheFiguresOfTheRuns) {
 // whole there, in the PDF report, and with as many questions as a test can count.
 TEST(ResultsCharts, EveryLabelReadsWholeOnASmallScreenAndInTheReport) {
     Window win;
-    win.w.resize(921, 690); // the window on a 1024x768 screen
+    win.place(QRect(0, 0, 921, 690)); // a window smaller than a 1024x768 screen
     win.w.showPage(QStringLiteral("charts"));
-    win.w.show();
     const QSize grade = find<BarChart>(win.w, "gradeChart")->size();
     const QSize share = find<BarChart>(win.w, "questionChart")->size();
     EXPECT_GT(grade.width(), 850);

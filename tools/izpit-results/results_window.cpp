@@ -4,10 +4,12 @@
 
 #include <QAbstractTableModel>
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QSemaphore>
+#include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -45,6 +48,14 @@ const QStringList kPages = {QStringLiteral("runs"), QStringLiteral("questions"),
 constexpr int kStateColumn = 14;
 constexpr int kFileColumn = 12;
 constexpr int kChartsSideBySide = 1200; // window width in pixels
+
+// An INI file on every system (not the registry), so that a test can keep it in a folder of its
+// own.
+struct LayoutSettings : QSettings {
+    LayoutSettings()
+        : QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("izpit"),
+                    QStringLiteral("izpit-results")) {}
+};
 
 // A long path loses its middle: the folder it starts with and the file's name tell runs apart.
 class PathDelegate : public QStyledItemDelegate {
@@ -158,6 +169,18 @@ QTableView* tableView(const QString& name, TableModel* model, QWidget* parent) {
     return view;
 }
 
+QStringList columnTitles(const QTableView* view) {
+    QStringList titles;
+    const QAbstractItemModel* m = view->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        titles << m->headerData(c, Qt::Horizontal).toString();
+    return titles;
+}
+
+QSortFilterProxyModel* sorter(const QTableView* view) {
+    return static_cast<QSortFilterProxyModel*>(view->model());
+}
+
 QAction* action(QToolBar* bar, const QString& name, const QString& text) {
     QAction* a = bar->addAction(text);
     a->setObjectName(name);
@@ -211,22 +234,26 @@ ResultsWindow::ResultsWindow(Dialogs d, QWidget* parent)
     pages->setObjectName(QStringLiteral("pages"));
     setCentralWidget(pages);
 
+    // The columns stand from the start, so that their widths and order can be restored.
     runsModel = new TableModel(this);
     runsModel->pathColumn = kFileColumn;
+    runsModel->setTable(runsTable({}));
     questionsModel = new TableModel(this);
+    questionsModel->setTable(questionsTable({}));
 
-    auto* runsPage = new QSplitter(Qt::Vertical, pages);
-    runsView = tableView(QStringLiteral("runsTable"), runsModel, runsPage);
+    runsSplitter = new QSplitter(Qt::Vertical, pages);
+    runsSplitter->setObjectName(QStringLiteral("runsSplitter"));
+    runsView = tableView(QStringLiteral("runsTable"), runsModel, runsSplitter);
     runsView->setItemDelegateForColumn(kFileColumn, new PathDelegate(runsView));
-    details = new QPlainTextEdit(runsPage);
+    details = new QPlainTextEdit(runsSplitter);
     details->setObjectName(QStringLiteral("runDetails"));
     details->setReadOnly(true);
     details->setPlaceholderText(s(u"Изберете опит, за да видите отговорите му."));
-    runsPage->addWidget(runsView);
-    runsPage->addWidget(details);
-    runsPage->setStretchFactor(0, 3);
-    runsPage->setStretchFactor(1, 1);
-    pages->addTab(runsPage, s(u"Опити"));
+    runsSplitter->addWidget(runsView);
+    runsSplitter->addWidget(details);
+    runsSplitter->setStretchFactor(0, 3);
+    runsSplitter->setStretchFactor(1, 1);
+    pages->addTab(runsSplitter, s(u"Опити"));
     connect(runsView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ResultsWindow::showDetails);
 
@@ -272,12 +299,66 @@ ResultsWindow::ResultsWindow(Dialogs d, QWidget* parent)
     stopButton->hide();
     statusBar()->addPermanentWidget(stopButton);
     connect(stopButton, &QPushButton::clicked, this, &ResultsWindow::stopReading);
-    // On a small screen the tables' right columns would be out of reach; some room is left for
-    // the window's frame.
-    QSize wanted(1280, 720);
-    if (const QScreen* sc = screen())
-        wanted = wanted.boundedTo(sc->availableGeometry().size() * 9 / 10);
-    resize(wanted);
+    restoreLayout();
+}
+
+void ResultsWindow::restoreLayout() {
+    LayoutSettings settings;
+    if (!restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray())) {
+        // The first time the whole free area of the screen, also where no window manager
+        // maximises windows.
+        if (const QScreen* sc = screen()) setGeometry(sc->availableGeometry());
+        setWindowState(Qt::WindowMaximized);
+    }
+    runsSplitter->restoreState(settings.value(QStringLiteral("window/runsSplitter")).toByteArray());
+    // A header's state is taken only for the columns it was saved with: another version's
+    // columns would get widths, order and sorting meant for others.
+    const std::pair<QTableView*, bool*> tables[] = {{runsView, &runsWidthsKept},
+                                                    {questionsView, &questionsWidthsKept}};
+    for (const auto& [view, kept] : tables) {
+        const QString name = view->objectName();
+        *kept =
+            settings.value(name + u"/columns").toStringList() == columnTitles(view) &&
+            view->horizontalHeader()->restoreState(settings.value(name + u"/header").toByteArray());
+    }
+}
+
+void ResultsWindow::saveLayout() {
+    LayoutSettings settings;
+    settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("window/runsSplitter"), runsSplitter->saveState());
+    for (const QTableView* view : {runsView, questionsView}) {
+        const QString name = view->objectName();
+        settings.setValue(name + u"/columns", columnTitles(view));
+        settings.setValue(name + u"/header", view->horizontalHeader()->saveState());
+    }
+}
+
+void ResultsWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (placed) return;
+    placed = true;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    // A size or a place kept from a larger screen, or from one no longer there, would leave
+    // part of the window out of reach: it is moved and shrunk onto the screen it is shown on.
+    const QScreen* sc = QGuiApplication::screenAt(geometry().center());
+    if (!sc) sc = screen();
+    if (!sc) return;
+    const QRect room = sc->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    QRect fitted(frame.topLeft(), frame.size().boundedTo(room.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), room.left(), room.right() + 1 - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), room.top(), room.bottom() + 1 - fitted.height()));
+    if (fitted != frame)
+        setGeometry(fitted.marginsRemoved(
+            QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                     frame.right() - inner.right(), frame.bottom() - inner.bottom())));
+}
+
+void ResultsWindow::closeEvent(QCloseEvent* event) {
+    saveLayout();
+    QMainWindow::closeEvent(event);
 }
 
 // The flag that stops a reading, and the room for batches that wait for the window: the
@@ -308,6 +389,9 @@ void ResultsWindow::open(const QStringList& paths) {
     filesListed = 0;
     stopped = false;
     runsModel->shownFrom = commonFolder(paths);
+    // Rows that arrive go below the others until the end: sorting each batch in would take the
+    // window from the teacher.
+    sorter(runsView)->setDynamicSortFilter(false);
     refresh();
     summary->setText(s(u"Търсят се файловете с резултати…"));
     progress->setRange(0, 0); // busy until the files are listed
@@ -381,6 +465,8 @@ void ResultsWindow::finishReading() {
     reader.reset();
     nameInterruptedRuns(runs_);
     refresh();
+    sorter(runsView)->setDynamicSortFilter(true);
+    if (!runs_.isEmpty()) runsWidthsKept = questionsWidthsKept = true;
     progress->hide();
     stopButton->hide();
     for (QAction* a : std::as_const(reportActions))
@@ -394,8 +480,9 @@ void ResultsWindow::finishReading() {
 }
 
 void ResultsWindow::fitColumns() {
+    if (!questionsWidthsKept) questionsView->resizeColumnsToContents();
+    if (runsWidthsKept) return;
     runsView->resizeColumnsToContents();
-    questionsView->resizeColumnsToContents();
     // The state and argument columns can be long; their text is in the tooltip anyway.
     runsView->setColumnWidth(kFileColumn, std::min(runsView->columnWidth(kFileColumn), 260));
     runsView->setColumnWidth(kStateColumn, std::min(runsView->columnWidth(kStateColumn), 260));

@@ -18,6 +18,7 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTableView;
 class QThread;
@@ -61,6 +62,8 @@ class ResultsWindow : public QMainWindow {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void listed(qsizetype files, const QStringList& folders);
@@ -70,6 +73,9 @@ class ResultsWindow : public QMainWindow {
     // The tables and the charts from the runs read.
     void refresh();
     void fitColumns();
+    // The layout the teacher left, kept between runs of the program.
+    void restoreLayout();
+    void saveLayout();
     void openFolder();
     void openFiles();
     void exportTable(const Table& table, const QString& title, const QString& name);
@@ -91,6 +97,7 @@ class ResultsWindow : public QMainWindow {
     QTabWidget* pages = nullptr;
     QTableView* runsView = nullptr;
     QTableView* questionsView = nullptr;
+    QSplitter* runsSplitter = nullptr;
     TableModel* runsModel = nullptr;
     TableModel* questionsModel = nullptr;
     QPlainTextEdit* details = nullptr;
@@ -102,6 +109,10 @@ class ResultsWindow : public QMainWindow {
     QProgressBar* progress = nullptr;
     QPushButton* stopButton = nullptr;
     QList<QAction*> reportActions; // need the whole reading
+    // Column widths are fitted to the first reading, after that they are the teacher's.
+    bool runsWidthsKept = false;
+    bool questionsWidthsKept = false;
+    bool placed = false; // shown once, and kept on the screen
 
     // The reading in the background: its thread, what it shares with the window, and which
     // reading a batch that arrives belongs to (a new one may have started since it was sent).

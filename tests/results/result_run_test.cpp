@@ -1,6 +1,7 @@
 // Whole runs through the window, ended in each of the three ways, and the result files they leave.
 #include "lang/cp1251.h"
 #include "messages/catalogue.h"
+#include "settings_model.h"
 #include "support/gui_driver.h"
 #include "support/window_harness.h"
 #include "window/controls.h"
@@ -13,8 +14,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <memory>
+#include <set>
 
 using namespace izpit;
 using namespace izpit::testing;
@@ -31,7 +34,8 @@ QString s(const char* utf8) {
 
 // A run ready to start: results in a CSV file numbered 7, going back and skipping allowed.
 struct ResultRun : Harness {
-    ResultRun() {
+    explicit ResultRun(const QString& fixture = QStringLiteral("small"))
+        : Harness(DriveType::Fixed, fixture) {
         settings.values[cfg::SingleChoiceButtons] = 1;
         settings.values[cfg::ResultKind] = 1;
         settings.values[cfg::ResultNumber] = 7;
@@ -379,6 +383,105 @@ TEST(ResultRuns, RepeatingTooSoonIsRefusedBeforeTheOldFileGoes) {
             EXPECT_EQ(QFile::exists(r.resultPath(name)), minutesAgo < 40) << name;
             EXPECT_FALSE(QFile::exists(r.lockPath()) && minutesAgo < 40);
         }
+}
+
+// "Обясни" is offered by highlighting as well as by training, but only training counts it as
+// help used: the last help column of the question stays "0" when highlighting alone offers it.
+TEST(ResultRuns, AnExplanationIsCountedAsHelpOnlyInTraining) {
+    const struct {
+        bool training;
+        const char* file;
+        const char* help; // the question's help-use column
+    } cases[] = {
+        {false, "explanation-highlight.CSV", ",_10000\r"},
+        {true, "explanation-training.CSV", ",_10002\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ResultRun r;
+        r.settings.values[cfg::HighlightAnswers] = c.training ? 0 : 1;
+        r.settings.values[cfg::TrainingMode] = c.training ? 1 : 0;
+        r.begin(s("Ана"), QStringLiteral(" 1"), s("9а"));
+        Test_Nach& w = r.window();
+        ASSERT_TRUE(w.controls().cmdTest[2]->isEnabled());
+        click(w, QStringLiteral("Otgowor_E(2)")); // wrong: the right one is the third
+        tick(w, 4);
+        click(w, QStringLiteral("cmdTest(2)"));
+        EXPECT_TRUE(w.controls().Text_otg[7]->toPlainText().contains(s("Верен отговор: 3")));
+        EXPECT_FALSE(w.controls().Otgowor_E[3]->isEnabled()); // read-only after the explanation
+        // Highlighting: the right option bold, the marked wrong one underlined.
+        EXPECT_EQ(w.controls().Text_otg[3]->font().bold(), !c.training);
+        EXPECT_EQ(w.controls().Text_otg[2]->font().underline(), !c.training);
+        r.platform.expectMessage(2, MessageAnswer::Yes);
+        w.controls().mnuKrajtest->trigger();
+        const QByteArray written = Harness::readBytes(r.resultPath("PROBA07.CSV"));
+        EXPECT_EQ(written, expected(QString::fromLatin1(c.file)));
+        const QList<QByteArray> lines = written.split('\n');
+        ASSERT_GT(lines.size(), 1);
+        EXPECT_TRUE(lines[1].endsWith(c.help)) << lines[1].toStdString();
+    }
+}
+
+// N questions of M for each student, with the editor's preset: shuffled questions, forward
+// only, the end at the mandatory count. Each seed of the random source draws its own N, and
+// the grade is taken over those N alone.
+TEST(ResultRuns, EachStudentGetsNQuestionsDrawnFromTheTest) {
+    constexpr int n = 7;
+    std::set<int> drawn[2];
+    for (const int seed : {1, 2}) {
+        SCOPED_TRACE(seed);
+        ResultRun r{shippedTest()};
+        r.settings = editor::randomPreset(n, r.code());
+        // Questions that always ask for an argument say so when they come.
+        r.platform.whileShown = [&](const MessageRequest& m) {
+            if (m.code == 27) r.platform.expectMessage(27);
+        };
+        r.platform.seed(seed);
+        r.begin(s("Ана"), QStringLiteral(" 1"), s("9а"));
+        Test_Nach& w = r.window();
+        const RunState& st = w.state();
+        ASSERT_EQ(st.Question_Count, 21);
+        std::vector<int> shown;
+        while (r.platform.endCount == 0 && shown.size() < 21) {
+            const int q = st.Nav[nav::OnScreen];
+            shown.push_back(q);
+            // The right options, as the student sees them.
+            const bool buttons = st.Question_Flags[2] == 1;
+            for (int row = 1; row <= Marks::kRows; ++row)
+                if (st.Answer_Key[q].marked(row))
+                    click(w, QStringLiteral("Otgowor_%1(%2)")
+                                 .arg(buttons ? QStringLiteral("E") : QStringLiteral("M"))
+                                 .arg(row));
+            tick(w, 2);
+            click(w, QStringLiteral("cmdTest(4)"));
+        }
+        EXPECT_EQ(r.platform.endCount, 1);
+        ASSERT_EQ(shown.size(), std::size_t(n)); // the move on from the N-th question ended it
+        drawn[seed - 1] = std::set<int>(shown.begin(), shown.end());
+        EXPECT_EQ(drawn[seed - 1].size(), std::size_t(n));
+
+        // The summary over the N questions answered: all right is 100 %, not N/M of it.
+        const QList<QByteArray> lines = Harness::readBytes(r.resultPath("MNOZH01.CSV")).split('\n');
+        ASSERT_GT(lines.size(), n);
+        EXPECT_TRUE(lines[0].startsWith(
+            encode1251(s("% успеваемост: , 100%,Словесна оценка ,Отличен (6.00),"))))
+            << lines[0].toStdString();
+        // A row for each of the 21 questions: the N drawn answered right, the others untouched.
+        std::set<int> right;
+        int rows = 0;
+        for (const QByteArray& line : lines.mid(1)) {
+            const QList<QByteArray> fields = line.split(',');
+            if (fields.size() != 11 || fields[0] != "MNOZH") continue; // an argument line
+            ++rows;
+            if (fields[6].startsWith(" 1_"))
+                right.insert(fields[4].trimmed().toInt());
+            else
+                EXPECT_TRUE(fields[6].startsWith(" 0_")) << line.toStdString();
+        }
+        EXPECT_EQ(rows, 21);
+        EXPECT_EQ(right, drawn[seed - 1]);
+    }
+    EXPECT_NE(drawn[0], drawn[1]);
 }
 
 TEST(TimeKeeping, PerQuestionLimitOffersToMoveOnWithoutStacking) {

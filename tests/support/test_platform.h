@@ -35,6 +35,9 @@ class TestPlatform : public SystemPlatform {
     bool allExpectedShown() const { return expected_.empty(); }
     int endCount = 0;
 
+    // Another run of the random source, as another clock at the start would give.
+    void seed(std::uint32_t value) { seeded_.seed(value); }
+
     DriveInfo drive() override;
     QDateTime now() override { return clock; }
     float random() override;

@@ -1,6 +1,7 @@
 // The keyboard alone and the accessibility interface: the order of the focus, the added keys,
 // accessible names, and marks from every source recorded alike.
 #include "session/marks.h"
+#include "support/eventually.h"
 #include "support/gui_driver.h"
 #include "support/window_harness.h"
 #include "window/controls.h"
@@ -371,7 +372,8 @@ TEST(Accessibility, PressAndToggleActionsRecordAMarkLikeAClick) {
                 act(w, name, action);
             }
             // A press is a click that the control shows first, a moment long.
-            QTRY_COMPARE(static_cast<int>(r.st().Attempts[q]), before + 1);
+            EXPECT_TRUE(eventually([&] { return r.st().Attempts[q] == before + 1; }))
+                << name.toStdString();
         }
         EXPECT_EQ(r.st().Answer_Given[1].text(), QStringLiteral("001000"));
         EXPECT_EQ(r.st().Attempts[1], 3);

@@ -3,6 +3,7 @@
 #include "config/settings_table.h"
 #include "settings_model.h"
 #include "settings_page.h"
+#include "support/eventually.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -28,6 +29,7 @@
 #include <stdexcept>
 
 using namespace izpit;
+using izpit::testing::eventually;
 using namespace izpit::editor;
 using namespace Qt::Literals::StringLiterals;
 
@@ -63,11 +65,6 @@ bool sameGrades(const std::vector<GradeEntry>& a, const std::vector<GradeEntry>&
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
         return x.limit == y.limit && x.name == y.name;
     });
-}
-
-// A wait as QTRY_VERIFY's, whose failure GoogleTest sees.
-template <class Condition> bool eventually(Condition condition) {
-    return QTest::qWaitFor(condition, 5000);
 }
 
 const std::vector<const char*> kHelpAndHints = {

@@ -5,6 +5,7 @@
 #include "editor_window.h"
 #include "picture_field.h"
 #include "settings_model.h"
+#include "support/eventually.h"
 #include "support/gui_driver.h"
 #include "support/process_run.h"
 
@@ -32,6 +33,7 @@
 #endif
 
 using namespace izpit;
+using izpit::testing::eventually;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -60,11 +62,6 @@ int textLeft(QListWidget* list, int row) {
     };
     const QStyleOptionViewItem o = Options().of(list, list->model()->index(row, 0));
     return list->style()->subElementRect(QStyle::SE_ItemViewItemText, &o, list).left();
-}
-
-// A wait as QTRY_VERIFY's, whose failure GoogleTest sees.
-template <class Condition> bool eventually(Condition condition) {
-    return QTest::qWaitFor(condition, 5000);
 }
 
 QList<int> selectedRows(QListWidget* list) {

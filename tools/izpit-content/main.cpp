@@ -46,7 +46,8 @@ int usage(FILE* to, const QString& why = {}) {
         u"       CSV) като тест в ПАПКА и изброява пропуснатите и променените въпроси. Форматът\n"
         u"       се разпознава по съдържанието, кодът на теста се прави от името на файла.\n"
         u"       Съществуващ test.toml се заменя само с --force. Код 0: има внесени въпроси,\n"
-        u"       1: няма.\n"
+        u"       1: няма (файлът не може да бъде прочетен, нито един въпрос не става за тест\n"
+        u"       или в ПАПКА вече има тест), и тогава нищо не е записано.\n"
         u"export записва теста от ПАПКА като Moodle XML (ФАЙЛ.xml) или GIFT (ФАЙЛ.gift, .txt).\n"
         u"paper  записва теста за отпечатване (PDF, A4) с ключа на отделна страница; с\n"
         u"       --variants N: N варианта с разбъркани въпроси и отговори, всеки със свой ключ.\n"
@@ -85,15 +86,21 @@ constexpr qint64 kMaxBankBytes = 64 * 1024 * 1024;
 int import(const QString& file, const QString& folder, const izpit::ImportSettings& given,
            bool force) {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxBankBytes) {
-        printLine(stderr, file + (f.isOpen() ? u": файлът е по-голям от 64 MiB"_s
-                                             : u": файлът не може да бъде отворен"_s));
+    if (QFileInfo(file).isDir() || !f.open(QIODevice::ReadOnly)) {
+        printLine(stderr, file + u": файлът не може да бъде отворен"_s);
+        return 1;
+    }
+    // Read up to the limit and no further: a device or a pipe has no size to check first.
+    QByteArray bytes = f.read(kMaxBankBytes + 1);
+    f.close();
+    if (bytes.size() > kMaxBankBytes) {
+        printLine(stderr, file + u": файлът е по-голям от 64 MiB"_s);
         return 1;
     }
     izpit::ImportSettings settings = given;
     settings.name = QFileInfo(file).completeBaseName();
-    const izpit::ImportResult result = izpit::importBank(f.readAll(), settings);
-    f.close();
+    const izpit::ImportResult result = izpit::importBank(bytes, settings);
+    bytes = QByteArray();
     const QStringList report = result.report(file);
     if (result.imported == 0) {
         for (const QString& line : report)

@@ -100,8 +100,20 @@ BankRead readAiken(const QString& text) {
                          .arg(lineNo));
                 continue;
             }
-            out.items.append(q.item);
+            out.add(q.item);
             q = Pending();
+            if (out.full()) {
+                // The test is full: the questions left are only counted, by their ANSWER lines.
+                qsizetype unread = 0;
+                for (qsizetype m = n + 1; m < lines.size(); ++m) {
+                    const QStringView l = QStringView(lines[m]).trimmed();
+                    unread += (l.startsWith(u"ANSWER", Qt::CaseInsensitive) ||
+                               l.startsWith(u"ОТГОВОР", Qt::CaseInsensitive)) &&
+                              answerLine.match(l.toString()).hasMatch();
+                }
+                out.unread(lineNo + 1, unread);
+                return out;
+            }
             continue;
         }
         const int next = static_cast<int>(q.item.answers.size()) + 1;

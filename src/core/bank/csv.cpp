@@ -35,56 +35,93 @@ QChar separatorOf(const QString& text) {
     return counts[0] >= counts[1] && counts[0] > 0 ? u';' : u',';
 }
 
-// openQuote: the line of a quote left open at the end, 0 when none.
-QList<Record> records(const QString& text, QChar separator, int* openQuote) {
-    QList<Record> out;
-    Record r{1, {}};
-    QString cell;
-    bool quoted = false, wasQuoted = false;
-    int line = 1, quoteLine = 0;
-    auto endCell = [&] {
-        r.cells.append(wasQuoted ? cell : cell.trimmed());
-        cell.clear();
-        wasQuoted = false;
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const bool lineEnd = c == u'\n' || c == u'\r';
-        if (lineEnd && c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
-                cell += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                cell += lineEnd ? QChar(u'\n') : c;
-            }
-            if (lineEnd) ++line;
-            continue;
-        }
-        if (c == u'"' && cell.trimmed().isEmpty()) {
+// The records of a file one after another, so that reading can stop once the test is full.
+class Records {
+  public:
+    Records(const QString& text, QChar separator) : text_(text), separator_(separator) {}
+
+    bool next(Record& r) {
+        const qsizetype n = text_.size();
+        r = Record{line_, {}};
+        QString cell;
+        bool quoted = false, wasQuoted = false;
+        auto endCell = [&] {
+            r.cells.append(wasQuoted ? cell : cell.trimmed());
             cell.clear();
-            quoted = wasQuoted = true;
-            quoteLine = line;
-        } else if (c == separator) {
-            endCell();
-        } else if (lineEnd) {
-            endCell();
-            out.append(r);
-            ++line;
-            r = Record{line, {}};
-        } else {
-            cell += c;
+            wasQuoted = false;
+        };
+        for (; i_ < n; ++i_) {
+            const QChar c = text_[i_];
+            const bool lineEnd = c == u'\n' || c == u'\r';
+            if (lineEnd && c == u'\r' && i_ + 1 < n && text_[i_ + 1] == u'\n') ++i_;
+            if (quoted) {
+                if (c == u'"' && i_ + 1 < n && text_[i_ + 1] == u'"') {
+                    cell += u'"';
+                    ++i_;
+                } else if (c == u'"') {
+                    quoted = false;
+                } else {
+                    cell += lineEnd ? QChar(u'\n') : c;
+                }
+                if (lineEnd) ++line_;
+                continue;
+            }
+            if (c == u'"' && cell.trimmed().isEmpty()) {
+                cell.clear();
+                quoted = wasQuoted = true;
+                openQuote_ = line_;
+            } else if (c == separator_) {
+                endCell();
+            } else if (lineEnd) {
+                endCell();
+                ++i_;
+                ++line_;
+                return true;
+            } else {
+                cell += c;
+            }
         }
-    }
-    if (!cell.isEmpty() || !r.cells.isEmpty() || wasQuoted) {
+        if (!quoted) openQuote_ = 0;
+        if (cell.isEmpty() && r.cells.isEmpty() && !wasQuoted) return false;
         endCell();
-        out.append(r);
+        return true;
     }
-    *openQuote = quoted ? quoteLine : 0;
-    return out;
-}
+
+    // The records left with something in them, counted without being kept.
+    qsizetype countRest() {
+        qsizetype count = 0;
+        bool quoted = false, filled = false;
+        for (; i_ < text_.size(); ++i_) {
+            const QChar c = text_[i_];
+            if (c == u'"') {
+                quoted = !quoted;
+                if (quoted) openQuote_ = line_;
+            }
+            if (c == u'\n' || c == u'\r') {
+                if (c == u'\r' && i_ + 1 < text_.size() && text_[i_ + 1] == u'\n') ++i_;
+                ++line_;
+                if (quoted) continue;
+                count += filled;
+                filled = false;
+            } else if (c != separator_ && c != u'"' && !c.isSpace()) {
+                filled = true;
+            }
+        }
+        if (!quoted) openQuote_ = 0;
+        return count + filled;
+    }
+
+    int line() const { return line_; }
+    // The line of a quote left open at the end, 0 when none.
+    int openQuote() const { return openQuote_; }
+
+  private:
+    const QString& text_;
+    const QChar separator_;
+    qsizetype i_ = 0;
+    int line_ = 1;
+    int openQuote_ = 0;
+};
 
 enum class Column { Other, Question, Right, Weight, Explanation };
 
@@ -129,14 +166,18 @@ std::optional<QList<int>> rightAnswers(const QString& cell) {
 
 BankRead readCsv(const QString& text) {
     BankRead out;
-    int openQuote = 0;
-    const QList<Record> rows = records(text, separatorOf(text), &openQuote);
-    if (openQuote > 0)
-        out.notes.append({ImportNote::Kind::Note, bankPlace(openQuote),
-                          u"кавичката, отворена тук, не е затворена до края на файла: всичко след "
-                          u"нея е една клетка"_s});
-    if (rows.isEmpty()) return out;
-    const Record& header = rows.first();
+    Records rows(text, separatorOf(text));
+    auto openQuote = [&] {
+        if (rows.openQuote() > 0)
+            out.notes.append({ImportNote::Kind::Note, bankPlace(rows.openQuote()),
+                              u"кавичката, отворена тук, не е затворена до края на файла: всичко "
+                              u"след нея е една клетка"_s});
+    };
+    Record header;
+    if (!rows.next(header)) {
+        openQuote();
+        return out;
+    }
     int question = -1, right = -1, weight = -1, explanation = -1;
     for (int i = 0; i < header.cells.size(); ++i) {
         switch (columnNamed(header.cells[i])) {
@@ -157,14 +198,15 @@ BankRead readCsv(const QString& text) {
         }
     }
     if (question < 0 || right < 0 || right <= question + 1) {
+        openQuote();
         out.notes.append(
             {ImportNote::Kind::Skipped, bankPlace(1),
              u"заглавният ред трябва да назовава колоните: „Въпрос“, после отговорите, после "
              u"„Верен“ (или „Question“ ... „Answer“)"_s});
         return out;
     }
-    for (qsizetype r = 1; r < rows.size(); ++r) {
-        const Record& row = rows[r];
+    Record row;
+    while (!out.full() && rows.next(row)) {
         auto cell = [&](int i) {
             return i >= 0 && i < row.cells.size() ? row.cells[i] : QString();
         };
@@ -223,8 +265,13 @@ BankRead readCsv(const QString& text) {
         }
         if (explanation >= 0 && !cell(explanation).trimmed().isEmpty())
             item.explanation = cell(explanation).trimmed().split(u'\n');
-        out.items.append(item);
+        out.add(std::move(item));
     }
+    if (out.full()) {
+        const int stoppedAt = rows.line();
+        out.unread(stoppedAt, rows.countRest());
+    }
+    openQuote();
     return out;
 }
 

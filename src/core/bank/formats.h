@@ -19,7 +19,8 @@ struct BankAnswer {
 
 struct BankPicture {
     QByteArray bytes;
-    QString name; // as the file named it, for the report
+    QString name;          // as the file named it, for the report
+    bool tooLarge = false; // its text was not kept whole
 };
 
 struct BankItem {
@@ -37,16 +38,29 @@ struct BankItem {
     QStringList tags;    // Moodle tags, or the GIFT comment that carries them
 };
 
+// What a reader found. Each question goes through add(), which makes it fit a test or skips it,
+// so that a reader can stop once the test is full instead of reading a huge file to its end.
 struct BankRead {
-    QList<BankItem> items;
-    QList<ImportNote> notes; // skipped questions and notes of the reader
+    QList<BankItem> items;   // the questions that fit, at most kQuestionSlots
+    QList<ImportNote> notes; // skipped and changed questions and notes of the reader
     QString category;        // the first one named, for the theme
+    int over = 0;            // questions that fitted but found the test full
+
+    void add(BankItem item);
+    // Enough has been read: the reader only counts the questions it leaves, for unread().
+    bool full() const;
+    // The count questions from line on that were left unread.
+    void unread(int line, qsizetype count);
 };
 
-BankRead readMoodle(const QString& text);
+BankRead readMoodle(QString text);
 BankRead readGift(const QString& text);
 BankRead readAiken(const QString& text);
 BankRead readCsv(const QString& text);
+
+// A picture larger than a test's picture file may be (content/loader.h) is left out; its base64
+// text is not kept past this many characters.
+qsizetype maxPictureBase64();
 
 // "ред N" and, when there is one, the question's name.
 QString bankPlace(int line, const QString& name = {});

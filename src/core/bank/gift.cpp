@@ -6,6 +6,8 @@
 
 #include "lang/basic.h"
 
+#include <QRegularExpression>
+
 namespace izpit {
 
 namespace {
@@ -94,6 +96,15 @@ void readBlock(const Block& b, BankRead& out) {
     if (close < 0) return skip(u"липсва затварящата скоба } на отговорите"_s);
     BankItem item;
     item.place = place;
+    // GIFT carries no pictures: one a text shows is named, never looked for on the disk.
+    static const QRegularExpression img(uR"re(<img\b[^>]*?\bsrc\s*=\s*(?:"([^"]*)"|'([^']*)'))re"_s,
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (html)
+        for (auto m = img.globalMatch(s); m.hasNext();) {
+            const auto match = m.next();
+            item.changes.append(u"картинката „%1“ не е във файла и е пропусната"_s.arg(
+                match.captured(1) + match.captured(2)));
+        }
     const QString before = s.left(open).trimmed(), after = s.mid(close + 1).trimmed();
     item.text = textIn(before, html);
     if (!after.isEmpty()) item.text += u" _____ "_s + textIn(after, html);
@@ -170,7 +181,7 @@ void readBlock(const Block& b, BankRead& out) {
                 item.changes.append(u"тежестта „%1“ не е число; тежестта е 1"_s.arg(w));
         }
     }
-    out.items.append(std::move(item));
+    out.add(std::move(item));
 }
 
 } // namespace
@@ -185,7 +196,8 @@ BankRead readGift(const QString& text) {
             block = Block();
         }
     };
-    for (qsizetype n = 0; n < lines.size(); ++n) {
+    qsizetype n = 0;
+    for (; n < lines.size() && !out.full(); ++n) {
         const QString& line = lines[n];
         const QString t = line.trimmed();
         if (t.startsWith(u"//"_s)) {
@@ -211,7 +223,24 @@ BankRead readGift(const QString& text) {
         if (block.lines.isEmpty()) block.line = static_cast<int>(n) + 1;
         block.lines.append(line);
     }
-    finish();
+    if (!out.full()) {
+        finish();
+        return out;
+    }
+    // The test is full: the blocks left with answers in braces are only counted.
+    const int stoppedAt = block.lines.isEmpty() ? static_cast<int>(n) + 1 : block.line;
+    qsizetype unread = 0;
+    bool braces = findPlain(block.lines.join(u'\n'), u"{") >= 0;
+    for (; n < lines.size(); ++n) {
+        const QString t = lines[n].trimmed();
+        if (t.isEmpty() || t.startsWith(u"$CATEGORY:"_s)) {
+            unread += braces;
+            braces = false;
+        } else if (!t.startsWith(u"//"_s)) {
+            braces = braces || findPlain(t, u"{") >= 0;
+        }
+    }
+    out.unread(stoppedAt, unread + braces);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "bank/formats.h"
 #include "bank/text.h"
 #include "content/limits.h"
+#include "content/loader.h"
 #include "lang/basic.h"
 #include "lang/cp1251.h"
 
@@ -116,10 +117,10 @@ std::optional<BankFormat> recogniseBankFormat(const QString& text) {
 }
 
 int ImportResult::skipped() const {
-    int n = 0;
+    qsizetype n = 0;
     for (const ImportNote& note : notes)
-        n += note.kind == ImportNote::Kind::Skipped;
-    return n;
+        n += note.kind == ImportNote::Kind::Skipped ? note.count : 0;
+    return static_cast<int>(n);
 }
 
 int ImportResult::changed() const {
@@ -221,9 +222,96 @@ QString themeFrom(const QString& category) {
 
 } // namespace
 
+namespace {
+// Questions past a full test named one by one before the rest are only counted.
+constexpr int kOverNamed = 10;
+} // namespace
+
+qsizetype maxPictureBase64() {
+    // Four characters for three bytes, and room for line breaks every 64 of them.
+    constexpr qsizetype chars = (kMaxSourceBytes + 2) / 3 * 4;
+    return chars + chars / 32 + 16;
+}
+
+void BankRead::add(BankItem item) {
+    const QString& place = item.place;
+    auto skip = [&](const QString& reason) {
+        notes.append({ImportNote::Kind::Skipped, place, reason});
+    };
+    const auto rightCount = [&] {
+        int n = 0;
+        for (const BankAnswer& a : item.answers)
+            n += a.right;
+        return n;
+    };
+    if (item.text.isEmpty() && item.picture.bytes.isEmpty() && !item.picture.tooLarge)
+        return skip(u"въпросът няма текст"_s);
+    if (item.answers.size() < kMinOptions)
+        return skip(u"въпросът има %1, а нужни са поне %2"_s
+                        .arg(counted(item.answers.size(), u"отговор"_s, u"отговора"_s))
+                        .arg(kMinOptions));
+    if (rightCount() == 0) return skip(u"няма верен отговор"_s);
+    // Changes are noted only for a question that is kept.
+    QStringList changes;
+    if (item.answers.size() > kMaxOptions) {
+        const qsizetype had = item.answers.size();
+        QStringList removed;
+        for (qsizetype i = item.answers.size() - 1; i >= 0 && item.answers.size() > kMaxOptions;
+             --i) {
+            if (item.answers[i].right) continue;
+            removed.prepend(item.answers[i].text);
+            item.answers.removeAt(i);
+        }
+        if (item.answers.size() > kMaxOptions)
+            return skip(
+                u"въпросът има %1 верни отговора, а в теста има място за %2"_s.arg(rightCount())
+                    .arg(kMaxOptions));
+        changes.append(u"въпросът има %1 отговора, а тестът позволява най-много %2: "
+                       u"премахнати са грешните %3"_s.arg(had)
+                           .arg(kMaxOptions)
+                           .arg(quotedList(removed)));
+    }
+    if (rightCount() == item.answers.size()) return skip(u"всички отговори са верни"_s);
+    if (items.size() >= kQuestionSlots) {
+        ++over;
+        return skip(
+            u"тестът може да има най-много %1 въпроса; вземат се първите %1"_s.arg(kQuestionSlots));
+    }
+    bool feedback = false;
+    for (qsizetype i = 0; i < item.answers.size(); ++i) {
+        const QString& f = item.answers[i].feedback;
+        if (f.isEmpty()) continue;
+        const QStringList fl = f.split(u'\n');
+        item.explanation.append(
+            u"Отговор %1: %2"_s.arg(optionLetter(static_cast<int>(i) + 1), fl.first()));
+        item.explanation += fl.mid(1);
+        feedback = true;
+    }
+    if (feedback)
+        changes.append(u"обратната връзка към отделните отговори е добавена в обяснението"_s);
+    changes += item.changes;
+    for (const QString& c : changes)
+        notes.append({ImportNote::Kind::Changed, place, c});
+    items.append(std::move(item));
+}
+
+bool BankRead::full() const {
+    return over >= kOverNamed;
+}
+
+void BankRead::unread(int line, qsizetype count) {
+    if (count <= 0) return;
+    notes.append({ImportNote::Kind::Skipped, u"ред %1 и нататък"_s.arg(line),
+                  u"тестът може да има най-много %1 въпроса; още %2 до края на файла не %3 "
+                  u"прочетени"_s.arg(kQuestionSlots)
+                      .arg(counted(count, u"въпрос"_s, u"въпроса"_s))
+                      .arg(count == 1 ? u"е"_s : u"са"_s),
+                  count});
+}
+
 ImportResult importBank(const QByteArray& bytes, const ImportSettings& settings) {
     ImportResult out;
-    const BankText text = decodeBankText(bytes);
+    BankText text = decodeBankText(bytes);
     if (!text.fault.isEmpty()) {
         out.fault = text.fault;
         return out;
@@ -238,7 +326,7 @@ ImportResult importBank(const QByteArray& bytes, const ImportSettings& settings)
     BankRead read;
     switch (*out.format) {
     case BankFormat::Moodle:
-        read = readMoodle(text.text);
+        read = readMoodle(std::move(text.text));
         break;
     case BankFormat::Gift:
         read = readGift(text.text);
@@ -251,85 +339,7 @@ ImportResult importBank(const QByteArray& bytes, const ImportSettings& settings)
         break;
     }
     out.notes = read.notes;
-    auto note = [&](ImportNote::Kind kind, const QString& place, const QString& reason) {
-        out.notes.append({kind, place, reason});
-    };
-    auto changed = [&](const QString& place, const QString& reason) {
-        note(ImportNote::Kind::Changed, place, reason);
-    };
-    auto skipped = [&](const QString& place, const QString& reason) {
-        note(ImportNote::Kind::Skipped, place, reason);
-    };
-
-    QList<BankItem> kept;
-    for (BankItem item : read.items) {
-        const QString& place = item.place;
-        const auto rightCount = [&] {
-            int n = 0;
-            for (const BankAnswer& a : item.answers)
-                n += a.right;
-            return n;
-        };
-        if (item.text.isEmpty() && item.picture.bytes.isEmpty()) {
-            skipped(place, u"въпросът няма текст"_s);
-            continue;
-        }
-        if (item.answers.size() < kMinOptions) {
-            skipped(place, u"въпросът има %1, а нужни са поне %2"_s
-                               .arg(counted(item.answers.size(), u"отговор"_s, u"отговора"_s))
-                               .arg(kMinOptions));
-            continue;
-        }
-        if (rightCount() == 0) {
-            skipped(place, u"няма верен отговор"_s);
-            continue;
-        }
-        if (item.answers.size() > kMaxOptions) {
-            const qsizetype had = item.answers.size();
-            QStringList removed;
-            for (qsizetype i = item.answers.size() - 1; i >= 0 && item.answers.size() > kMaxOptions;
-                 --i) {
-                if (item.answers[i].right) continue;
-                removed.prepend(item.answers[i].text);
-                item.answers.removeAt(i);
-            }
-            if (item.answers.size() > kMaxOptions) {
-                skipped(place, u"въпросът има %1 верни отговора, а в теста има място за %2"_s
-                                   .arg(rightCount())
-                                   .arg(kMaxOptions));
-                continue;
-            }
-            changed(place, u"въпросът има %1 отговора, а тестът позволява най-много %2: "
-                           u"премахнати са грешните %3"_s.arg(had)
-                               .arg(kMaxOptions)
-                               .arg(quotedList(removed)));
-        }
-        if (rightCount() == item.answers.size()) {
-            skipped(place, u"всички отговори са верни"_s);
-            continue;
-        }
-        bool feedback = false;
-        for (qsizetype i = 0; i < item.answers.size(); ++i) {
-            const QString& f = item.answers[i].feedback;
-            if (f.isEmpty()) continue;
-            const QStringList fl = f.split(u'\n');
-            item.explanation.append(
-                u"Отговор %1: %2"_s.arg(optionLetter(static_cast<int>(i) + 1), fl.first()));
-            item.explanation += fl.mid(1);
-            feedback = true;
-        }
-        if (feedback)
-            changed(place, u"обратната връзка към отделните отговори е добавена в обяснението"_s);
-        for (const QString& c : item.changes)
-            changed(place, c);
-        kept.append(item);
-    }
-    while (kept.size() > kQuestionSlots) {
-        skipped(
-            kept.last().place,
-            u"тестът може да има най-много %1 въпроса; вземат се първите %1"_s.arg(kQuestionSlots));
-        kept.removeLast();
-    }
+    const QList<BankItem>& kept = read.items;
     out.imported = static_cast<int>(kept.size());
     if (kept.isEmpty()) {
         sortByPlace(out.notes);
@@ -378,19 +388,34 @@ ImportResult importBank(const QByteArray& bytes, const ImportSettings& settings)
                 q.options.append(QString());
         }
         auto picture = [&](const BankPicture& p, const char* stem, QString& name) {
+            const QString named =
+                p.name.isEmpty() ? u"(вградена в текста)"_s : u"„"_s + p.name + u"“"_s;
+            if (p.tooLarge || p.bytes.size() > kMaxSourceBytes) {
+                late.append({ImportNote::Kind::Changed, item.place,
+                             u"картинката %1 е по-голяма от %2 MiB и е пропусната"_s.arg(named).arg(
+                                 kMaxSourceBytes >> 20)});
+                return;
+            }
             if (p.bytes.isEmpty()) return;
             QString suffix;
             const QByteArray bytes = testPicture(p.bytes, &suffix);
             if (bytes.isEmpty()) {
-                late.append({ImportNote::Kind::Changed, item.place,
-                             u"картинката %1 не може да бъде прочетена и е пропусната"_s.arg(
-                                 p.name.isEmpty() ? QString() : u"„"_s + p.name + u"“"_s)});
+                late.append(
+                    {ImportNote::Kind::Changed, item.place,
+                     u"картинката %1 не може да бъде прочетена и е пропусната"_s.arg(named)});
                 return;
             }
             name = u"%1%2.%3"_s.arg(QString::fromLatin1(stem))
                        .arg(k + 1, 2, 10, QLatin1Char('0'))
                        .arg(suffix);
             s.pictures.insert(name, bytes);
+            // A name with folders in it is never a path here: the picture is kept in the test's
+            // own folder, and the teacher is told under which name.
+            static const QRegularExpression folders(u"[/\\\\:]|^\\.\\.?$"_s);
+            if (p.name.contains(folders))
+                late.append(
+                    {ImportNote::Kind::Changed, item.place,
+                     u"картинката %1 е записана в папката на теста като „%2“"_s.arg(named, name)});
         };
         picture(item.picture, "q", q.picture);
         picture(item.explanationPicture, "e", q.explanationPicture);

@@ -26,6 +26,7 @@ struct ImportNote {
     Kind kind = Kind::Note;
     QString place; // "ред 12" or "ред 12, „Име на въпроса“"
     QString reason;
+    qsizetype count = 1; // the questions a note on those left unread stands for
 };
 
 struct ImportResult {

@@ -22,6 +22,7 @@ struct Node {
     QString text;
     QList<Node> children;
     int line = 0;
+    bool tooLong = false; // its text went past maxPictureBase64() and was not kept
 
     const Node* child(const QString& n) const {
         for (const Node& c : children)
@@ -57,7 +58,10 @@ bool readNode(QXmlStreamReader& xml, Node& node, int depth) {
             if (!readNode(xml, c, depth + 1)) return false;
             node.children.append(std::move(c));
         } else if (xml.isCharacters()) {
-            node.text += xml.text();
+            if (node.text.size() + xml.text().size() > maxPictureBase64())
+                node.tooLong = true;
+            else if (!node.tooLong)
+                node.text += xml.text();
         } else if (xml.isEndElement()) {
             return true;
         }
@@ -102,7 +106,7 @@ QString plainText(const Node& element, Pictures& pictures) {
             bool found = false;
             for (const Node& f : element.children) {
                 if (f.name != u"file" || f.attributes.value(u"name"_s) != name) continue;
-                pictures.found.append({base64(f.text), name});
+                pictures.found.append({f.tooLong ? QByteArray() : base64(f.text), name, f.tooLong});
                 found = true;
                 break;
             }
@@ -122,6 +126,15 @@ QString pictureName(const BankPicture& p) {
     return p.name.isEmpty() ? u"(вградена в текста)"_s : u"„"_s + p.name + u"“"_s;
 }
 
+// The first element other than a picture whose text was too long to keep.
+const QString* overlong(const Node& node) {
+    if (node.name == u"file" || node.name == u"image_base64") return nullptr;
+    if (node.tooLong) return &node.name;
+    for (const Node& c : node.children)
+        if (const QString* name = overlong(c)) return name;
+    return nullptr;
+}
+
 void readQuestion(const Node& q, BankRead& out) {
     const QString type = q.attributes.value(u"type"_s);
     const QString name = plainFromHtml(q.textOf(u"name"_s));
@@ -139,12 +152,19 @@ void readQuestion(const Node& q, BankRead& out) {
                  typeTitle(type))});
         return;
     }
+    if (const QString* part = overlong(q)) {
+        out.notes.append({ImportNote::Kind::Skipped, place,
+                          u"текстът в <%1> е по-дълъг от %2 милиона знака"_s.arg(*part).arg(
+                              maxPictureBase64() / 1000000)});
+        return;
+    }
     BankItem item;
     item.place = place;
     Pictures pictures;
     if (const Node* t = q.child(u"questiontext"_s)) item.text = plainText(*t, pictures);
-    if (q.child(u"image_base64"_s))
-        pictures.found.append({base64(q.childText(u"image_base64"_s)), q.childText(u"image"_s)});
+    if (const Node* image = q.child(u"image_base64"_s))
+        pictures.found.append({image->tooLong ? QByteArray() : base64(image->text),
+                               q.childText(u"image"_s), image->tooLong});
     Pictures feedbackPictures;
     if (const Node* f = q.child(u"generalfeedback"_s)) {
         const QString feedback = plainText(*f, feedbackPictures);
@@ -218,22 +238,36 @@ void readQuestion(const Node& q, BankRead& out) {
     };
     keep(pictures, item.picture, u"към въпроса"_s);
     keep(feedbackPictures, item.explanationPicture, u"към обяснението"_s);
-    out.items.append(std::move(item));
+    out.add(std::move(item));
 }
 
 } // namespace
 
-BankRead readMoodle(const QString& text) {
+BankRead readMoodle(QString text) {
     BankRead out;
     QXmlStreamReader xml(text);
-    while (!xml.atEnd() && !xml.isStartElement())
+    while (!xml.atEnd() && !xml.isStartElement()) {
         xml.readNext();
+        // Entities a file declares are neither expanded nor fetched: a bank from Moodle has none.
+        if (xml.isDTD() && (!xml.dtdSystemId().isEmpty() || !xml.dtdPublicId().isEmpty() ||
+                            xml.text().contains(u'['))) {
+            const qsizetype at = text.indexOf(u"<!DOCTYPE"_s);
+            out.notes.append({ImportNote::Kind::Skipped,
+                              bankPlace(static_cast<int>(text.left(at).count(u'\n')) + 1),
+                              u"файлът има <!DOCTYPE> с определения или външен файл, каквито "
+                              u"банка на Moodle няма; те не се четат и нищо не е прочетено"_s});
+            return out;
+        }
+    }
     if (xml.isStartElement() && xml.name() != u"quiz") {
         out.notes.append({ImportNote::Kind::Skipped, bankPlace(static_cast<int>(xml.lineNumber())),
                           u"главният елемент е <%1>, а не <quiz>: файлът не е банка въпроси на "
                           u"Moodle"_s.arg(xml.name())});
         return out;
     }
+    text = QString(); // the reader has its own copy
+    int stoppedAt = 0;
+    qsizetype unread = 0;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement()) continue;
@@ -241,10 +275,17 @@ BankRead readMoodle(const QString& text) {
             xml.skipCurrentElement();
             continue;
         }
+        if (out.full()) {
+            if (stoppedAt == 0) stoppedAt = static_cast<int>(xml.lineNumber());
+            unread += xml.attributes().value(u"type"_s) != u"category";
+            xml.skipCurrentElement();
+            continue;
+        }
         Node q;
         if (!readNode(xml, q, 0)) break;
         readQuestion(q, out);
     }
+    out.unread(stoppedAt, unread);
     if (xml.hasError())
         out.notes.append(
             {ImportNote::Kind::Skipped, bankPlace(static_cast<int>(xml.lineNumber())),

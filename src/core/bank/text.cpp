@@ -31,6 +31,63 @@ bool looksLike1251(const QByteArray& bytes) {
 
 } // namespace
 
+namespace {
+
+// Where UTF-8 first goes wrong: a byte that starts no character, a character cut short, one
+// written longer than it needs or a surrogate; -1 when it is all right.
+qsizetype firstBadUtf8(QByteArrayView bytes) {
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        char32_t code = 0, least = 0;
+        if ((c & 0xE0) == 0xC0) {
+            length = 2, code = c & 0x1F, least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3, code = c & 0x0F, least = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4, code = c & 0x07, least = 0x10000;
+        } else {
+            return i;
+        }
+        if (i + length > n) return i;
+        for (int k = 1; k < length; ++k) {
+            const auto d = static_cast<unsigned char>(bytes[i + k]);
+            if ((d & 0xC0) != 0x80) return i;
+            code = code << 6 | (d & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return i;
+        i += length;
+    }
+    return -1;
+}
+
+// Half of a UTF-16 pair standing alone, or -1.
+qsizetype loneSurrogate(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return i;
+    }
+    return -1;
+}
+
+// The line of a position, line ends of any kind counted.
+template <typename Text> int lineAt(const Text& text, qsizetype at) {
+    int line = 1;
+    for (qsizetype i = 0; i < at && i < text.size(); ++i)
+        line += text[i] == u'\n' ||
+                (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n'));
+    return line;
+}
+
+} // namespace
+
 BankText decodeBankText(const QByteArray& bytes) {
     BankText out;
     auto decode = [&](QStringConverter::Encoding e, qsizetype skip, const char* name) {
@@ -40,20 +97,30 @@ BankText decodeBankText(const QByteArray& bytes) {
         return !d.hasError();
     };
     if (bytes.startsWith("\xEF\xBB\xBF")) {
-        if (!decode(QStringConverter::Utf8, 3, "UTF-8 с BOM"))
-            out.fault = QStringLiteral("файлът започва с BOM на UTF-8, но не е изцяло в UTF-8");
+        if (!decode(QStringConverter::Utf8, 3, "UTF-8 с BOM")) {
+            out.fault = QStringLiteral("файлът започва с BOM на UTF-8, но ред %1 не е в UTF-8")
+                            .arg(lineAt(bytes, firstBadUtf8(bytes)));
+            out.text.clear();
+        }
         return out;
     }
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         const bool little = bytes.startsWith("\xFF\xFE");
-        if (!decode(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE, 2,
-                    little ? "UTF-16 LE с BOM" : "UTF-16 BE с BOM"))
-            out.fault = QStringLiteral("файлът започва с BOM на UTF-16, но не е изцяло в UTF-16");
+        const bool whole = decode(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE, 2,
+                                  little ? "UTF-16 LE с BOM" : "UTF-16 BE с BOM");
+        const qsizetype lone = loneSurrogate(out.text);
+        if (!whole || lone >= 0 || bytes.size() % 2 != 0) {
+            out.fault = QStringLiteral("файлът започва с BOM на UTF-16, но ред %1 не е в UTF-16 "
+                                       "(знак без своята двойка или нечетен брой байтове)")
+                            .arg(lineAt(out.text, lone >= 0 ? lone : out.text.size()));
+            out.text.clear();
+        }
         return out;
     }
-    if (bytes.contains('\0')) {
-        out.fault = QStringLiteral("файлът не е текст (или е в UTF-16 без BOM); запишете го "
-                                   "като UTF-8");
+    if (const qsizetype zero = bytes.indexOf('\0'); zero >= 0) {
+        out.fault = QStringLiteral("файлът не е текст (или е в UTF-16 без BOM): ред %1 има нулев "
+                                   "байт; запишете го като UTF-8")
+                        .arg(lineAt(bytes, zero));
         return out;
     }
     if (decode(QStringConverter::Utf8, 0, "UTF-8")) return out;
@@ -65,7 +132,8 @@ BankText decodeBankText(const QByteArray& bytes) {
     out.text.clear();
     out.encoding.clear();
     out.fault = QStringLiteral("кодировката на файла не е разпозната: очаква се UTF-8, UTF-16 с "
-                               "BOM или Windows-1251");
+                               "BOM или Windows-1251, а ред %1 не е в UTF-8")
+                    .arg(lineAt(bytes, firstBadUtf8(bytes)));
     return out;
 }
 

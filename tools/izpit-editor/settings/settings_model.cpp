@@ -187,17 +187,6 @@ std::vector<const SettingField*> allSettingFields() {
     return fields;
 }
 
-const SettingField* settingField(int index) {
-    for (const SettingField* f : allSettingFields())
-        if (f->index == index) return f;
-    return nullptr;
-}
-
-const SettingField* settingField(QStringView name) {
-    const std::optional<int> index = settingIndex(name);
-    return index ? settingField(*index) : nullptr;
-}
-
 std::int16_t normalizedValue(const SettingField& field, int value) {
     switch (field.kind) {
     case SettingKind::OnOff: {

@@ -54,8 +54,6 @@ struct SettingGroup {
 std::span<const SettingGroup> settingGroups();
 // Every named setting once, in the order of the groups.
 std::vector<const SettingField*> allSettingFields();
-const SettingField* settingField(int index);
-const SettingField* settingField(QStringView name);
 
 // What the program would do with value, as the field stores it: clamped into the range, an
 // on/off value as 1 or 0, a choice as one of its values.

@@ -5,6 +5,11 @@
 
 #include <QDirIterator>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 using namespace izpit;
 using namespace izpit::testing;
 
@@ -97,6 +102,25 @@ TEST(ResultsCommandLine, AFileThatCannotBeReadIsNamedWithItsReason) {
     EXPECT_EQ(errors[1], QString(u8("izpit-results: ") + missing +
                                  u8(": не се чете: няма такъв файл или папка")));
 }
+
+#ifndef _WIN32
+// A name the system's encoding cannot hold once ended the program before it printed anything.
+TEST(ResultsCommandLine, ANameInAnotherEncodingIsListedAndTheRestPrinted) {
+    const ClassFolder f;
+    const QByteArray raw = QFile::encodeName(f.path(u8("11в/TEST"))) + "/\xcf\xd0\xce\xc1\xc0"
+                                                                       "09.CSV";
+    ASSERT_EQ(::close(::open(raw.constData(), O_CREAT | O_WRONLY, 0644)), 0);
+    const Output o = run({QStringLiteral("summary"), f.path(u8("11в"))});
+    ::unlink(raw.constData());
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_TRUE(o.out.contains(u8("Ана Иванова\t11в\t1\tPROBA\t"))) << o.out.toStdString();
+    const QStringList errors = o.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(errors.size(), 1) << o.err.toStdString();
+    EXPECT_TRUE(errors[0].endsWith(u8("09.CSV: не се чете: името на файла не е в UTF-8 и той не "
+                                      "може да се отвори: преименувайте го")))
+        << errors[0].toStdString();
+}
+#endif
 
 TEST(ResultsCommandLine, HelpAndWrongUsage) {
     const Output help = run({QStringLiteral("--help")});

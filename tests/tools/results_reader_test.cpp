@@ -8,6 +8,15 @@
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace izpit;
 using namespace izpit::tally;
@@ -293,6 +302,132 @@ TEST(Collect, EveryFileOnceAndNothingSkippedSilently) {
     // The runs from the folder whose name the code page lacks are there too.
     EXPECT_NE(byName(c.runs, u8("Мила Тодорова")), nullptr);
     EXPECT_TRUE(c.folders.contains(QFileInfo(f.dir.path()).canonicalFilePath()));
+}
+
+#ifndef _WIN32
+// Folders as a teacher may be handed them: each odd entry is listed with its reason, the rest
+// read, and the reading ends.
+TEST(Collect, OddEntriesEndInTheListWithTheirReason) {
+    const ClassFolder f;
+    const QString odd = f.path(QStringLiteral("odd"));
+    const QByteArray whole = fileBytes(f.path(u8("10б/TEST/PROBA07.CSV")));
+    writeFile(odd + QStringLiteral("/PROBA01.CSV"), whole);
+    const QByteArray at = QFile::encodeName(odd) + '/';
+    const auto link = [&](const char* target, const char* name) {
+        ASSERT_EQ(::symlink(target, QByteArray(at + name).constData()), 0);
+    };
+    const auto touch = [](const QByteArray& name) {
+        ASSERT_EQ(::close(::open(name.constData(), O_CREAT | O_WRONLY, 0644)), 0);
+    };
+    QDir().mkpath(odd + QStringLiteral("/sub"));
+    link("..", "sub/back");   // a folder link back up the tree
+    link("A2.CSV", "A1.CSV"); // two links pointing at each other
+    link("A1.CSV", "A2.CSV");
+    link("SELF.CSV", "SELF.CSV");
+    link("NONE.CSV", "GONE.CSV");
+    link("deeper", "deeper"); // a folder link to itself, no result name
+    // 2 GB without writing them: the size says no result file, nothing is read.
+    {
+        QFile big(odd + QStringLiteral("/BIG.CSV"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(qint64(2) << 30));
+    }
+    ASSERT_EQ(::mkfifo(QByteArray(at + "PIPE.CSV").constData(), 0644), 0);
+    // Names in Windows-1251, as a USB stick from a Windows machine may bring them.
+    touch(at + "\xc8\xc2\xc0\xcd"
+               "01.CSV");
+    const QByteArray rawFolder = at + "\xea\xeb\xe0\xf1";
+    ASSERT_EQ(::mkdir(rawFolder.constData(), 0755), 0);
+    touch(rawFolder + "/PROBA02.CSV");
+    // Many empty files: the year's folder of a machine whose disk filled up.
+    constexpr int kEmpty = 20000;
+    const QByteArray many = at + "many";
+    ASSERT_EQ(::mkdir(many.constData(), 0755), 0);
+    for (int k = 0; k < kEmpty; ++k)
+        touch(many + "/E" + QByteArray::number(k) + ".CSV");
+
+    const Collection c = collectRuns({odd});
+    QMap<QString, QString> state; // by name below odd, but the empty files
+    int empty = 0;
+    for (const ResultRun& r : c.runs) {
+        if (r.path.startsWith(odd + QStringLiteral("/many/"))) {
+            empty += r.kind == RunKind::Unreadable && r.problem == u8("празен файл");
+            continue;
+        }
+        EXPECT_FALSE(state.contains(r.path.mid(odd.size() + 1))) << r.path.toStdString();
+        state[r.path.mid(odd.size() + 1)] = kindText(r);
+    }
+    EXPECT_EQ(empty, kEmpty);
+    const QString replaced = QString(QChar::ReplacementCharacter);
+    const struct {
+        QString name;
+        const char* says;
+    } cases[] = {
+        {QStringLiteral("PROBA01.CSV"), "завършен"},
+        {QStringLiteral("A1.CSV"), "не се чете: символната връзка води в кръг"},
+        {QStringLiteral("A2.CSV"), "не се чете: символната връзка води в кръг"},
+        {QStringLiteral("SELF.CSV"), "не се чете: символната връзка води в кръг"},
+        {QStringLiteral("GONE.CSV"), "не се чете: символната връзка сочи към файл, който го няма"},
+        {QStringLiteral("BIG.CSV"),
+         "не се чете: твърде голям за файл с резултати (2147483648 байта)"},
+        {QStringLiteral("PIPE.CSV"), "не се чете: не е обикновен файл"},
+        {replaced.repeated(4) + QStringLiteral("01.CSV"),
+         "не се чете: името на файла не е в UTF-8 и той не може да се отвори: преименувайте го"},
+        {replaced.repeated(4),
+         "не се чете: името на папката не е в UTF-8 и тя не може да се прочете: преименувайте я"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name.toStdString());
+        EXPECT_EQ(state.take(k.name), u8(k.says));
+    }
+    // Nothing else: the folder reached again through "back" and "deeper" adds no entry.
+    EXPECT_TRUE(state.isEmpty()) << QStringList(state.keys()).join(u' ').toStdString();
+    // Qt cannot name these to remove them with the folder.
+    ::unlink(QByteArray(rawFolder + "/PROBA02.CSV").constData());
+    ::rmdir(rawFolder.constData());
+    ::unlink(QByteArray(at + "\xc8\xc2\xc0\xcd"
+                             "01.CSV")
+                 .constData());
+}
+#endif
+
+// A file still being copied grows while it is read: what was read of it is no run, though each
+// piece of it would read as a finished one. Whether a read falls on a growth is the scheduler's
+// choice: it is read again and again until some do, and every read ends.
+TEST(ReadBack, AFileThatGrowsWhileReadIsNoRun) {
+    const ClassFolder f;
+    const QString path = f.path(QStringLiteral("copy/PROBA01.CSV"));
+    const QByteArray whole = fileBytes(f.path(u8("10б/TEST/PROBA07.CSV")));
+    writeFile(path, whole);
+    ASSERT_EQ(readResultFile(path).kind, RunKind::Complete);
+    // Whole lines of an argument: the file read at any moment ends on a line break.
+    QByteArray chunk;
+    while (chunk.size() < 64 * 1024)
+        chunk += encode1251(u8("още един ред от аргумента\r\n"));
+    std::atomic<bool> stop = false;
+    std::thread copier([&] {
+        QFile out(path);
+        if (!out.open(QIODevice::Append | QIODevice::Unbuffered)) return;
+        for (int k = 1; !stop; ++k) {
+            out.write(chunk);
+            if (k % 32 == 0) out.resize(whole.size()); // and again, staying below 2 MB
+        }
+    });
+    const QString changing = u8("файлът се променя, докато се чете (още се копира?)");
+    int seen = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (seen < 3 && std::chrono::steady_clock::now() < until) {
+        const ResultRun r = readResultFile(path);
+        // A piece cut in a line, read while the size stood still, says so instead.
+        if (r.kind == RunKind::Unreadable && r.problem != changing) {
+            EXPECT_TRUE(r.problem.endsWith(u8("файлът свършва насред ред")))
+                << r.problem.toStdString();
+        }
+        seen += r.problem == changing;
+    }
+    stop = true;
+    copier.join();
+    EXPECT_GT(seen, 0);
 }
 
 TEST(Statistics, DiscriminationIndex) {

@@ -244,9 +244,41 @@ ResultRun parseComplete(ResultRun run, const Lines& text, int first, QChar sep) 
     return run;
 }
 
+// The system's own form of a path: no conversion that could fail on the way.
+std::filesystem::path nativePath(const QString& path) {
+#ifdef _WIN32
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+// A name as the listing gives it; false when it cannot be named again to the system, as a name
+// in another encoding than the system's (bytes that are not UTF-8 on Linux).
+bool nameOf(const std::filesystem::path& name, QString* out) {
+#ifdef _WIN32
+    *out = QString::fromStdWString(name.native());
+    return true;
+#else
+    const QByteArray bytes = QByteArray::fromStdString(name.native());
+    *out = QFile::decodeName(bytes);
+    return QFile::encodeName(*out) == bytes;
+#endif
+}
+
 bool isRegularFile(const QString& path) {
     std::error_code ec;
-    return std::filesystem::is_regular_file(std::filesystem::path(path.toStdU16String()), ec);
+    return std::filesystem::is_regular_file(nativePath(path), ec);
+}
+
+// Why a link leads to no file.
+QString brokenLink(const QString& path) {
+    std::error_code ec;
+    const std::filesystem::file_status target = std::filesystem::status(nativePath(path), ec);
+    if (target.type() == std::filesystem::file_type::none &&
+        ec == std::errc::too_many_symbolic_link_levels)
+        return s(u"символната връзка води в кръг");
+    return s(u"символната връзка сочи към файл, който го няма");
 }
 
 QString canonical(const QString& path) {
@@ -299,12 +331,16 @@ struct Lister {
         struct Item {
             QString name;
             fs::directory_entry entry;
+            bool named = true; // false: a name the system cannot be given back
         };
         std::vector<Item> items;
         std::error_code ec;
-        for (fs::directory_iterator it(fs::path(path.toStdU16String()), ec);
-             !ec && it != fs::directory_iterator(); it.increment(ec))
-            items.push_back({QString::fromStdU16String(it->path().filename().u16string()), *it});
+        for (fs::directory_iterator it(nativePath(path), ec); !ec && it != fs::directory_iterator();
+             it.increment(ec)) {
+            Item item{{}, *it};
+            item.named = nameOf(it->path().filename(), &item.name);
+            items.push_back(std::move(item));
+        }
         if (ec) {
             settled(path, s(u"папката не може да се прочете"));
             if (items.empty()) return;
@@ -314,7 +350,15 @@ struct Lister {
         for (const Item& item : items) {
             const QString p = joined(path, item.name);
             std::error_code e;
-            if (item.entry.is_directory(e)) {
+            if (!item.named) {
+                // Qt opens files by names it can write; these bytes it cannot.
+                if (item.entry.is_directory(e))
+                    settled(p, s(u"името на папката не е в UTF-8 и тя не може да се прочете: "
+                                 u"преименувайте я"));
+                else if (isResultName(item.name))
+                    settled(p, s(u"името на файла не е в UTF-8 и той не може да се отвори: "
+                                 u"преименувайте го"));
+            } else if (item.entry.is_directory(e)) {
                 folder(p);
             } else if (isResultName(item.name)) {
                 const bool link = item.entry.is_symlink(e);
@@ -393,8 +437,14 @@ ResultRun readOpenFile(QFile& f, ResultRun run) {
     const qint64 size = f.size();
     if (size > kMaxResultFileBytes)
         return unreadable(run, s(u"твърде голям за файл с резултати (%1 байта)").arg(size));
-    const QByteArray bytes = f.read(kMaxResultFileBytes + 1);
+    // The program replaces a result file in one step; one that grows is still being copied, and
+    // what was read of it is no run.
+    const QByteArray bytes = f.read(size + 1);
     if (f.error() != QFileDevice::NoError) return unreadable(run, s(u"грешка при четене на файла"));
+    std::error_code ec;
+    if (bytes.size() != size ||
+        qint64(std::filesystem::file_size(nativePath(f.fileName()), ec)) != size)
+        return unreadable(run, s(u"файлът се променя, докато се чете (още се копира?)"));
     return parseResultFile(bytes, run.path, run.fileTime);
 }
 
@@ -409,7 +459,8 @@ ResultRun readResultFile(const QString& path) {
     ResultRun run;
     run.path = QDir::cleanPath(fi.absoluteFilePath());
     run.fileTime = fi.lastModified();
-    if (!fi.exists()) return unreadable(run, s(u"няма такъв файл или папка"));
+    if (!fi.exists())
+        return unreadable(run, fi.isSymLink() ? brokenLink(path) : s(u"няма такъв файл или папка"));
     if (!isRegularFile(path)) return unreadable(run, s(u"не е обикновен файл"));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return unreadable(run, cannotOpen());

@@ -5,7 +5,10 @@
 #include "content/loader.h"
 #include "lang/cp1251.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -488,4 +491,327 @@ TEST(BankImport, AFolderWithATestIsReplacedOnlyWithForce) {
     f.close();
     EXPECT_EQ(writeSourceFolder(r.source, dir.path(), true), QString());
     EXPECT_TRUE(loadTestSource(dir.path(), PictureCheck::Decode).ok());
+}
+
+namespace {
+
+const QString kOneQuestion =
+    u"  тестът: бележка — има 1 въпрос, а трябва поне 5: добавете още, преди да го проверите"_s;
+
+QString moodleQuestion(const QString& name, const QString& text, const QString& files = {}) {
+    return u"<question type=\"multichoice\"><name><text>"_s + name +
+           u"</text></name><questiontext format=\"html\"><text>"_s + text + u"</text>"_s + files +
+           u"</questiontext><answer fraction=\"100\"><text>да</text></answer>"_s
+           u"<answer fraction=\"0\"><text>не</text></answer></question>\n"_s;
+}
+
+// A quiz whose first question is on line 3 after a prolog of its own lines.
+QByteArray moodleQuiz(const QString& questions, const QString& prolog = {}) {
+    return (u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"_s + prolog + u"<quiz>\n"_s + questions +
+            u"</quiz>\n"_s)
+        .toUtf8();
+}
+
+QString base64File(const QString& name, const QByteArray& bytes) {
+    return u"<file name=\""_s + name + u"\" encoding=\"base64\">"_s +
+           QString::fromLatin1(bytes.toBase64()) + u"</file>"_s;
+}
+
+QString pictureText(const QString& src) {
+    return u"<![CDATA[<p>Какво има тук?<img src=\""_s + src + u"\"></p>]]>"_s;
+}
+
+QByteArray png() {
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
+
+// A PNG's signature and then zeros, so many bytes in all: the importer looks at the signature.
+QByteArray pngOfSize(qsizetype size) {
+    QByteArray bytes("\x89PNG\r\n\x1a\n");
+    bytes.resize(size, '\0');
+    return bytes;
+}
+
+QByteArray utf16(const QString& text, const QByteArray& tail = {}) {
+    QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    return QByteArray(encoder.encode(text)) + tail;
+}
+
+QByteArray csvRows(int rows) {
+    QByteArray csv("Въпрос;А;Б;В;Верен\n");
+    for (int i = 1; i <= rows; ++i)
+        csv += "Въпрос " + QByteArray::number(i) + ";а;б;в;А\n";
+    return csv;
+}
+
+// Ten of those past the 40th named, the rest counted.
+QStringList overFull(int firstLine, qsizetype unread) {
+    QStringList lines;
+    for (int line = firstLine; line < firstLine + 10; ++line)
+        lines.append(u"  ред %1: пропуснат — тестът може да има най-много 40 въпроса; вземат се "
+                     u"първите 40"_s.arg(line));
+    lines.append(u"  ред %1 и нататък: пропуснат — тестът може да има най-много 40 въпроса; още "
+                 u"%2 въпроса до края на файла не са прочетени"_s.arg(firstLine + 10)
+                     .arg(unread));
+    return lines;
+}
+
+} // namespace
+
+// Files a teacher downloads: each read in bounded time and memory, with what was wrong and where.
+TEST(BankImport, HostileFilesAreReadSafelyAndSayWhatWasWrong) {
+    const QString doctype = u"ред 2: пропуснат — файлът има <!DOCTYPE> с определения или външен "
+                            u"файл, каквито банка на Moodle няма; те не се четат и нищо не е "
+                            u"прочетено"_s;
+    QString laughs = u"<!DOCTYPE quiz [\n<!ENTITY a0 \"ха\">\n"_s;
+    for (int level = 1; level <= 9; ++level)
+        laughs +=
+            u"<!ENTITY a%1 \"%2\">\n"_s.arg(level).arg(u"&a%1;"_s.arg(level - 1).repeated(10));
+    laughs += u"]>\n"_s;
+    const QString moodleHead = u"ф: Moodle XML, кодировка UTF-8, редове LF"_s;
+    const QString limit = u"ред 3, „q“: променен — картинката „a.png“ е по-голяма от 16 MiB и е "
+                          u"пропусната"_s;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString fault;          // the whole file refused
+        QStringList report;     // else the whole report
+        QString text;           // of the first question made
+        qsizetype picture = -1; // its picture's size
+    } cases[] = {
+        {"entities in entities",
+         moodleQuiz(moodleQuestion(u"q"_s, u"&a9;"_s), laughs),
+         {},
+         {moodleHead, u"  "_s + doctype, u"Внесени: 0 въпроса; пропуснати: 1; променени: 0"_s},
+         {}},
+        {"an entity of a file on the disk",
+         moodleQuiz(moodleQuestion(u"q"_s, u"Въпрос &x;"_s),
+                    u"<!DOCTYPE quiz [\n<!ENTITY x SYSTEM \"file:///etc/passwd\">\n]>\n"_s),
+         {},
+         {moodleHead, u"  "_s + doctype, u"Внесени: 0 въпроса; пропуснати: 1; променени: 0"_s},
+         {}},
+        {"an entity on the web",
+         moodleQuiz(moodleQuestion(u"q"_s, u"Въпрос &x;"_s),
+                    u"<!DOCTYPE quiz [\n<!ENTITY x SYSTEM \"http://127.0.0.1:9/x\">\n]>\n"_s),
+         {},
+         {moodleHead, u"  "_s + doctype, u"Внесени: 0 въпроса; пропуснати: 1; променени: 0"_s},
+         {}},
+        {"a DTD on the web",
+         moodleQuiz(moodleQuestion(u"q"_s, u"Въпрос"_s),
+                    u"<!DOCTYPE quiz SYSTEM \"http://127.0.0.1:9/quiz.dtd\">\n"_s),
+         {},
+         {moodleHead, u"  "_s + doctype, u"Внесени: 0 въпроса; пропуснати: 1; променени: 0"_s},
+         {}},
+        {"a picture of 16 MiB",
+         moodleQuiz(moodleQuestion(u"q"_s, pictureText(u"@@PLUGINFILE@@/a.png"_s),
+                                   base64File(u"a.png"_s, pngOfSize(16 << 20)))),
+         {},
+         {moodleHead, kOneQuestion,
+          u"Внесени: 1 въпрос по 2 отговора; пропуснати: 0; "_s
+          u"променени: 0"_s},
+         u"Какво има тук?"_s,
+         16 << 20},
+        {"a picture a byte over 16 MiB",
+         moodleQuiz(moodleQuestion(u"q"_s, pictureText(u"@@PLUGINFILE@@/a.png"_s),
+                                   base64File(u"a.png"_s, pngOfSize((16 << 20) + 1)))),
+         {},
+         {moodleHead, u"  "_s + limit, kOneQuestion,
+          u"Внесени: 1 въпрос по 2 отговора; пропуснати: 0; променени: 1"_s},
+         u"Какво има тук?"_s},
+        // Its text is longer than that of any picture the test can take: it is not kept.
+        {"a picture of 17 MiB",
+         moodleQuiz(moodleQuestion(u"q"_s, pictureText(u"@@PLUGINFILE@@/a.png"_s),
+                                   base64File(u"a.png"_s, pngOfSize(17 << 20)))),
+         {},
+         {u"ф: Moodle XML, кодировка UTF-8, редове LF"_s, u"  "_s + limit, kOneQuestion,
+          u"Внесени: 1 въпрос по 2 отговора; пропуснати: 0; променени: 1"_s},
+         u"Какво има тук?"_s},
+        {"HTML 100,000 deep",
+         moodleQuiz(moodleQuestion(u"q"_s, u"<![CDATA["_s + u"<div>"_s.repeated(100000) +
+                                               u"Дълбоко"_s + u"</div>"_s.repeated(100000) +
+                                               u"]]>"_s)),
+         {},
+         {moodleHead, kOneQuestion,
+          u"Внесени: 1 въпрос по 2 отговора; пропуснати: 0; "_s
+          u"променени: 0"_s},
+         u"Дълбоко"_s},
+        {"XML 100,000 deep",
+         moodleQuiz(moodleQuestion(u"q"_s, u"<b>"_s.repeated(100000) + u"x"_s +
+                                               u"</b>"_s.repeated(100000))),
+         {},
+         {moodleHead,
+          u"  ред 3: пропуснат — XML-ът е повреден (елементите са вложени твърде дълбоко); "_s
+          u"нататък нищо не е прочетено"_s,
+          u"Внесени: 0 въпроса; пропуснати: 1; променени: 0"_s},
+         {}},
+        {"GIFT of 100,000 open braces",
+         (u"::a::Въпрос "_s + u"{"_s.repeated(100000) + u"\n"_s).toUtf8(),
+         {},
+         {u"ф: GIFT, кодировка UTF-8, редове LF"_s,
+          u"  ред 1, „a“: пропуснат — липсва затварящата скоба } на отговорите"_s,
+          u"Внесени: 0 въпроса; пропуснати: 1; променени: 0"_s},
+         {}},
+        {"GIFT HTML 100,000 deep",
+         (u"::a::[html]"_s + u"<i>"_s.repeated(100000) + u"Дълбоко{=да ~не}\n"_s).toUtf8(),
+         {},
+         {u"ф: GIFT, кодировка UTF-8, редове LF"_s, kOneQuestion,
+          u"Внесени: 1 въпрос по 2 отговора; пропуснати: 0; променени: 0"_s},
+         u"Дълбоко"_s},
+        {"CSV of 100,000 rows",
+         csvRows(100000),
+         {},
+         QStringList{u"ф: CSV, кодировка UTF-8, редове LF"_s} + overFull(42, 99950) +
+             QStringList{u"Внесени: 40 въпроса по 3 отговора; пропуснати: 99960; променени: 0"_s},
+         u"Въпрос 1"_s},
+        {"CSV of one 10 MB cell",
+         "Въпрос;А;Б;Верен\n\"" + QByteArray(10'000'000, 'x') + "\";а;б;А\n",
+         {},
+         {u"ф: CSV, кодировка UTF-8, редове LF"_s, kOneQuestion,
+          u"Внесени: 1 въпрос по 2 отговора; пропуснати: 0; променени: 0"_s},
+         QString(10'000'000, u'x')},
+        {"a picture, not text",
+         png(),
+         u"файлът не е текст (или е в UTF-16 без BOM): ред 3 има нулев байт; запишете го като "_s
+         u"UTF-8"_s,
+         {},
+         {}},
+        {"UTF-16 with half a pair",
+         utf16(u"Въпрос?\nA) да\nB) не\nANSWER: A\n"_s, QByteArray("\x00\xD8\x41\x00", 4)),
+         u"файлът започва с BOM на UTF-16, но ред 5 не е в UTF-16 (знак без своята двойка или "_s
+         u"нечетен брой байтове)"_s,
+         {},
+         {}},
+        {"UTF-16 with the second half alone",
+         utf16(u"Въпрос?\nA) да\n"_s, QByteArray("\x00\xDC", 2)),
+         u"файлът започва с BOM на UTF-16, но ред 3 не е в UTF-16 (знак без своята двойка или "_s
+         u"нечетен брой байтове)"_s,
+         {},
+         {}},
+        {"UTF-16 with an odd byte",
+         utf16(u"Въпрос?\n"_s, QByteArray("\x41", 1)),
+         u"файлът започва с BOM на UTF-16, но ред 2 не е в UTF-16 (знак без своята двойка или "_s
+         u"нечетен брой байтове)"_s,
+         {},
+         {}},
+        {"UTF-8 with a BOM and a broken line",
+         "\xEF\xBB\xBFВъпрос?\nA) да\n\xD0\n",
+         u"файлът започва с BOM на UTF-8, но ред 3 не е в UTF-8"_s,
+         {},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportSettings settings;
+        settings.name = u"x"_s;
+        const ImportResult r = importBank(c.bytes, settings);
+        EXPECT_EQ(r.fault, c.fault) << r.fault.toStdString();
+        if (!c.fault.isEmpty()) {
+            EXPECT_EQ(r.imported, 0);
+            continue;
+        }
+        EXPECT_EQ(r.report(u"ф"_s), c.report);
+        ASSERT_EQ(r.imported > 0, !c.text.isEmpty());
+        if (c.text.isEmpty()) continue;
+        EXPECT_TRUE(r.source.questions[0].text == c.text);
+        EXPECT_EQ(r.source.questions[0].picture.isEmpty(), c.picture < 0);
+        if (c.picture >= 0) {
+            EXPECT_EQ(r.source.pictures.value(r.source.questions[0].picture).size(), c.picture);
+        }
+    }
+}
+
+// A picture's name is only a name: whatever folders it walks through, nothing is read from the
+// disk, and a picture carried in the file is kept in the test's folder under a name of its own.
+TEST(BankImport, PictureNamesNeverLeaveTheFolder) {
+    const QByteArray picture = png();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString picture; // the file the first question names, empty for none
+        QStringList notes;
+    } cases[] = {
+        {"Moodle, up two folders",
+         moodleQuiz(moodleQuestion(u"q"_s, pictureText(u"@@PLUGINFILE@@/../../x.png"_s),
+                                   base64File(u"../../x.png"_s, picture))),
+         u"q01.png"_s,
+         {u"  ред 3, „q“: променен — картинката „../../x.png“ е записана в папката на теста като "_s
+          u"„q01.png“"_s}},
+        {"Moodle, an absolute path",
+         moodleQuiz(moodleQuestion(u"q"_s, pictureText(u"@@PLUGINFILE@@/%2Fetc%2Fx.png"_s),
+                                   base64File(u"/etc/x.png"_s, picture))),
+         u"q01.png"_s,
+         {u"  ред 3, „q“: променен — картинката „/etc/x.png“ е записана в папката на теста като "_s
+          u"„q01.png“"_s}},
+        {"Moodle, a drive letter",
+         moodleQuiz(moodleQuestion(u"q"_s, pictureText(u"@@PLUGINFILE@@/C:\\x.png"_s),
+                                   base64File(u"C:\\x.png"_s, picture))),
+         u"q01.png"_s,
+         {u"  ред 3, „q“: променен — картинката „C:\\x.png“ е записана в папката на теста като "_s
+          u"„q01.png“"_s}},
+        {"Moodle, backslashes",
+         moodleQuiz(moodleQuestion(u"q"_s, pictureText(u"@@PLUGINFILE@@/..\\..\\x.png"_s),
+                                   base64File(u"..\\..\\x.png"_s, picture))),
+         u"q01.png"_s,
+         {u"  ред 3, „q“: променен — картинката „..\\..\\x.png“ е записана в папката на теста "_s
+          u"като „q01.png“"_s}},
+        {"Moodle, a plain name",
+         moodleQuiz(moodleQuestion(u"q"_s, pictureText(u"@@PLUGINFILE@@/x.png"_s),
+                                   base64File(u"x.png"_s, picture))),
+         u"q01.png"_s,
+         {}},
+        {"Moodle, a file on the disk",
+         moodleQuiz(moodleQuestion(u"q"_s, pictureText(u"/etc/x.png"_s))),
+         {},
+         {u"  ред 3, „q“: променен — картинката „/etc/x.png“ към въпроса не е във файла и е "_s
+          u"пропусната"_s}},
+        {"Moodle, a file on drive C",
+         moodleQuiz(moodleQuestion(u"q"_s, pictureText(u"C:\\x.png"_s))),
+         {},
+         {u"  ред 3, „q“: променен — картинката „C:\\x.png“ към въпроса не е във файла и е "_s
+          u"пропусната"_s}},
+        {"Moodle, a file up a folder the file does not carry",
+         moodleQuiz(moodleQuestion(u"q"_s, pictureText(u"@@PLUGINFILE@@/../x.png"_s))),
+         {},
+         {u"  ред 3, „q“: променен — картинката „../x.png“ към въпроса не е във файла и е "_s
+          u"пропусната"_s}},
+        {"GIFT, up two folders",
+         "::q::[html]<img src=\"../../x.png\">Какво има тук?{=да ~не}\n",
+         {},
+         {u"  ред 1, „q“: променен — картинката „../../x.png“ не е във файла и е пропусната"_s}},
+        {"GIFT, an absolute path",
+         "::q::[html]Какво има тук? <img src='/etc/x.png' alt=\"\">{=да ~не}\n",
+         {},
+         {u"  ред 1, „q“: променен — картинката „/etc/x.png“ не е във файла и е пропусната"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportSettings settings;
+        settings.name = u"x"_s;
+        const ImportResult r = importBank(c.bytes, settings);
+        ASSERT_EQ(r.imported, 1) << faultsOf(r).toStdString();
+        EXPECT_EQ(r.source.questions[0].text, u"Какво има тук?"_s);
+        EXPECT_EQ(r.source.questions[0].picture, c.picture);
+        EXPECT_EQ(r.source.pictures.keys(),
+                  c.picture.isEmpty() ? QStringList() : QStringList{c.picture});
+        QStringList notes = r.report(u"ф"_s).mid(1);
+        notes.removeAll(kOneQuestion);
+        notes.removeLast();
+        EXPECT_EQ(notes, c.notes);
+        // Written out, the folder holds the test and its picture, nothing else and nowhere else.
+        QTemporaryDir dir;
+        const QString folder = dir.path() + u"/a/b"_s;
+        ASSERT_EQ(writeSourceFolder(r.source, folder, false), QString());
+        QStringList files = r.source.pictures.keys();
+        files.append(u"test.toml"_s);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), files);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{u"a"_s});
+        EXPECT_EQ(QDir(dir.path() + u"/a"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{u"b"_s});
+    }
 }

@@ -1,8 +1,11 @@
 // The command line of izpit-content, run as a teacher runs it.
 #include "support/process_run.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -310,4 +313,164 @@ TEST(ContentTool, PaperReadsBackWithItsKey) {
     EXPECT_TRUE(t2.contains(u"Вариант 1"_s));
     EXPECT_TRUE(t2.contains(u"Вариант 2"_s));
     EXPECT_EQ(t2.count(u"Ключ с верните отговори"_s), 2);
+}
+
+namespace {
+
+// Every file below a folder, by its path from there.
+QStringList filesBelow(const QString& root) {
+    QStringList out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out.append(QDir(root).relativeFilePath(it.next()));
+    out.sort();
+    return out;
+}
+
+QString moodleWith(const QString& prolog, const QString& text, const QString& files = {}) {
+    return u"<?xml version=\"1.0\"?>\n"_s + prolog +
+           u"<quiz>\n<question type=\"multichoice\"><name><text>q</text></name>"_s
+           u"<questiontext format=\"html\"><text>"_s +
+           text + u"</text>"_s + files +
+           u"</questiontext><answer fraction=\"100\"><text>да</text></answer>"_s
+           u"<answer fraction=\"0\"><text>не</text></answer></question>\n</quiz>\n"_s;
+}
+
+} // namespace
+
+// Banks downloaded from the internet: each ends quickly with code 0 or 1 and a reason in its
+// line, writes only into the folder named, and leaves a test already there as it was.
+TEST(ContentTool, HostileBanksChangeNothingButTheFolderNamed) {
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    QByteArray rows("Въпрос;А;Б;Верен\n");
+    for (int i = 1; i <= 200000; ++i)
+        rows += "Въпрос " + QByteArray::number(i) + ";а;б;Б\n";
+    const QString doctype =
+        u"  ред 2: пропуснат — файлът има <!DOCTYPE> с определения или външен "_s
+        u"файл, каквито банка на Moodle няма; те не се четат и нищо не е "_s
+        u"прочетено"_s;
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        qint64 size; // grown to this size with zeros, when larger
+        int exitCode;
+        QString line;        // a line of the report
+        QStringList written; // into a new folder
+    } cases[] = {
+        {"laughs.xml",
+         moodleWith(u"<!DOCTYPE quiz [\n<!ENTITY a \"ха\">\n<!ENTITY b \"&a;&a;&a;&a;&a;&a;\">\n"_s
+                    u"<!ENTITY c \"&b;&b;&b;&b;&b;&b;\">\n]>\n"_s,
+                    u"&c;"_s)
+             .toUtf8(),
+         0,
+         1,
+         doctype,
+         {}},
+        {"passwd.xml",
+         moodleWith(u"<!DOCTYPE quiz [\n<!ENTITY x SYSTEM \"file:///etc/passwd\">\n]>\n"_s,
+                    u"&x;"_s)
+             .toUtf8(),
+         0,
+         1,
+         doctype,
+         {}},
+        {"walk.xml",
+         moodleWith({}, u"<![CDATA[Какво има тук?<img src=\"@@PLUGINFILE@@/../../x.png\">]]>"_s,
+                    u"<file name=\"../../x.png\" encoding=\"base64\">"_s +
+                        QString::fromLatin1(png.toBase64()) + u"</file>"_s)
+             .toUtf8(),
+         0,
+         0,
+         u"  ред 3, „q“: променен — картинката „../../x.png“ е записана в папката на теста като "_s
+         u"„q01.png“"_s,
+         {u"q01.png"_s, u"test.toml"_s}},
+        {"deep.xml",
+         moodleWith({}, u"<![CDATA["_s + u"<div>"_s.repeated(100000) + u"Дълбоко]]>"_s).toUtf8(),
+         0,
+         0,
+         u"Внесени: 1 въпрос по 2 отговора; пропуснати: 0; променени: 0"_s,
+         {u"test.toml"_s}},
+        {"braces.gift",
+         "::a::Въпрос " + QByteArray(100000, '{') + "\n",
+         0,
+         1,
+         u"  ред 1, „a“: пропуснат — липсва затварящата скоба } на отговорите"_s,
+         {}},
+        {"rows.csv",
+         rows,
+         0,
+         0,
+         u"  ред 52 и нататък: пропуснат — тестът може да има най-много 40 въпроса; още 199950 "_s
+         u"въпроса до края на файла не са прочетени"_s,
+         {u"test.toml"_s}},
+        {"picture.csv",
+         png,
+         0,
+         1,
+         u"файлът не е текст (или е в UTF-16 без BOM): ред 3 има нулев байт; запишете го като "_s
+         u"UTF-8"_s,
+         {}},
+        {"half.txt",
+         QByteArray("\xFF\xFE") +
+             QByteArray(reinterpret_cast<const char*>(u"Въпрос?\nA) да\nB) не\nANSWER: A\n"),
+                        2 * 30) +
+             QByteArray("\x00\xD8", 2),
+         0,
+         1,
+         u"файлът започва с BOM на UTF-16, но ред 5 не е в UTF-16 (знак без своята двойка или "_s
+         u"нечетен брой байтове)"_s,
+         {}},
+        {"huge.gift",
+         "::a::Въпрос{=да ~не}\n",
+         (64 << 20) + 1,
+         1,
+         u"файлът е по-голям от 64 MiB"_s,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QTemporaryDir root;
+        const QString input = root.path() + u"/in/"_s + QString::fromUtf8(c.file);
+        ASSERT_TRUE(QDir().mkpath(root.path() + u"/in"_s));
+        ASSERT_TRUE(QDir().mkpath(root.path() + u"/a/b/old"_s));
+        {
+            QFile f(input);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+            if (c.size > c.bytes.size()) {
+                ASSERT_TRUE(f.resize(c.size));
+            }
+            QFile old(root.path() + u"/a/b/old/test.toml"_s);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("# mine\n");
+        }
+        const QStringList before = filesBelow(root.path());
+
+        // A folder with a test: nothing changes, whatever the file.
+        const ProcessOutput kept = content({u"import"_s, input, root.path() + u"/a/b/old"_s});
+        EXPECT_EQ(kept.exitCode, 1) << kept.err.toStdString();
+        EXPECT_EQ(filesBelow(root.path()), before);
+        EXPECT_EQ(bytesOf(root.path() + u"/a/b/old/test.toml"_s), QByteArray("# mine\n"));
+
+        const QString folder = root.path() + u"/a/b/new"_s;
+        const ProcessOutput r = content({u"import"_s, input, folder});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        const QString said = c.exitCode == 0 ? r.out : r.err;
+        EXPECT_TRUE(said.split(u'\n').contains(c.line) ||
+                    said.split(u'\n').contains(input + u": "_s + c.line))
+            << said.left(2000).toStdString();
+        QStringList after = before;
+        for (const QString& name : c.written)
+            after.append(u"a/b/new/"_s + name);
+        after.sort();
+        EXPECT_EQ(filesBelow(root.path()), after);
+    }
 }

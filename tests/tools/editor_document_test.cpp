@@ -257,6 +257,99 @@ TEST(EditorDocument, ASaveThatFailsSaysWhyAndKeepsTheWork) {
     EXPECT_EQ(doc.folder(), QDir(copy.path()).absolutePath());
 }
 
+// A full disk or a folder that cannot be written to, at each step of each file a save writes:
+// the teacher is told which and why, the work stays unsaved in the editor, the folder keeps the
+// test saved before and no temporary file.
+TEST(EditorDocument, ASaveTheDiskRefusesKeepsTheOldFileAndTheWork) {
+    const struct {
+        const char* file; // the file the disk refuses
+        WriteStep step;
+        QFileDevice::FileError error;
+        const char* says;
+    } cases[] = {
+        {"test.toml", WriteStep::Written, QFileDevice::ResourceError, "дискът е пълен"},
+        {"test.toml", WriteStep::Open, QFileDevice::OpenError, "в папката не може да се пише"},
+        {"q02.png", WriteStep::Written, QFileDevice::ResourceError, "дискът е пълен"},
+        {"q02.png", WriteStep::Open, QFileDevice::OpenError, "в папката не може да се пише"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Copy copy;
+        const QByteArray before = fileBytes(copy.dir.filePath(u"test.toml"_s));
+        const QStringList files = QDir(copy.path()).entryList(QDir::Files);
+        EditorDocument doc(copy.autosave.path());
+        ASSERT_TRUE(doc.open(copy.path(), nullptr));
+        QByteArray other = fileBytes(fixture("small/pic.png"));
+        other.append("other");
+        doc.edit(u"тема и картинка"_s, [&](TestSource& s) {
+            s.theme = u"Недовършена"_s;
+            s.pictures[u"q02.png"_s] = other;
+            s.questions[1].picture = u"q02.png"_s;
+        });
+        setWriteHook([&](const QString& path, WriteStep step) {
+            return path.endsWith(u'/' + QString::fromLatin1(c.file)) && step == c.step
+                       ? c.error
+                       : QFileDevice::NoError;
+        });
+        QString error;
+        EXPECT_FALSE(doc.save(&error));
+        setWriteHook({});
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.file) + u" не може да бъде записан: "_s +
+                                   QString::fromUtf8(c.says)))
+            << error.toStdString();
+        EXPECT_TRUE(error.startsWith(u"Тестът не е записан."_s)) << error.toStdString();
+        EXPECT_TRUE(doc.isModified());
+        EXPECT_EQ(doc.source().theme, u"Недовършена"_s);
+        EXPECT_EQ(fileBytes(copy.dir.filePath(u"test.toml"_s)), before);
+        QStringList now = QDir(copy.path()).entryList(QDir::Files);
+        now.removeAll(u"q02.png"_s); // a picture written before test.toml failed does no harm
+        EXPECT_EQ(now, files);
+        // The same save once the disk takes it.
+        EXPECT_TRUE(doc.save(&error)) << error.toStdString();
+        EXPECT_FALSE(doc.isModified());
+    }
+}
+
+// An autosave the disk refuses halfway leaves the copy before it whole, and a copy drops the
+// pictures the test no longer names.
+TEST(EditorDocument, AnAutosaveThatStopsHalfwayLeavesTheCopyBefore) {
+    Copy copy;
+    EditorDocument doc(copy.autosave.path());
+    ASSERT_TRUE(doc.open(copy.path(), nullptr));
+    doc.edit(u"тема"_s, [](TestSource& s) { s.theme = u"Първо копие"_s; });
+    ASSERT_TRUE(doc.writeAutosave());
+    const TestSource first = doc.source();
+    QByteArray other = fileBytes(fixture("small/pic.png"));
+    other.append("other");
+    doc.edit(u"тема и картинка"_s, [&](TestSource& s) {
+        s.theme = u"Второ копие"_s;
+        s.pictures[u"q02.png"_s] = other;
+        s.questions[1].picture = u"q02.png"_s;
+    });
+    setWriteHook([](const QString& path, WriteStep step) {
+        return path.endsWith(u"/test.toml"_s) && step == WriteStep::Written
+                   ? QFileDevice::ResourceError
+                   : QFileDevice::NoError;
+    });
+    EXPECT_FALSE(doc.writeAutosave());
+    setWriteHook({});
+    const auto offered = [&] {
+        EditorDocument again(copy.autosave.path());
+        EXPECT_TRUE(again.open(copy.path(), nullptr));
+        return again.autosaved();
+    };
+    ASSERT_TRUE(offered());
+    EXPECT_EQ(writeTestSource(*offered()).toml, writeTestSource(first).toml);
+
+    ASSERT_TRUE(doc.writeAutosave());
+    ASSERT_TRUE(offered());
+    EXPECT_EQ(offered()->pictures.value(u"q02.png"_s), other);
+    doc.edit(u"без картинка"_s, [](TestSource& s) { s.questions[1].picture.clear(); });
+    ASSERT_TRUE(doc.writeAutosave());
+    EXPECT_FALSE(QFile::exists(doc.autosaveFolder() + u"/q02.png"_s));
+    EXPECT_TRUE(QFile::exists(doc.autosaveFolder() + u"/pic.png"_s));
+}
+
 TEST(EditorDocument, TheAutosaveCopyOfAKilledEditorIsOfferedAndRestoresItsLastState) {
     Copy copy;
     TestSource last;

@@ -385,6 +385,48 @@ TEST(EditorWindow, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWork) {
     EXPECT_TRUE(e.w.close());
 }
 
+// Ctrl+S on a full disk or into a folder that cannot be written to: the teacher reads why, the
+// window keeps the test and its unsaved mark, the file is the one saved before.
+TEST(EditorWindow, ASaveTheDiskRefusesIsToldAndTheWorkStaysUnsaved) {
+    const struct {
+        QFileDevice::FileError error;
+        const char* says;
+    } cases[] = {
+        {QFileDevice::ResourceError, "дискът е пълен"},
+        {QFileDevice::OpenError, "в папката не може да се пише"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        Editor e;
+        QTemporaryDir dir;
+        copyFolder(fixture("small"), dir.path());
+        const QByteArray before = [&] {
+            QFile f(dir.filePath(u"test.toml"_s));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        ASSERT_TRUE(e.w.openFolder(dir.path()));
+        e.type(u"theme"_s, u"Недовършена"_s);
+        ASSERT_TRUE(e.w.isWindowModified());
+        QStringList told;
+        e.w.tell = [&](const QString& text) { told.append(text); };
+        setWriteHook([&](const QString&, WriteStep) { return c.error; });
+        e.shortcut(Qt::Key_S, Qt::ControlModifier);
+        setWriteHook({});
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].startsWith(u"Тестът не е записан."_s)) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QString::fromUtf8(c.says))) << told[0].toStdString();
+        EXPECT_TRUE(e.w.isWindowModified());
+        EXPECT_EQ(e.w.document().source().theme, u"Недовършена"_s);
+        QFile after(dir.filePath(u"test.toml"_s));
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), before);
+        // Saved once the disk takes it, the mark goes.
+        e.shortcut(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(told.size(), 1);
+        EXPECT_FALSE(e.w.isWindowModified());
+    }
+}
+
 TEST(EditorWindow, EveryControlOfTheFormsHasANameForAScreenReader) {
     Editor e;
     for (QWidget* w : e.w.findChildren<QWidget*>()) {

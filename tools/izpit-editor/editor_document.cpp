@@ -31,12 +31,43 @@ QStringList referencedPictures(const TestSource& s) {
     return names;
 }
 
+WriteHook& writeHook() {
+    static WriteHook hook;
+    return hook;
+}
+
+QString writeProblem(QFileDevice::FileError e, const QString& system) {
+    switch (e) {
+    case QFileDevice::ResourceError:
+        return QStringLiteral("дискът е пълен");
+    case QFileDevice::OpenError:
+    case QFileDevice::PermissionsError:
+        return QStringLiteral("в папката не може да се пише (само за четене или без права)");
+    default:
+        return system;
+    }
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()) return true;
+    QFileDevice::FileError injected = QFileDevice::NoError;
+    const auto step = [&](WriteStep s) {
+        if (writeHook()) injected = writeHook()(path, s);
+        return injected == QFileDevice::NoError;
+    };
+    if (step(WriteStep::Open) && f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() &&
+        step(WriteStep::Written) && f.commit()) {
+        step(WriteStep::Replaced);
+        return true;
+    }
+    // Not committed, the temporary file goes and the old file stays.
+    if (f.isOpen()) f.cancelWriting();
     if (error)
-        *error = QStringLiteral("Файлът %1 не може да бъде записан: %2")
-                     .arg(QDir::toNativeSeparators(path), f.errorString());
+        *error =
+            QStringLiteral("Файлът %1 не може да бъде записан: %2")
+                .arg(QDir::toNativeSeparators(path),
+                     injected != QFileDevice::NoError ? writeProblem(injected, {})
+                                                      : writeProblem(f.error(), f.errorString()));
     return false;
 }
 
@@ -114,6 +145,10 @@ bool writeSourceFiles(const TestSource& source, const QString& folder, bool mark
     return writeFile(folder + QStringLiteral("/test.toml"), writeTestSource(written).toml, error);
 }
 
+void setWriteHook(WriteHook hook) {
+    writeHook() = std::move(hook);
+}
+
 QString EditorDocument::faultMark() {
     return QStringLiteral("# В теста има грешки: izpit-content check ги изрежда. Програма от "
                           "него не се прави, докато не бъдат поправени.");
@@ -158,7 +193,13 @@ bool EditorDocument::save(QString* error, const QString& folder) {
         if (error) *error = QStringLiteral("Изберете папка за теста");
         return false;
     }
-    if (!writeSourceFiles(source_, target, hasFaults(), error)) return false;
+    if (!writeSourceFiles(source_, target, hasFaults(), error)) {
+        if (error)
+            *error = QStringLiteral("Тестът не е записан.\n%1\nВ папката е тестът от последното "
+                                    "записване; промените са още в редактора.")
+                         .arg(*error);
+        return false;
+    }
     discardAutosave();
     folder_ = target;
     savedIndex_ = undoIndex_;
@@ -376,8 +417,15 @@ QString EditorDocument::autosaveFolder() const {
 }
 
 bool EditorDocument::writeAutosave() {
-    QDir(autosaveFolder()).removeRecursively();
-    return writeSourceFiles(source_, autosaveFolder(), false, nullptr);
+    // Over the copy before, never after removing it: an editor killed while writing leaves
+    // that copy or this one.
+    const QString folder = autosaveFolder();
+    if (!writeSourceFiles(source_, folder, false, nullptr)) return false;
+    const QStringList kept = referencedPictures(source_);
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        if (name != QStringLiteral("test.toml") && !kept.contains(name, Qt::CaseInsensitive))
+            QFile::remove(folder + u'/' + name);
+    return true;
 }
 
 void EditorDocument::discardAutosave() {

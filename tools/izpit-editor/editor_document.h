@@ -4,6 +4,7 @@
 
 #include "content/test_source.h"
 
+#include <QFileDevice>
 #include <QObject>
 #include <QString>
 
@@ -30,7 +31,18 @@ struct EditPlace {
 
 // The source written as a folder: test.toml (with the fault mark when asked) and the pictures it
 // names, each written only when the folder lacks it; false with *error (when given) naming why.
+// Each file is written whole to a temporary file that then takes the old one's place, test.toml
+// last: a folder whose writing stops anywhere holds the old test or the new one.
 bool writeSourceFiles(const TestSource& source, const QString& folder, bool mark, QString* error);
+
+// The steps of writing one file: about to open it, its bytes in the temporary file, the
+// temporary file in the old one's place.
+enum class WriteStep { Open, Written, Replaced };
+// A stand-in for the disk, for tests and IZPIT_EDITOR_STOP_SAVE: called at each step of every
+// file written; an error returned at Open or Written fails the write there as the system's would
+// (ResourceError: the disk is full; OpenError: the folder cannot be written to).
+using WriteHook = std::function<QFileDevice::FileError(const QString& path, WriteStep step)>;
+void setWriteHook(WriteHook hook);
 
 class EditorDocument : public QObject {
     Q_OBJECT
@@ -86,7 +98,8 @@ class EditorDocument : public QObject {
     bool hasFaults() const { return !faults_.isEmpty(); }
 
     // The autosave copy of this test: written every minute and on every question change by the
-    // window, removed when the test is saved or closed cleanly.
+    // window, removed when the test is saved or closed cleanly. A copy that cannot be written
+    // whole leaves the one before it.
     bool writeAutosave();
     void discardAutosave();
     // A copy left by an editor that did not close cleanly, when it differs from the file.

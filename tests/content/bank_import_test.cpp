@@ -815,3 +815,250 @@ TEST(BankImport, PictureNamesNeverLeaveTheFolder) {
                   QStringList{u"b"_s});
     }
 }
+
+namespace {
+
+// A question made, on one line: its text, options, mask, weight and what else it carries.
+QString described(const SourceQuestion& q, const TestSource& s) {
+    QStringList parts{q.text, q.options.join(u" / "_s), q.mask, q.weight};
+    if (!q.explanation.isEmpty()) parts << u"обяснение: "_s + q.explanation.join(u" ¶ "_s);
+    if (!q.help.isEmpty()) parts << u"помощ: "_s + q.help;
+    if (!q.answerHelp.isEmpty()) parts << u"помощ към отговорите: "_s + q.answerHelp;
+    if (!q.info.isEmpty()) parts << u"информация: "_s + q.info;
+    if (!q.justification) parts << u"без аргумент"_s;
+    if (!q.picture.isEmpty())
+        parts << u"картинка %1 (%2 B)"_s.arg(q.picture).arg(s.pictures.value(q.picture).size());
+    if (!q.explanationPicture.isEmpty())
+        parts << u"картинка към обяснението %1"_s.arg(q.explanationPicture);
+    return parts.join(u" | "_s);
+}
+
+struct Outcome {
+    QStringList questions;
+    QStringList notes; // the report's lines between its first and the counts
+    QString theme;
+};
+
+Outcome outcomeOf(const QByteArray& bytes, std::optional<BankFormat> format = std::nullopt) {
+    ImportSettings settings;
+    settings.name = u"x"_s;
+    settings.format = format;
+    const ImportResult r = importBank(bytes, settings);
+    Outcome o;
+    for (const SourceQuestion& q : r.source.questions)
+        o.questions.append(described(q, r.source));
+    o.notes = r.report(u"ф"_s).mid(1);
+    if (!o.notes.isEmpty()) o.notes.removeLast();
+    o.notes.removeIf([](const QString& l) { return l.startsWith(u"  тестът: бележка"_s); });
+    o.theme = r.source.theme;
+    EXPECT_EQ(r.fault, QString());
+    return o;
+}
+
+QByteArray quiz(const QString& questions) {
+    return (u"<?xml version=\"1.0\"?>\n<quiz>\n"_s + questions + u"</quiz>\n"_s).toUtf8();
+}
+
+QString answer(int fraction, const QString& text, const QString& feedback = {}) {
+    return u"<answer fraction=\"%1\"><text>%2</text>%3</answer>"_s.arg(fraction).arg(
+        text,
+        feedback.isEmpty() ? QString() : u"<feedback><text>%1</text></feedback>"_s.arg(feedback));
+}
+
+// A question on a line of its own: its text as HTML, then the rest; "да" right, "не" wrong
+// unless answers are given.
+QString mc(const QString& name, const QString& text, const QString& rest = {},
+           const QString& answers = answer(100, u"да"_s) + answer(0, u"не"_s),
+           const QString& files = {}) {
+    return u"<question type=\"multichoice\"><name><text>"_s + name +
+           u"</text></name><questiontext format=\"html\"><text>"_s + text + u"</text>"_s + files +
+           u"</questiontext>"_s + rest + answers + u"</question>\n"_s;
+}
+
+QString category(const QString& path) {
+    return u"<question type=\"category\"><category><text>"_s + path +
+           u"</text></category></question>\n"_s;
+}
+
+QString b64(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+const QString kYesNo = u"да / не | 1000000 | 1"_s;
+
+} // namespace
+
+TEST(BankImport, MoodleTakesEachPartOfAQuestion) {
+    const QString picture = b64(png());
+    const qsizetype pictureSize = png().size();
+    const QString pic = u"картинка q01.png (%1 B)"_s.arg(pictureSize);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList questions;
+        QStringList notes;
+        QString theme = u"x"_s;
+    } cases[] = {
+        {"a category of system parts only gives no theme",
+         quiz(category(u"$course$/top/Default for 10а"_s) + mc(u"q"_s, u"Въпрос"_s)),
+         {u"Въпрос | "_s + kYesNo},
+         {u"  ред 3: бележка — категория „$course$/top/Default for 10а“"_s}},
+        {"a Bulgarian default category gives no theme",
+         quiz(category(u"$course$/top/По подразбиране за 10а/"_s) + mc(u"q"_s, u"Въпрос"_s)),
+         {u"Въпрос | "_s + kYesNo},
+         {u"  ред 3: бележка — категория „$course$/top/По подразбиране за 10а/“"_s}},
+        {"a slash in a category's name is doubled",
+         quiz(category(u"$course$/top/Вход//Изход"_s) + category(u"$course$/Друга"_s) +
+              mc(u"q"_s, u"Въпрос"_s)),
+         {u"Въпрос | "_s + kYesNo},
+         {u"  ред 3: бележка — категория „$course$/top/Вход//Изход“"_s,
+          u"  ред 4: бележка — категория „$course$/Друга“"_s},
+         u"Вход/Изход"_s},
+        {"other kinds are skipped by their Bulgarian name or their own",
+         quiz(u"<question type=\"truefalse\"><name><text>в</text></name></question>\n"_s
+              u"<question type=\"ddwtos\"></question>\n"_s
+              u"<info>не е въпрос</info>\n"_s +
+              mc(u"q"_s, u"Въпрос"_s)),
+         {u"Въпрос | "_s + kYesNo},
+         {u"  ред 3, „в“: пропуснат — въпросът е от вид „вярно/невярно“, а тестът има само "_s
+          u"въпроси с избор на отговор"_s,
+          u"  ред 4: пропуснат — въпросът е от вид „ddwtos“, а тестът има само въпроси с избор "_s
+          u"на отговор"_s}},
+        {"plain text keeps what looks like tags, HTML does not",
+         quiz(u"<question type=\"multichoice\"><questiontext format=\"plain_text\"><text> "_s
+              u"&lt;b&gt;2 &lt; 3&lt;/b&gt; </text></questiontext>"_s +
+              answer(100, u"да"_s) + answer(0, u"не"_s) + u"</question>\n"_s +
+              mc(u"q"_s, u"&lt;b&gt;ред&lt;/b&gt;\nдруг"_s)),
+         {u"<b>2 < 3</b> | "_s + kYesNo, u"ред друг | "_s + kYesNo},
+         {}},
+        {"Moodle's own format keeps line ends",
+         quiz(u"<question type=\"multichoice\"><questiontext format=\"moodle_auto_format\">"_s
+              u"<text>ред\nдруг</text></questiontext>"_s +
+              answer(100, u"да"_s) + answer(0, u"не"_s) + u"</question>\n"_s),
+         {u"ред\nдруг | "_s + kYesNo},
+         {}},
+        {"the grade is the weight when it is a number",
+         quiz(mc(u"a"_s, u"A"_s, u"<defaultgrade>2.5000000</defaultgrade>"_s) +
+              mc(u"b"_s, u"B"_s, u"<defaultgrade>много</defaultgrade>"_s) +
+              mc(u"c"_s, u"C"_s, u"<defaultgrade>-1</defaultgrade>"_s)),
+         {u"A | да / не | 1000000 | 2.5"_s, u"B | "_s + kYesNo, u"C | "_s + kYesNo},
+         {u"  ред 4, „b“: променен — оценката „много“ не е число; тежестта е 1"_s,
+          u"  ред 5, „c“: променен — оценката „-1“ не е число; тежестта е 1"_s}},
+        {"several right answers, or the best one only",
+         quiz(mc(u"a"_s, u"A"_s, u"<single>false</single>"_s,
+                 answer(50, u"1"_s) + answer(-50, u"2"_s) + answer(50, u"3"_s)) +
+              mc(u"b"_s, u"B"_s, u"<single>true</single>"_s,
+                 answer(50, u"1"_s) + answer(100, u"2"_s) + answer(0, u"3"_s))),
+         {u"A | 1 / 2 / 3 | 1010000 | 1"_s, u"B | 1 / 2 / 3 | 0100000 | 1"_s},
+         {u"  ред 4, „b“: променен — отговор А носи 50% от точките; в теста е грешен, защото "_s
+          u"въпросът е с един верен отговор"_s}},
+        {"hints: help, help to the answers and more information",
+         quiz(mc(u"q"_s, u"Въпрос"_s,
+                 u"<hint><text>Първа</text></hint><hint><text>Помощ към отговорите: А</text>"_s
+                 u"</hint><hint><text>&lt;p&gt;Втора&lt;/p&gt;</text></hint>"_s
+                 u"<hint><text>Допълнителна информация: И</text></hint><hint><text/></hint>"_s)),
+         {u"Въпрос | "_s + kYesNo +
+          u" | помощ: Първа\nВтора | помощ към отговорите: А | информация: И"_s},
+         {}},
+        {"tags for the argument slot",
+         quiz(mc(u"a"_s, u"A"_s,
+                 u"<tags><tag><text>izpit-no-argument-slot</text></tag><tag><text> "_s
+                 u"izpit-argument-always-2 </text></tag><tag><text>друг</text></tag></tags>"_s)),
+         {u"A | да / не | 1000002 | 1 | без аргумент"_s},
+         {}},
+        {"feedback to the answers goes to the explanation",
+         quiz(mc(u"q"_s, u"Въпрос"_s, u"<generalfeedback><text>Общо</text></generalfeedback>"_s,
+                 answer(0, u"да"_s, u"Не&lt;br&gt;съвсем"_s) + answer(100, u"не"_s, u"Да"_s))),
+         {u"Въпрос | да / не | 0100000 | 1 | обяснение: Общо ¶ Отговор А: Не ¶ съвсем ¶ "_s
+          u"Отговор Б: Да"_s},
+         {u"  ред 3, „q“: променен — обратната връзка към отделните отговори е добавена в "_s
+          u"обяснението"_s}},
+        {"pictures: one to a question, none to an answer, a missing one named",
+         quiz(mc(
+             u"q"_s,
+             u"<![CDATA[Въпрос<img src=\"@@PLUGINFILE@@/%D0%BA.png\"><IMG SRC='data:image/png;base64,"_s +
+                 picture + u"'><img src=\"@@PLUGINFILE@@/c.png\">]]>"_s,
+             {},
+             u"<answer fraction=\"100\"><text><![CDATA[да<img src=\"@@PLUGINFILE@@/b.png\">]]>"_s
+             u"</text><file name=\"b.png\">"_s +
+                 picture + u"</file></answer>"_s +
+                 answer(0, u"<![CDATA[не<img src=\"@@PLUGINFILE@@/d.png\">]]>"_s),
+             u"<file name=\"к.png\">"_s + picture + u"</file>"_s)),
+         {u"Въпрос | "_s + kYesNo + u" | "_s + pic},
+         {u"  ред 3, „q“: променен — картинката „b.png“ в отговор А е пропусната: отговорите са "_s
+          u"само текст"_s,
+          u"  ред 3, „q“: променен — картинката „d.png“ в отговор Б не е във файла и е "_s
+          u"пропусната"_s,
+          u"  ред 3, „q“: променен — картинката (вградена в текста) към въпроса е пропусната: "_s
+          u"има място само за една"_s,
+          u"  ред 3, „q“: променен — картинката „c.png“ към въпроса не е във файла и е "_s
+          u"пропусната"_s}},
+        {"a picture in the feedback goes with the explanation",
+         quiz(mc(u"q"_s, u"Въпрос"_s,
+                 u"<generalfeedback><text><![CDATA[Виж<img src=\"@@PLUGINFILE@@/e.png\">]]>"_s
+                 u"</text><file name=\"e.png\">"_s +
+                     picture + u"</file></generalfeedback>"_s)),
+         {u"Въпрос | "_s + kYesNo + u" | обяснение: Виж | картинка към обяснението e01.png"_s},
+         {}},
+        {"an old picture of its own element",
+         quiz(mc(u"q"_s, u"Въпрос"_s,
+                 u"<image>стара.png</image><image_base64>"_s + picture + u"</image_base64>"_s)),
+         {u"Въпрос | "_s + kYesNo + u" | "_s + pic},
+         {}},
+        {"a picture that is no picture",
+         quiz(mc(u"q"_s, u"<![CDATA[Въпрос<img src=\"@@PLUGINFILE@@/a.png\">]]>"_s, {},
+                 answer(100, u"да"_s) + answer(0, u"не"_s),
+                 u"<file name=\"a.png\">"_s + b64("не е картинка") + u"</file>"_s)),
+         {u"Въпрос | "_s + kYesNo},
+         {u"  ред 3, „q“: променен — картинката „a.png“ не може да бъде прочетена и е "_s
+          u"пропусната"_s}},
+        {"too few answers, none right, all right",
+         quiz(mc(u"a"_s, u"A"_s, {}, answer(100, u"да"_s)) +
+              mc(u"b"_s, u"B"_s, {}, answer(0, u"да"_s) + answer(-100, u"не"_s)) +
+              mc(u"c"_s, u"C"_s, u"<single>false</single>"_s,
+                 answer(50, u"да"_s) + answer(50, u"не"_s)) +
+              mc(u"d"_s, u"D"_s)),
+         {u"D | "_s + kYesNo},
+         {u"  ред 3, „a“: пропуснат — въпросът има 1 отговор, а нужни са поне 2"_s,
+          u"  ред 4, „b“: пропуснат — няма верен отговор"_s,
+          u"  ред 5, „c“: пропуснат — всички отговори са верни"_s}},
+        {"more than six answers: the last wrong ones go, or the question",
+         quiz(mc(u"a"_s, u"A"_s, {},
+                 answer(0, u"1"_s) + answer(0, u"2"_s) + answer(0, u"3"_s) + answer(0, u"4"_s) +
+                     answer(0, u"5"_s) + answer(0, u"6"_s) + answer(100, u"7"_s) +
+                     answer(0, u"8"_s)) +
+              mc(u"b"_s, u"B"_s, u"<single>false</single>"_s,
+                 answer(10, u"1"_s) + answer(10, u"2"_s) + answer(10, u"3"_s) + answer(10, u"4"_s) +
+                     answer(10, u"5"_s) + answer(10, u"6"_s) + answer(10, u"7"_s) +
+                     answer(0, u"8"_s))),
+         {u"A | 1 / 2 / 3 / 4 / 5 / 7 | 0000010 | 1"_s},
+         {u"  ред 3, „a“: променен — въпросът има 8 отговора, а тестът позволява най-много 6: "_s
+          u"премахнати са грешните „6“, „8“"_s,
+          u"  ред 4, „b“: пропуснат — въпросът има 7 верни отговора, а в теста има място за 6"_s}},
+        {"a plain DOCTYPE is harmless",
+         (u"<?xml version=\"1.0\"?>\n<!DOCTYPE quiz>\n<quiz>\n"_s + mc(u"q"_s, u"Въпрос"_s) +
+          u"</quiz>\n"_s)
+             .toUtf8(),
+         {u"Въпрос | "_s + kYesNo},
+         {}},
+        {"broken XML keeps what came before",
+         quiz(mc(u"q"_s, u"Въпрос"_s) + u"<question type=\"multichoice\"><name>"_s),
+         {u"Въпрос | "_s + kYesNo},
+         {u"  ред 4: пропуснат — XML-ът е повреден (Opening and ending tag mismatch.); нататък "_s
+          u"нищо не е прочетено"_s}},
+        {"not a quiz",
+         "<?xml version=\"1.0\"?>\n<html>\n<body/></html>\n",
+         {},
+         {u"  ред 2: пропуснат — главният елемент е <html>, а не <quiz>: файлът не е банка "_s
+          u"въпроси на Moodle"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = outcomeOf(c.bytes, BankFormat::Moodle);
+        EXPECT_EQ(o.questions, c.questions) << o.questions.join(u'\n').toStdString();
+        EXPECT_EQ(o.notes, c.notes) << o.notes.join(u'\n').toStdString();
+        if (!c.questions.isEmpty()) {
+            EXPECT_EQ(o.theme, c.theme);
+        }
+    }
+}

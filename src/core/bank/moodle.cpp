@@ -204,10 +204,14 @@ void readQuestion(const Node& q, BankRead& out) {
             Pictures ignored;
             answer.feedback = plainText(*f, ignored);
         }
+        const QString letter = optionLetter(static_cast<int>(item.answers.size()) + 1);
         for (const BankPicture& p : answerPictures.found)
             item.changes.append(
                 u"картинката %1 в отговор %2 е пропусната: отговорите са само текст"_s.arg(
-                    pictureName(p), optionLetter(static_cast<int>(item.answers.size()) + 1)));
+                    pictureName(p), letter));
+        for (const QString& m : answerPictures.missing)
+            item.changes.append(
+                u"картинката „%1“ в отговор %2 не е във файла и е пропусната"_s.arg(m, letter));
         fractions.append(a.attributes.value(u"fraction"_s).toDouble());
         item.answers.append(answer);
     }

@@ -1,5 +1,6 @@
 // Question banks into test sources: each format's rules, the encodings and line ends, and what
 // the report says about every question left out or changed.
+#include "bank/formats.h"
 #include "bank/import.h"
 #include "bank/text.h"
 #include "content/loader.h"
@@ -1060,5 +1061,247 @@ TEST(BankImport, MoodleTakesEachPartOfAQuestion) {
         if (!c.questions.isEmpty()) {
             EXPECT_EQ(o.theme, c.theme);
         }
+    }
+}
+
+TEST(BankImport, GiftTakesEachPartOfAQuestion) {
+    const struct {
+        const char* name;
+        QString text;
+        QStringList questions;
+        QStringList notes;
+        QString theme = u"x"_s;
+    } cases[] = {
+        {"names, formats and escapes",
+         u"::Име::[html]<p>Колко е 2&nbsp;+ 2?</p>{=4 ~5}\n\n"_s
+         u"[plain]<b>не</b> е HTML{=да ~не}\n\n"_s
+         u"[markdown]Знаци \\{\\}\\:\\=\\~\\#\\\\ и\\nнов{=a\\=b ~c\\~d}\n"_s,
+         {u"Колко е 2 + 2? | 4 / 5 | 1000000 | 1"_s, u"<b>не</b> е HTML | "_s + kYesNo,
+          u"Знаци {}:=~#\\ и\nнов | a=b / c~d | 1000000 | 1"_s},
+         {}},
+        {"kinds that are not a choice",
+         u"::a::Само описание\n\n::b::Есе{}\n\n::c::Число{#3}\n\n::d::Вярно{TRUE}\n\n"_s
+         u"::e::Невярно{F#не}\n\n::f::Двойки{=a -> b =c -> d}\n\n::g::Кратък{=да =yes}\n\n"_s
+         u"::h::Отворена{=да ~не\n\n::i::Текст{кой =да ~не}\n\n::j::Добър{=да ~не}\n"_s,
+         {u"Добър | "_s + kYesNo},
+         {u"  ред 1, „a“: пропуснат — няма отговори в { }: това е описание, а не въпрос"_s,
+          u"  ред 3, „b“: пропуснат — въпросът е от вид „свободен отговор“, а тестът има само "_s
+          u"въпроси с избор на отговор"_s,
+          u"  ред 5, „c“: пропуснат — въпросът е от вид „числов отговор“, а тестът има само "_s
+          u"въпроси с избор на отговор"_s,
+          u"  ред 7, „d“: пропуснат — въпросът е от вид „вярно/невярно“, а тестът има само "_s
+          u"въпроси с избор на отговор"_s,
+          u"  ред 9, „e“: пропуснат — въпросът е от вид „вярно/невярно“, а тестът има само "_s
+          u"въпроси с избор на отговор"_s,
+          u"  ред 11, „f“: пропуснат — въпросът е от вид „съпоставяне“, а тестът има само "_s
+          u"въпроси с избор на отговор"_s,
+          u"  ред 13, „g“: пропуснат — въпросът е от вид „кратък отговор“, а тестът има само "_s
+          u"въпроси с избор на отговор"_s,
+          u"  ред 15, „h“: пропуснат — липсва затварящата скоба } на отговорите"_s,
+          u"  ред 17, „i“: пропуснат — текстът „кой“ в { } не е отговор: отговорите започват с "_s
+          u"= или ~"_s}},
+        {"weights in percent, feedback to each and to all",
+         u"Кои?{~%50%a#добре ~%-50%b#не ~%50%c ~d ####Общо\nобяснение}\n"_s,
+         {u"Кои? | a / b / c / d | 1010000 | 1 | обяснение: Общо ¶ обяснение ¶ Отговор А: добре ¶ "_s
+          u"Отговор Б: не"_s},
+         {u"  ред 1: променен — обратната връзка към отделните отговори е добавена в "_s
+          u"обяснението"_s}},
+        {"a gap in the text and a text of two lines",
+         u"Множеството {=A ~B} е празно.\n\nПърви ред\n  втори ред {=a ~b}\n"_s,
+         {u"Множеството _____ е празно. | A / B | 1000000 | 1"_s,
+          u"Първи ред\nвтори ред | a / b | 1000000 | 1"_s},
+         {}},
+        {"comments carry the other texts",
+         u"// Помощ: Помисли\n// Помощ към отговорите: Избери\n"_s
+         u"// Допълнителна информация: Още\n// Тежест: 2.5\n"_s
+         u"// Изпит: izpit-no-argument-slot izpit-argument-always-1\n// друг коментар\n"_s
+         u"::a::Въпрос{=да ~не}\n\n// Тежест: много\n::b::Б{=да ~не}\n"_s,
+         {u"Въпрос | да / не | 1000001 | 2.5 | помощ: Помисли | помощ към отговорите: Избери | "_s
+          u"информация: Още | без аргумент"_s,
+          u"Б | "_s + kYesNo},
+         {u"  ред 10, „b“: променен — тежестта „много“ не е число; тежестта е 1"_s}},
+        {"a category names the theme and ends the comments before it",
+         u"// Помощ: изгубена\n$CATEGORY: $course$/top/Логика\n::a::A{=да ~не}\n"_s
+         u"$CATEGORY: $course$/top/Друга\n\n::b::B{=да ~не}\n"_s,
+         {u"A | "_s + kYesNo, u"B | "_s + kYesNo},
+         {u"  ред 2: бележка — категория „$course$/top/Логика“"_s,
+          u"  ред 4: бележка — категория „$course$/top/Друга“"_s},
+         u"Логика"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = outcomeOf(c.text.toUtf8(), BankFormat::Gift);
+        EXPECT_EQ(o.questions, c.questions) << o.questions.join(u'\n').toStdString();
+        EXPECT_EQ(o.notes, c.notes) << o.notes.join(u'\n').toStdString();
+        EXPECT_EQ(o.theme, c.theme);
+    }
+}
+
+TEST(BankImport, AikenTakesEachPartOfAQuestion) {
+    const struct {
+        const char* name;
+        QString text;
+        QStringList questions;
+        QStringList notes;
+    } cases[] = {
+        {"Cyrillic options, the answer the Latin look-alike of the first",
+         u"Въпрос?\nА) едно\nБ) две\nВ) три\nANSWER: A\n"_s,
+         {u"Въпрос? | едно / две / три | 1000000 | 1"_s},
+         {}},
+        {"Latin options, the answer a Cyrillic look-alike elsewhere",
+         u"Въпрос?\nA. едно\nB. две\nC. три\nANSWER: В\n"_s,
+         {u"Въпрос? | едно / две / три | 0100000 | 1"_s},
+         {u"  ред 1: променен — буквата „В“ в реда ANSWER (ред 5) е от другата азбука; приет е "_s
+          u"отговор „B“ (2-и поред)"_s}},
+        {"a look-alike that is no option",
+         u"Въпрос?\nА) едно\nБ) две\nANSWER: C\n"_s,
+         {},
+         {u"  ред 1: пропуснат — верният отговор „C“ (ред 4) не е буква на отговор"_s}},
+        {"several, small, numbers, in Bulgarian",
+         u"Едно\nA) a\nB) b\nC) c\nanswer: a, c\n\nДве\nA) a\nB) b\nANSWER: 2\n\n"_s
+         u"Три\nА) а\nБ) б\nОТГОВОР: б\n"_s,
+         {u"Едно | a / b / c | 1010000 | 1"_s, u"Две | a / b /  | 0100000 | 1"_s,
+          u"Три | а / б /  | 0100000 | 1"_s},
+         {u"  ред 7: променен — въпросът има 2 отговора, а тестът 3: добавени са празни отговори В"_s,
+          u"  ред 12: променен — въпросът има 2 отговора, а тестът 3: добавени са празни "_s
+          u"отговори В"_s}},
+        {"answers that are no letter of an option",
+         u"Едно\nA) a\nB) b\nANSWER:\n\nДве\nA) a\nB) b\nANSWER: 3\n\nТри\nANSWER: A\n"_s,
+         {},
+         {u"  ред 1: пропуснат — верният отговор „“ (ред 4) не е буква на отговор"_s,
+          u"  ред 6: пропуснат — верният отговор „3“ (ред 9) не е буква на отговор"_s,
+          u"  ред 11: пропуснат — въпросът няма отговори, а само ред ANSWER"_s}},
+        {"a question without ANSWER does not swallow the next",
+         u"Едно\nA) a\nB) b\n\nДве\nA) a\nB) b\nANSWER: B\n"_s,
+         {u"Две | a / b | 0100000 | 1"_s},
+         {u"  ред 1: пропуснат — липсва ред ANSWER с верния отговор"_s}},
+        {"lines that go on",
+         u"Въпрос\nна два реда\nA) едно\nпродължение\nB) две\nC) три\nANSWER: A\n"_s,
+         {u"Въпрос\nна два реда | едно продължение / две / три | 1000000 | 1"_s},
+         {u"  ред 1: променен — ред 4 не започва с буква на отговор; добавен е към отговор А"_s}},
+        {"a letter out of order goes on the option before",
+         u"Въпрос\nA) едно\nC) две\nANSWER: A\n"_s,
+         {},
+         {u"  ред 1: пропуснат — въпросът има 1 отговор, а нужни са поне 2"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = outcomeOf(c.text.toUtf8(), BankFormat::Aiken);
+        EXPECT_EQ(o.questions, c.questions) << o.questions.join(u'\n').toStdString();
+        EXPECT_EQ(o.notes, c.notes) << o.notes.join(u'\n').toStdString();
+    }
+}
+
+TEST(BankImport, CsvTakesEachPartOfAQuestion) {
+    const struct {
+        const char* name;
+        QString text;
+        QStringList questions;
+        QStringList notes;
+    } cases[] = {
+        {"commas, a weight and an explanation",
+         u"Question,A,B,Correct,Weight,Explanation\nЕдно,a,b,b,\"1,5\",\"ред\nдруг\"\n"_s
+         u"Две,a,b,1,-1,\nТри,a,b,A,много,\n"_s,
+         {u"Едно | a / b | 0100000 | 1.5 | обяснение: ред ¶ друг"_s, u"Две | a / b | 1000000 | 1"_s,
+          u"Три | a / b | 1000000 | 1"_s},
+         {u"  ред 4: променен — тежестта „-1“ не е число; тежестта е 1"_s,
+          u"  ред 5: променен — тежестта „много“ не е число; тежестта е 1"_s}},
+        {"tabs", u"Въпрос\tА\tБ\tВерен\nЕдно\ta\tb\tБ\n"_s, {u"Едно | a / b | 0100000 | 1"_s}, {}},
+        {"right answers as letters of both alphabets and numbers",
+         u"Въпрос;А;Б;В;Верни\nЕдно;a;b;c;б\nДве;a;b;c;a c\nТри;a;b;c;1;3\n"_s,
+         {u"Едно | a / b / c | 0100000 | 1"_s, u"Две | a / b / c | 1010000 | 1"_s,
+          u"Три | a / b / c | 1000000 | 1"_s},
+         {}},
+        {"right answers that are none",
+         u"Въпрос;А;Б;Верен\nЕдно;a;b;\" , \"\nДве;a;b;Ж\nТри;a;b;AB\nЧетири;a;b;3\n"_s
+         u"Пет;a;b;\nШест;a;b;7\n"_s,
+         {},
+         {u"  ред 2: пропуснат — верният отговор „,“ не е буква (А-Е, A-F) или число от 1 до 6"_s,
+          u"  ред 3: пропуснат — верният отговор „Ж“ не е буква (А-Е, A-F) или число от 1 до 6"_s,
+          u"  ред 4: пропуснат — верният отговор „AB“ не е буква (А-Е, A-F) или число от 1 до 6"_s,
+          u"  ред 5: пропуснат — верният отговор „3“ е 3-и, а въпросът има 2 отговора"_s,
+          u"  ред 6: пропуснат — няма верен отговор"_s,
+          u"  ред 7: пропуснат — верният отговор „7“ не е буква (А-Е, A-F) или число от 1 до 6"_s}},
+        {"empty rows, an empty question, empty options",
+         u"Въпрос;А;Б;В;Г;Верен\n\n;;;;;\n;a;b;;;А\nЕдно;a;;c;;В\n"_s,
+         {u"Едно | a /  / c | 0010000 | 1"_s},
+         {u"  ред 4: пропуснат — клетката с въпроса е празна"_s}},
+        {"quotes: a doubled one and a line inside count for the lines after",
+         u"Въпрос;А;Б;Верен\n\"Кой \"\"знак\"\"\nе това?\";\" a \";b;А\nДве;a;b;Б\n"_s,
+         {u"Кой \"знак\"\nе това? | a / b | 1000000 | 1"_s, u"Две | a / b | 0100000 | 1"_s},
+         {}},
+        {"a quote left open",
+         u"Въпрос;А;Б;Верен\nЕдно;a;b;А\nДве;\"a;b;Б\nТри;a;b;A\n"_s,
+         {u"Едно | a / b | 1000000 | 1"_s},
+         {u"  ред 3: бележка — кавичката, отворена тук, не е затворена до края на файла: всичко "_s
+          u"след нея е една клетка"_s,
+          u"  ред 3: пропуснат — няма верен отговор"_s}},
+        {"a header without the options between",
+         u"Въпрос;Верен;А;Б\nЕдно;А;a;b\n"_s,
+         {},
+         {u"  ред 1: пропуснат — заглавният ред трябва да назовава колоните: „Въпрос“, после "_s
+          u"отговорите, после „Верен“ (или „Question“ ... „Answer“)"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = outcomeOf(c.text.toUtf8(), BankFormat::Csv);
+        EXPECT_EQ(o.questions, c.questions) << o.questions.join(u'\n').toStdString();
+        EXPECT_EQ(o.notes, c.notes) << o.notes.join(u'\n').toStdString();
+    }
+}
+
+// Past the 40th question ten more are named and the rest counted, in each format.
+TEST(BankImport, EachReaderStopsWhenTheTestIsFull) {
+    auto many = [](int n, const QString& head, const QString& each, const QString& tail = {}) {
+        QString t = head;
+        for (int i = 1; i <= n; ++i)
+            t += QString(each).replace(u"%N"_s, QString::number(i));
+        return (t + tail).toUtf8();
+    };
+    auto named = [](int first, int step, int count, const QString& name = {}) {
+        QStringList lines;
+        for (int k = 0; k < count; ++k)
+            lines.append(u"  %1: пропуснат — тестът може да има най-много 40 въпроса; вземат се "
+                         u"първите 40"_s.arg(bankPlace(first + k * step, name)));
+        return lines;
+    };
+    auto unread = [](int line, const QString& rest) {
+        return u"  ред %1 и нататък: пропуснат — тестът може да има най-много 40 въпроса; "_s
+               u"още %2 до края на файла не "_s.arg(line)
+                   .arg(rest);
+    };
+    const QString gift = u"Въпрос %N?{=да ~не}\n\n"_s;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList notes;
+        int skipped;
+    } cases[] = {
+        {"GIFT", many(60, {}, gift),
+         named(81, 2, 10) + QStringList{unread(101, u"10 въпроса"_s) + u"са прочетени"_s}, 20},
+        {"GIFT, one left", many(51, {}, gift),
+         named(81, 2, 10) + QStringList{unread(101, u"1 въпрос"_s) + u"е прочетен"_s}, 11},
+        {"GIFT, none left", many(50, {}, gift), named(81, 2, 10), 10},
+        {"Aiken", many(60, {}, u"Въпрос %N?\nA) да\nB) не\nANSWER: A\n\n"_s),
+         named(201, 5, 10) + QStringList{unread(250, u"10 въпроса"_s) + u"са прочетени"_s}, 20},
+        {"Moodle",
+         many(60, u"<?xml version=\"1.0\"?>\n<quiz>\n"_s, mc(u"q"_s, u"Въпрос %N?"_s),
+              category(u"$course$/x"_s) + u"</quiz>\n"_s),
+         named(43, 1, 10, u"q"_s) + QStringList{unread(53, u"10 въпроса"_s) + u"са прочетени"_s},
+         20},
+        {"CSV", many(60, u"Въпрос;А;Б;Верен\n"_s, u"Въпрос %N?;да;не;А\n;;;\n"_s),
+         named(82, 2, 10) + QStringList{unread(101, u"10 въпроса"_s) + u"са прочетени"_s}, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportSettings settings;
+        settings.name = u"x"_s;
+        const ImportResult r = importBank(c.bytes, settings);
+        ASSERT_EQ(r.imported, 40);
+        EXPECT_EQ(r.source.questions.last().text, u"Въпрос 40?"_s);
+        QStringList notes = r.report(u"ф"_s).mid(1);
+        notes.removeLast();
+        EXPECT_EQ(notes, c.notes) << notes.join(u'\n').toStdString();
+        EXPECT_EQ(r.skipped(), c.skipped);
     }
 }

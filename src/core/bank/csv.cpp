@@ -45,6 +45,7 @@ class Records {
         r = Record{line_, {}};
         QString cell;
         bool quoted = false, wasQuoted = false;
+        int quoteLine = 0;
         auto endCell = [&] {
             r.cells.append(wasQuoted ? cell : cell.trimmed());
             cell.clear();
@@ -69,7 +70,7 @@ class Records {
             if (c == u'"' && cell.trimmed().isEmpty()) {
                 cell.clear();
                 quoted = wasQuoted = true;
-                openQuote_ = line_;
+                quoteLine = line_;
             } else if (c == separator_) {
                 endCell();
             } else if (lineEnd) {
@@ -81,7 +82,7 @@ class Records {
                 cell += c;
             }
         }
-        if (!quoted) openQuote_ = 0;
+        if (quoted) openQuote_ = quoteLine;
         if (cell.isEmpty() && r.cells.isEmpty() && !wasQuoted) return false;
         endCell();
         return true;
@@ -91,11 +92,12 @@ class Records {
     qsizetype countRest() {
         qsizetype count = 0;
         bool quoted = false, filled = false;
+        int quoteLine = 0;
         for (; i_ < text_.size(); ++i_) {
             const QChar c = text_[i_];
             if (c == u'"') {
                 quoted = !quoted;
-                if (quoted) openQuote_ = line_;
+                quoteLine = line_;
             }
             if (c == u'\n' || c == u'\r') {
                 if (c == u'\r' && i_ + 1 < text_.size() && text_[i_ + 1] == u'\n') ++i_;
@@ -107,7 +109,7 @@ class Records {
                 filled = true;
             }
         }
-        if (!quoted) openQuote_ = 0;
+        if (quoted) openQuote_ = quoteLine;
         return count + filled;
     }
 
@@ -169,9 +171,9 @@ BankRead readCsv(const QString& text) {
     Records rows(text, separatorOf(text));
     auto openQuote = [&] {
         if (rows.openQuote() > 0)
-            out.notes.append({ImportNote::Kind::Note, bankPlace(rows.openQuote()),
-                              u"кавичката, отворена тук, не е затворена до края на файла: всичко "
-                              u"след нея е една клетка"_s});
+            out.notes.prepend({ImportNote::Kind::Note, bankPlace(rows.openQuote()),
+                               u"кавичката, отворена тук, не е затворена до края на файла: всичко "
+                               u"след нея е една клетка"_s});
     };
     Record header;
     if (!rows.next(header)) {

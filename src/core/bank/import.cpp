@@ -302,10 +302,10 @@ bool BankRead::full() const {
 void BankRead::unread(int line, qsizetype count) {
     if (count <= 0) return;
     notes.append({ImportNote::Kind::Skipped, u"ред %1 и нататък"_s.arg(line),
-                  u"тестът може да има най-много %1 въпроса; още %2 до края на файла не %3 "
-                  u"прочетени"_s.arg(kQuestionSlots)
+                  u"тестът може да има най-много %1 въпроса; още %2 до края на файла %3"_s
+                      .arg(kQuestionSlots)
                       .arg(counted(count, u"въпрос"_s, u"въпроса"_s))
-                      .arg(count == 1 ? u"е"_s : u"са"_s),
+                      .arg(count == 1 ? u"не е прочетен"_s : u"не са прочетени"_s),
                   count});
 }
 

@@ -104,6 +104,16 @@ TEST(BankText, HtmlBecomesPlainLines) {
         // A "<" that opens no tag is text.
         {u"2 < 3 и a<b"_s, u"2 < 3 и a<b"_s},
         {u"<p>&nbsp;</p><p>след празен ред</p>"_s, u"след празен ред"_s},
+        {u"<table><tr><td>a</td><th>b</th></tr><tr><td>c</td></tr></table>"_s, u"a b\nc"_s},
+        {u"<STYLE>p {}</STYLE>стил<br>a<hr>b"_s, u"стил\na\nb"_s},
+        {u"преди<!-- без край"_s, u"преди"_s},
+        {u"преди<script>без край"_s, u"преди"_s},
+        {u"&#x1F600; &#0; &amp &verylongname; &#65;&#x42;"_s,
+         u"&#x1F600; &#0; &amp &verylongname; AB"_s},
+        {u"a&nbsp;&nbsp;b&shy;c"_s, u"a  b\u00ADc"_s},
+        {u"<br>a<br><br>"_s, u"a"_s},
+        {u"a <b незатворен"_s, u"a <b незатворен"_s},
+        {u"<P CLASS=x>Главни</P><Div>букви</Div>"_s, u"Главни\nбукви"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.html.toStdString());
@@ -111,6 +121,33 @@ TEST(BankText, HtmlBecomesPlainLines) {
     }
     for (const QString& text : {u"a  b & <c>\n\nd"_s, u"едно\nдве"_s, u"x &amp; y"_s})
         EXPECT_EQ(plainFromHtml(htmlFromPlain(text)), text) << text.toStdString();
+}
+
+TEST(BankText, RecognisesTheFormatByItsContent) {
+    const struct {
+        QString text;
+        std::optional<BankFormat> format;
+    } cases[] = {
+        {u"\n  <?xml version=\"1.0\"?><quiz/>"_s, BankFormat::Moodle},
+        {u"<quiz></quiz>"_s, BankFormat::Moodle},
+        {u"\n\"Въпрос\";А;Б;\"Верен\"\nx;y;z;А"_s, BankFormat::Csv},
+        {u"Question,A,B,Correct\n"_s, BankFormat::Csv},
+        {u"ВЪПРОС\tа\tб\tВерни\n"_s, BankFormat::Csv},
+        {u"Въпрос?\nA) да\nB) не\nANSWER: A\n"_s, BankFormat::Aiken},
+        {u"Въпрос?\nА. да\nБ. не\n  отговор : А\n"_s, BankFormat::Aiken},
+        {u"Въпрос?{=да ~не}"_s, BankFormat::Gift},
+        {u"Колко? {=4}"_s, BankFormat::Gift},
+        {u"::име:: само описание"_s, BankFormat::Gift},
+        {u"// коментар\n$CATEGORY: x\n"_s, BankFormat::Gift},
+        {u"Въпрос;А;Б\nx;y;z\n"_s, std::nullopt},
+        {u"ANSWER: A\n"_s, std::nullopt},
+        {u"Скоби {без отговори} и \\{=не\\}"_s, std::nullopt},
+        {u"Просто текст."_s, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(recogniseBankFormat(c.text), c.format);
+    }
 }
 
 TEST(BankImport, EachFixtureGivesATestTheLoaderAccepts) {

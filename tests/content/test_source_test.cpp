@@ -2,6 +2,8 @@
 #include "content/test_source.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace izpit;
@@ -79,6 +81,54 @@ TEST(TestSource, KeepsWholeLineCommentsWithTheirKeysAndHeaders) {
     // Written again, nothing moves.
     const QByteArray once = writeTestSource(s).toml;
     EXPECT_EQ(writeTestSource(readTestSourceText(once).source).toml, once);
+}
+
+// Found by fuzzing (fuzz/test_source_fuzz.cpp): a comment went with the wrong question when a
+// [[question]] came before [test] or there was no [test], and one above a [test] that was not
+// the first table came back as the file's header comment once saved.
+TEST(TestSource, CommentsStayWithTheirTableWhereverTheTablesStand) {
+    using Comments = QMap<QString, QStringList>;
+    const struct {
+        const char* name;
+        QByteArray toml;
+        QStringList header;
+        Comments test;
+        QList<Comments> questions;
+    } cases[] = {
+        {"a question before [test]",
+         "[[question]]\n# a\ntext = \"x\"\n[test]\n# b\ncode = \"A\"\n[[question]]\n# c\n"
+         "text = \"y\"\n",
+         {},
+         {{u"code"_s, {u"# b"_s}}},
+         {{{u"text"_s, {u"# a"_s}}}, {{u"text"_s, {u"# c"_s}}}}},
+        {"no [test]", "# a\n[[question]]\ntext = \"x\"\n", {}, {}, {{{u""_s, {u"# a"_s}}}}},
+        {"[test] after a question",
+         "[[question]]\ntext = \"x\"\n# t\n[test]\ncode = \"A\"\n",
+         {},
+         {{u""_s, {u"# t"_s}}},
+         QList<Comments>{Comments()}},
+        // As the writer puts them: the file's comments, a blank line, then [test]'s.
+        {"the file's and [test]'s",
+         "# h\n\n# t\n[test]\ncode = \"A\"\n",
+         {u"# h"_s},
+         {{u""_s, {u"# t"_s}}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReadSource read = readTestSourceText(c.toml);
+        ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+        EXPECT_EQ(read.source.headerComments, c.header);
+        EXPECT_EQ(read.source.comments, c.test);
+        ASSERT_EQ(read.source.questions.size(), c.questions.size());
+        for (qsizetype k = 0; k < c.questions.size(); ++k)
+            EXPECT_EQ(read.source.questions[k].comments, c.questions[k]) << k + 1;
+        // Saved and opened again, every comment is where it was.
+        const ReadSource again = readTestSourceText(writeTestSource(read.source).toml);
+        EXPECT_EQ(again.source.headerComments, c.header);
+        EXPECT_EQ(again.source.comments, c.test);
+        EXPECT_EQ(again.source.questions, read.source.questions);
+    }
 }
 
 TEST(TestSource, WritesEveryCharacterSoThatItReadsBack) {
@@ -172,4 +222,91 @@ TEST(TestSource, ANewTestIsFiveEmptyQuestionsThatTheCheckAsksToFill) {
     ASSERT_EQ(c.faults.size(), 5);
     for (const ContentFault& f : c.faults)
         EXPECT_EQ(w.place(f.line).key, QStringLiteral("mask"));
+}
+
+// The pictures a test names are read from its own folder only, and only up to the size a
+// picture may have.
+TEST(TestSource, ReadsOnlyThePicturesOfItsFolderUpToTheLimit) {
+    QTemporaryDir root;
+    const QString dir = root.path() + u"/t"_s;
+    ASSERT_TRUE(QDir().mkpath(dir + u"/sub"_s));
+    auto file = [](const QString& path, qint64 size) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x89PNG");
+        ASSERT_TRUE(f.resize(size));
+    };
+    file(dir + u"/limit.png"_s, kMaxSourceBytes);
+    file(dir + u"/over.png"_s, kMaxSourceBytes + 1);
+    file(dir + u"/small.png"_s, 10);
+    file(dir + u"/.hidden.png"_s, 10);
+    file(dir + u"/sub/x.png"_s, 10);
+    file(root.path() + u"/x.png"_s, 10);
+    const struct {
+        QString name;
+        qint64 size; // -1: not read
+    } cases[] = {
+        {u"limit.png"_s, kMaxSourceBytes},
+        {u"over.png"_s, -1},
+        {u"SMALL.PNG"_s, 10}, // a name in another letter case is the same file
+        {u"none.png"_s, -1},
+        {u".hidden.png"_s, -1},
+        {u"sub/x.png"_s, -1},
+        {u"../x.png"_s, -1},
+        {u"..\\x.png"_s, -1},
+        {root.path() + u"/x.png"_s, -1},
+        {u"C:x.png"_s, -1},
+    };
+    QByteArray toml = "[test]\ncode = \"A\"\nstart_picture = \"small.png\"\n";
+    for (const auto& c : cases)
+        toml += "[[question]]\npicture = \"" + c.name.toUtf8().replace("\\", "\\\\") +
+                "\"\nexplanation_picture = \"small.png\"\n";
+    {
+        QFile f(dir + u"/test.toml"_s);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(toml);
+    }
+    const ReadSource read = readTestSourceFolder(dir);
+    ASSERT_EQ(read.error, QString());
+    ASSERT_EQ(read.source.questions.size(), std::size(cases));
+    for (qsizetype i = 0; i < read.source.questions.size(); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(read.source.questions[i].picture, c.name);
+        EXPECT_EQ(read.source.pictures.contains(c.name), c.size >= 0);
+        if (c.size >= 0) {
+            EXPECT_EQ(read.source.pictures.value(c.name).size(), c.size);
+        }
+    }
+    EXPECT_EQ(read.source.startPicture, u"small.png"_s);
+    EXPECT_EQ(read.source.pictures.value(u"small.png"_s).size(), 10);
+}
+
+TEST(TestSource, TakesEachKindOfValueAsText) {
+    const struct {
+        QByteArray toml;
+        QString weight;
+        QStringList options;
+    } cases[] = {
+        {"weight = true\noptions = [\"a\", 2, 1.5, false]",
+         u"1"_s,
+         {u"a"_s, u"2"_s, u"1.5"_s, u"0"_s}},
+        {"weight = false\noptions = \"само един\"", u"0"_s, {u"само един"_s}},
+        {"weight = [1]\noptions = [[\"a\"], {x = 1}]", QString(), {QString(), QString()}},
+        {"weight = 2024-01-01\noptions = 3", QString(), {u"3"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toml.toStdString());
+        const ReadSource r =
+            readTestSourceText("[test]\ncode = \"A\"\n[[question]]\n" + c.toml + "\n");
+        ASSERT_EQ(r.error, QString());
+        ASSERT_EQ(r.source.questions.size(), 1);
+        EXPECT_EQ(r.source.questions[0].weight, c.weight);
+        EXPECT_EQ(r.source.questions[0].options, c.options);
+    }
+    // A question that is not a table is no question; a [test] that is not a table gives nothing.
+    const ReadSource odd = readTestSourceText("test = 1\nquestion = [1, \"a\"]\n");
+    ASSERT_EQ(odd.error, QString());
+    EXPECT_TRUE(odd.source.questions.isEmpty());
+    EXPECT_EQ(odd.source.code, QString());
 }

@@ -110,7 +110,8 @@ std::optional<BankFormat> recogniseBankFormat(const QString& text) {
         options = options || option.match(l).hasMatch();
     }
     if (answers && options) return BankFormat::Aiken;
-    static const QRegularExpression gift(u"(^|[^\\\\])\\{[^}]*(^|[^\\\\])[=~][^}]*\\}"_s);
+    // Braces not escaped with an answer in them, also one right after the brace.
+    static const QRegularExpression gift(u"(^|[^\\\\])\\{[^}]*?(?<!\\\\)[=~][^}]*\\}"_s);
     if (gift.match(text).hasMatch() || start.startsWith(u"::"_s) || text.contains(u"$CATEGORY:"_s))
         return BankFormat::Gift;
     return std::nullopt;

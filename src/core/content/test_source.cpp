@@ -278,15 +278,21 @@ class CommentScanner {
                 pending_.append(l);
                 return;
             }
-            if (trimmed.isEmpty()) return;
+            if (trimmed.isEmpty()) {
+                pendingBlank_ = pending_.size();
+                return;
+            }
             if (trimmed.startsWith(QStringLiteral("[[question]]"))) {
-                ++question_;
+                question_ = ++questions_; // also when [test] comes after, or not at all
                 attach(question_, {});
             } else if (trimmed.startsWith(QStringLiteral("[test]"))) {
                 question_ = 0;
+                // At the top the writer puts the file's comments, a blank line, then those of
+                // [test]'s header; wherever [test] stood, a second reading must tell them apart.
                 if (!seenTable_) {
-                    source_.headerComments = pending_;
-                    pending_.clear();
+                    source_.headerComments = pending_.first(pendingBlank_);
+                    pending_.remove(0, pendingBlank_);
+                    pendingBlank_ = 0;
                 }
                 attach(0, {});
             } else if (const qsizetype eq = trimmed.indexOf(u'='); eq > 0 && question_ >= 0) {
@@ -304,6 +310,7 @@ class CommentScanner {
         else if (question <= source_.questions.size())
             source_.questions[question - 1].comments[key] += pending_;
         pending_.clear();
+        pendingBlank_ = 0;
     }
 
     // Moves the string and bracket state over one line.
@@ -362,9 +369,11 @@ class CommentScanner {
 
     TestSource& source_;
     QStringList pending_;
+    qsizetype pendingBlank_ = 0; // pending_'s comments above the last blank line
     In state_ = In::Nothing;
     int depth_ = 0;
-    int question_ = -1;
+    int question_ = -1; // the table the lines are in: 0 [test], k question k, -1 none yet
+    int questions_ = 0; // [[question]] headers so far
     bool seenTable_ = false;
 };
 
@@ -439,8 +448,9 @@ ReadSource readTestSourceFolder(const QString& dir) {
     for (const SourceQuestion& q : s.questions)
         names << q.picture << q.explanationPicture;
     for (const QString& name : names) {
+        // A picture is a file of the folder itself: no folder, drive or stream in its name.
         if (name.isEmpty() || s.pictures.contains(name) || name.contains(u'/') ||
-            name.contains(u'\\') || name.startsWith(u'.'))
+            name.contains(u'\\') || name.contains(u':') || name.startsWith(u'.'))
             continue;
         QFile f(fileIgnoringCase(dir, name));
         if (f.size() <= kMaxSourceBytes && f.open(QIODevice::ReadOnly))

@@ -79,7 +79,14 @@ std::optional<SourceFiles> openBlock(const QByteArray& block, QString* reason) {
         *reason = QStringLiteral("контролната сума не съвпада");
         return std::nullopt;
     }
-    const QByteArray archive = qUncompress(applyKeystream(cipher, key));
+    // qUncompress allocates the size the first four bytes promise before it inflates anything: a
+    // promise beyond what a block may hold is damage, not a test (4 GiB otherwise).
+    const QByteArray compressed = applyKeystream(cipher, key);
+    if (compressed.size() < 4 || qFromBigEndian<quint32>(compressed.constData()) > kMaxBlockBytes) {
+        *reason = QStringLiteral("съдържанието не може да бъде разчетено");
+        return std::nullopt;
+    }
+    const QByteArray archive = qUncompress(compressed);
     QDataStream in(archive);
     in.setVersion(QDataStream::Qt_6_0);
     quint32 version = 0;

@@ -385,6 +385,23 @@ TEST(EditorWindow, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWork) {
     EXPECT_TRUE(e.w.close());
 }
 
+// The keys to another question keep a copy as a click in the list does; the copy holds what
+// was typed.
+TEST(EditorWindow, AnotherQuestionByItsKeysKeepsTheAutosaveCopy) {
+    Editor e;
+    QTemporaryDir dir;
+    copyFolder(fixture("small"), dir.path());
+    ASSERT_TRUE(e.w.openFolder(dir.path()));
+    e.type(u"text"_s, u"Недовършен въпрос"_s);
+    const QString copy = e.w.document().autosaveFolder();
+    ASSERT_FALSE(QFile::exists(copy + u"/test.toml"_s));
+    e.shortcut(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(e.w.currentQuestion(), 1);
+    const ReadSource read = readTestSourceFolder(copy);
+    ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+    EXPECT_EQ(read.source.questions.value(0).text, u"Недовършен въпрос"_s);
+}
+
 // Ctrl+S on a full disk or into a folder that cannot be written to: the teacher reads why, the
 // window keeps the test and its unsaved mark, the file is the one saved before.
 TEST(EditorWindow, ASaveTheDiskRefusesIsToldAndTheWorkStaysUnsaved) {

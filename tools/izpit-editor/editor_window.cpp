@@ -350,11 +350,14 @@ int EditorWindow::currentQuestion() const {
 void EditorWindow::selectQuestion(int row) {
     const int n = static_cast<int>(doc_.source().questions.size());
     row = n == 0 ? -1 : std::clamp(row, 0, n - 1);
+    const int before = list_->currentRow();
     form_->setQuestion(row);
     refreshing_ = true;
     // The selection follows: an action on the selected questions means the one shown.
     list_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     refreshing_ = false;
+    // Another question by a key or an action is a change of question as a click in the list is.
+    if (row != before && doc_.isModified()) autosave();
 }
 
 void EditorWindow::showPlace(const EditPlace& place) {

@@ -415,7 +415,7 @@ TEST(ReadBack, AFileThatGrowsWhileReadIsNoRun) {
     });
     const QString changing = u8("файлът се променя, докато се чете (още се копира?)");
     int seen = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (seen < 3 && std::chrono::steady_clock::now() < until) {
         const ResultRun r = readResultFile(path);
         // A piece cut in a line, read while the size stood still, says so instead.

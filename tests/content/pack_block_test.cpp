@@ -46,6 +46,10 @@ TEST(PackedContent, ABlockPastItsCheckIsReadOnlyWhenWhole) {
         // The compressed archive's first byte is its length's highest: 0xFF... promises 4 GiB,
         // which qUncompress allocated before it found out (a fuzzing finding).
         {"a length of 4 GiB", resigned(block, 0, "\xFF"), u"не може да бъде разчетено"_s},
+        // 16 MiB more than the archive, from some 100 bytes: more than deflate can give (1032 to
+        // 1), and under the sanitizers allocating such promises took over 10 s (fuzz/packed).
+        {"a length the rest cannot inflate to", resigned(block, 0, "\x01"),
+         u"не може да бъде разчетено"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -80,9 +80,12 @@ std::optional<SourceFiles> openBlock(const QByteArray& block, QString* reason) {
         return std::nullopt;
     }
     // qUncompress allocates the size the first four bytes promise before it inflates anything: a
-    // promise beyond what a block may hold is damage, not a test (4 GiB otherwise).
+    // promise beyond what the rest can inflate to (deflate's most is 1032 to 1) is damage, not a
+    // test (up to 4 GiB otherwise).
     const QByteArray compressed = applyKeystream(cipher, key);
-    if (compressed.size() < 4 || qFromBigEndian<quint32>(compressed.constData()) > kMaxBlockBytes) {
+    constexpr quint64 kMostInflation = 1032;
+    if (compressed.size() < 4 || qFromBigEndian<quint32>(compressed.constData()) >
+                                     kMostInflation * static_cast<quint64>(compressed.size())) {
         *reason = QStringLiteral("съдържанието не може да бъде разчетено");
         return std::nullopt;
     }

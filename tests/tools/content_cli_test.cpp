@@ -457,6 +457,12 @@ TEST(ContentTool, HostileBanksChangeNothingButTheFolderNamed) {
         // A folder with a test: nothing changes, whatever the file.
         const ProcessOutput kept = content({u"import"_s, input, root.path() + u"/a/b/old"_s});
         EXPECT_EQ(kept.exitCode, 1) << kept.err.toStdString();
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(kept.err.endsWith(root.path() + u"/a/b/old/test.toml вече съществува и "_s
+                                                        u"не е заменен; добавете --force, за да "_s
+                                                        u"бъде заменен.\n"_s))
+                << kept.err.toStdString();
+        }
         EXPECT_EQ(filesBelow(root.path()), before);
         EXPECT_EQ(bytesOf(root.path() + u"/a/b/old/test.toml"_s), QByteArray("# mine\n"));
 

@@ -44,16 +44,17 @@ BankRead readAiken(const QString& text) {
     static const QRegularExpression option(uR"(^\s*(\S)\s*[).]\s*(.*)$)"_s);
     static const QRegularExpression answerLine(uR"(^\s*(ANSWER|ОТГОВОР)\s*:\s*(.*)$)"_s,
                                                QRegularExpression::CaseInsensitiveOption);
-    const QStringList lines = bankLines(text);
+    BankLineReader lines(text);
+    QStringView line;
     Pending q;
     bool blankBefore = false;
     auto skip = [&](const QString& reason) {
         out.notes.append({ImportNote::Kind::Skipped, q.item.place, reason});
         q = Pending();
     };
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        const int lineNo = static_cast<int>(n) + 1;
-        const QString t = lines[n].trimmed();
+    while (lines.next(&line)) {
+        const int lineNo = lines.number();
+        const QString t = line.trimmed().toString();
         if (t.isEmpty()) {
             blankBefore = true;
             continue;
@@ -105,8 +106,8 @@ BankRead readAiken(const QString& text) {
             if (out.full()) {
                 // The test is full: the questions left are only counted, by their ANSWER lines.
                 qsizetype unread = 0;
-                for (qsizetype m = n + 1; m < lines.size(); ++m) {
-                    const QStringView l = QStringView(lines[m]).trimmed();
+                while (lines.next(&line)) {
+                    const QStringView l = line.trimmed();
                     unread += (l.startsWith(u"ANSWER", Qt::CaseInsensitive) ||
                                l.startsWith(u"ОТГОВОР", Qt::CaseInsensitive)) &&
                               answerLine.match(l.toString()).hasMatch();

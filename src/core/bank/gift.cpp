@@ -15,13 +15,13 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 // Where what first occurs in s at or after from, a backslash hiding the character after it.
-qsizetype findPlain(const QString& s, QStringView what, qsizetype from = 0) {
+qsizetype findPlain(QStringView s, QStringView what, qsizetype from = 0) {
     for (qsizetype i = from; i < s.size(); ++i) {
         if (s[i] == u'\\') {
             ++i;
             continue;
         }
-        if (QStringView(s).mid(i).startsWith(what)) return i;
+        if (s.mid(i).startsWith(what)) return i;
     }
     return -1;
 }
@@ -188,7 +188,8 @@ void readBlock(const Block& b, BankRead& out) {
 
 BankRead readGift(const QString& text) {
     BankRead out;
-    const QStringList lines = bankLines(text);
+    BankLineReader lines(text);
+    QStringView line;
     Block block;
     auto finish = [&] {
         if (!block.lines.isEmpty()) {
@@ -196,10 +197,9 @@ BankRead readGift(const QString& text) {
             block = Block();
         }
     };
-    qsizetype n = 0;
-    for (; n < lines.size() && !out.full(); ++n) {
-        const QString& line = lines[n];
-        const QString t = line.trimmed();
+    while (!out.full() && lines.next(&line)) {
+        const int n = lines.number();
+        const QString t = line.trimmed().toString();
         if (t.startsWith(u"//"_s)) {
             const QString comment = t.mid(2).trimmed();
             for (const QString& p :
@@ -215,28 +215,29 @@ BankRead readGift(const QString& text) {
             finish();
             const QString category = t.mid(10).trimmed();
             if (out.category.isEmpty()) out.category = category;
-            out.notes.append({ImportNote::Kind::Note, bankPlace(static_cast<int>(n) + 1),
-                              u"категория „%1“"_s.arg(category)});
+            out.notes.append(
+                {ImportNote::Kind::Note, bankPlace(n), u"категория „%1“"_s.arg(category)});
             block.meta.clear();
             continue;
         }
-        if (block.lines.isEmpty()) block.line = static_cast<int>(n) + 1;
-        block.lines.append(line);
+        if (block.lines.isEmpty()) block.line = n;
+        block.lines.append(line.toString());
     }
     if (!out.full()) {
         finish();
         return out;
     }
-    // The test is full: the blocks left with answers in braces are only counted.
-    const int stoppedAt = block.lines.isEmpty() ? static_cast<int>(n) + 1 : block.line;
+    // The test is full (a question has just ended): the blocks left with answers in braces are
+    // only counted.
+    const int stoppedAt = lines.number() + 1;
     qsizetype unread = 0;
-    bool braces = findPlain(block.lines.join(u'\n'), u"{") >= 0;
-    for (; n < lines.size(); ++n) {
-        const QString t = lines[n].trimmed();
-        if (t.isEmpty() || t.startsWith(u"$CATEGORY:"_s)) {
+    bool braces = false;
+    while (lines.next(&line)) {
+        const QStringView t = line.trimmed();
+        if (t.isEmpty() || t.startsWith(u"$CATEGORY:")) {
             unread += braces;
             braces = false;
-        } else if (!t.startsWith(u"//"_s)) {
+        } else if (!t.startsWith(u"//")) {
             braces = braces || findPlain(t, u"{") >= 0;
         }
     }

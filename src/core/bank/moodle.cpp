@@ -269,9 +269,12 @@ BankRead readMoodle(QString text) {
                           u"Moodle"_s.arg(xml.name())});
         return out;
     }
-    text = QString(); // the reader has its own copy
-    int stoppedAt = 0;
-    qsizetype unread = 0;
+    // The questions are counted by their tags now, so that reading can stop once the test is full
+    // without going through the rest; the reader has its own copy of the text.
+    const qsizetype questions = text.count(u"<question "_s) + text.count(u"<question>"_s) -
+                                text.count(u"<question type=\"category\""_s);
+    text = QString();
+    qsizetype seen = 0;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement()) continue;
@@ -280,16 +283,14 @@ BankRead readMoodle(QString text) {
             continue;
         }
         if (out.full()) {
-            if (stoppedAt == 0) stoppedAt = static_cast<int>(xml.lineNumber());
-            unread += xml.attributes().value(u"type"_s) != u"category";
-            xml.skipCurrentElement();
-            continue;
+            out.unread(static_cast<int>(xml.lineNumber()), questions - seen);
+            return out;
         }
+        seen += xml.attributes().value(u"type"_s) != u"category";
         Node q;
         if (!readNode(xml, q, 0)) break;
         readQuestion(q, out);
     }
-    out.unread(stoppedAt, unread);
     if (xml.hasError())
         out.notes.append(
             {ImportNote::Kind::Skipped, bankPlace(static_cast<int>(xml.lineNumber())),

@@ -146,6 +146,18 @@ QStringList bankLines(const QString& text) {
     return lines;
 }
 
+bool BankLineReader::next(QStringView* line) {
+    const qsizetype n = text_.size();
+    if (at_ >= n) return false;
+    qsizetype end = at_;
+    while (end < n && text_[end] != u'\n' && text_[end] != u'\r')
+        ++end;
+    *line = QStringView(text_).sliced(at_, end - at_);
+    at_ = end + (end + 1 < n && text_[end] == u'\r' && text_[end + 1] == u'\n' ? 2 : 1);
+    ++number_;
+    return true;
+}
+
 namespace {
 
 QChar entity(const QString& name, bool* known) {

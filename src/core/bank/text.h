@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace izpit {
 
@@ -20,6 +21,19 @@ BankText decodeBankText(const QByteArray& bytes);
 
 // Lines ended by CR LF, LF or CR alike.
 QStringList bankLines(const QString& text);
+
+// The same lines one at a time, so that a reader that stops early never splits a whole file.
+class BankLineReader {
+  public:
+    explicit BankLineReader(const QString& text) : text_(text) {}
+    bool next(QStringView* line);          // false past the last line
+    int number() const { return number_; } // of the line last given, from 1
+
+  private:
+    const QString& text_;
+    qsizetype at_ = 0;
+    int number_ = 0;
+};
 
 // HTML as a reader sees it: tags gone, breaks and blocks as line ends, blanks collapsed,
 // entities decoded (a no-break space as a plain one).

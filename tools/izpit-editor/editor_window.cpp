@@ -645,6 +645,13 @@ void EditorWindow::showEvent(QShowEvent* event) {
     fitFaults();
 }
 
+// Hidden while the document still lives: hiding takes the focus from a field, whose
+// editingFinished reaches the document, and QWidget's own destructor would hide it only after
+// the document is gone.
+EditorWindow::~EditorWindow() {
+    hide();
+}
+
 void EditorWindow::closeEvent(QCloseEvent* event) {
     if (!maybeSave()) {
         event->ignore();

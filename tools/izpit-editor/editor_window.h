@@ -31,6 +31,7 @@ class EditorWindow : public QMainWindow {
   public:
     // autosaveRoot: see EditorDocument; empty for the user's data folder.
     explicit EditorWindow(const QString& autosaveRoot = {}, QWidget* parent = nullptr);
+    ~EditorWindow() override;
 
     // Opens a test folder, offering an autosave copy left behind; false when it cannot be read.
     bool openFolder(const QString& folder);

@@ -138,9 +138,15 @@ TEST(TestSource, WritesEveryCharacterSoThatItReadsBack) {
     s.theme = hard;
     s.questions[0].options[1] = hard;
     s.questions[2].explanation = {hard, QString()};
-    const ReadSource back = readTestSourceText(writeTestSource(s).toml);
+    // A text that begins with U+FEFF, as a GIFT line after a second BOM: fuzz/bank_gift found it
+    // lost once saved and read, by the editor and by the program alike.
+    s.questions[3].text = QStringLiteral("\uFEFFначало");
+    const WrittenSource written = writeTestSource(s);
+    const ReadSource back = readTestSourceText(written.toml);
     ASSERT_TRUE(back.error.isEmpty()) << back.error.toStdString();
     EXPECT_EQ(back.source, s);
+    EXPECT_EQ(loadSourceFiles({u"test.toml"_s, written.toml, {}}).store.question(4).text,
+              s.questions[3].text);
 }
 
 TEST(TestSource, ReadsNumbersWrittenWithoutQuotesAsTheirText) {

@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QResource>
 #include <QSet>
+#include <QStringDecoder>
 
 #include <toml++/toml.h>
 
@@ -26,8 +27,11 @@ namespace {
 
 constexpr int kFlagRows = 25;
 
+// UTF-8 as it stands: QString::fromUtf8 drops a U+FEFF at the start, so that a text beginning
+// with one (a BOM left inside a bank pasted together from files) lost it once saved and read.
 QString fromToml(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return utf8(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
 }
 
 class Loader {

@@ -6,6 +6,7 @@
 #include "platform/names.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <toml++/toml.h>
 
@@ -221,8 +222,11 @@ WrittenSource writeTestSource(const TestSource& s) {
 
 namespace {
 
+// UTF-8 as it stands: QString::fromUtf8 drops a U+FEFF at the start, so that a text beginning
+// with one (a BOM left inside a bank pasted together from files) lost it once saved and read.
 QString fromToml(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return utf8(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
 }
 
 // A value as text: a number or a truth value written without quotes is taken as its text, so

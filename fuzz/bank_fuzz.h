@@ -58,7 +58,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadSource back = readTestSourceText(written.toml);
     if (!back.error.isEmpty()) fail(qPrintable(u"written, not TOML: "_s + back.error));
     back.source.pictures = s.pictures; // beside test.toml, not in it
-    if (back.source != s) fail(written.toml.constData());
+    if (back.source != s) {
+        // Which question and field came back other than written, for the log.
+        QString where = u"[test]"_s;
+        for (qsizetype k = 0; k < s.questions.size() && k < back.source.questions.size(); ++k) {
+            const SourceQuestion &a = s.questions[k], &b = back.source.questions[k];
+            if (a == b) continue;
+            where = QString::fromLatin1(
+                u"question %1: text \"%2\" / \"%3\", options \"%4\" / \"%5\", explanation "
+                u"\"%6\" / \"%7\", help \"%8\" / \"%9\""_s.arg(k + 1)
+                    .arg(a.text, b.text, a.options.join(u'|'), b.options.join(u'|'),
+                         a.explanation.join(u'|'), b.explanation.join(u'|'), a.help, b.help)
+                    .toUtf8()
+                    .toPercentEncoding(" "));
+            break;
+        }
+        fail(qPrintable(u"read back otherwise: "_s + where));
+    }
 
     // What it writes passes izpit-content check (once it has the questions a test needs). The
     // pictures' contents are not checked here: the importer takes a JPEG or PNG by its signature,

@@ -39,6 +39,18 @@ QStringList texts(const TestSource& s) {
     return out;
 }
 
+// A new theme and a second picture for question 2, one step of undo; the picture's bytes.
+QByteArray editThemeAndPicture(EditorDocument& doc, const QString& theme) {
+    QByteArray picture = fileBytes(fixture("small/pic.png"));
+    picture.append("other");
+    doc.edit(u"тема и картинка"_s, [&](TestSource& s) {
+        s.theme = theme;
+        s.pictures[u"q02.png"_s] = picture;
+        s.questions[1].picture = u"q02.png"_s;
+    });
+    return picture;
+}
+
 } // namespace
 
 TEST(EditorDocument, UndoWalksBackEveryKindOfEditAndRedoForward) {
@@ -279,13 +291,7 @@ TEST(EditorDocument, ASaveTheDiskRefusesKeepsTheOldFileAndTheWork) {
         const QStringList files = QDir(copy.path()).entryList(QDir::Files);
         EditorDocument doc(copy.autosave.path());
         ASSERT_TRUE(doc.open(copy.path(), nullptr));
-        QByteArray other = fileBytes(fixture("small/pic.png"));
-        other.append("other");
-        doc.edit(u"тема и картинка"_s, [&](TestSource& s) {
-            s.theme = u"Недовършена"_s;
-            s.pictures[u"q02.png"_s] = other;
-            s.questions[1].picture = u"q02.png"_s;
-        });
+        editThemeAndPicture(doc, u"Недовършена"_s);
         setWriteHook([&](const QString& path, WriteStep step) {
             return path.endsWith(u'/' + QString::fromLatin1(c.file)) && step == c.step
                        ? c.error
@@ -319,13 +325,7 @@ TEST(EditorDocument, AnAutosaveThatStopsHalfwayLeavesTheCopyBefore) {
     doc.edit(u"тема"_s, [](TestSource& s) { s.theme = u"Първо копие"_s; });
     ASSERT_TRUE(doc.writeAutosave());
     const TestSource first = doc.source();
-    QByteArray other = fileBytes(fixture("small/pic.png"));
-    other.append("other");
-    doc.edit(u"тема и картинка"_s, [&](TestSource& s) {
-        s.theme = u"Второ копие"_s;
-        s.pictures[u"q02.png"_s] = other;
-        s.questions[1].picture = u"q02.png"_s;
-    });
+    const QByteArray other = editThemeAndPicture(doc, u"Второ копие"_s);
     setWriteHook([](const QString& path, WriteStep step) {
         return path.endsWith(u"/test.toml"_s) && step == WriteStep::Written
                    ? QFileDevice::ResourceError

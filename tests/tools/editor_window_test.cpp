@@ -434,12 +434,15 @@ TEST(EditorWindow, ASaveTheDiskRefusesIsToldAndTheWorkStaysUnsaved) {
         EXPECT_TRUE(told[0].contains(QString::fromUtf8(c.says))) << told[0].toStdString();
         EXPECT_TRUE(e.w.isWindowModified());
         EXPECT_EQ(e.w.document().source().theme, u"Недовършена"_s);
-        QFile after(dir.filePath(u"test.toml"_s));
-        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-        EXPECT_EQ(after.readAll(), before);
+        {
+            // Closed before the next save: Windows does not replace a file another handle holds.
+            QFile after(dir.filePath(u"test.toml"_s));
+            ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+            EXPECT_EQ(after.readAll(), before);
+        }
         // Saved once the disk takes it, the mark goes.
         e.shortcut(Qt::Key_S, Qt::ControlModifier);
-        EXPECT_EQ(told.size(), 1);
+        EXPECT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
         EXPECT_FALSE(e.w.isWindowModified());
     }
 }

@@ -418,6 +418,7 @@ TEST(ResultsWindow, ALayoutThatNoLongerFitsGivesWayToTheFirstOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kept);
+        QList<int> left; // as the style allows: Windows' smallest column is wider than 41
         {
             Window first;
             first.place(c.geometry);
@@ -426,6 +427,8 @@ TEST(ResultsWindow, ALayoutThatNoLongerFitsGivesWayToTheFirstOne) {
             for (int col = 0; col < fitted.size(); ++col)
                 first.runsTable()->setColumnWidth(col, 41);
             first.runsTable()->hideColumn(1);
+            left = first.columnWidths("runsTable");
+            ASSERT_NE(left.first(), fitted.first());
             first.w.close();
         }
         {
@@ -445,7 +448,7 @@ TEST(ResultsWindow, ALayoutThatNoLongerFitsGivesWayToTheFirstOne) {
             // The last column stretches to the window's edge.
             EXPECT_EQ(widths.first(widths.size() - 1), fitted.first(fitted.size() - 1));
         } else {
-            EXPECT_EQ(widths.first(2), (QList<int>{41, 0}));
+            EXPECT_EQ(widths.first(2), (QList<int>{left.first(), 0}));
         }
     }
 }

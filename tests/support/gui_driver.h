@@ -46,6 +46,11 @@ inline void tick(Test_Nach& w, int seconds) {
         w.runClock().Timer1_Timer();
 }
 
+// The seconds of a run come from tick() alone, not from the wall clock.
+inline void holdClock(Test_Nach& w) {
+    w.runClock().stop();
+}
+
 inline void click(QWidget& w, const QString& name) {
     QTest::mouseClick(control<QAbstractButton>(w, name), Qt::LeftButton);
 }

@@ -1,6 +1,6 @@
 // Result files as a teacher's folders may hold them: whatever the bytes, the reader says what it
 // found or why it cannot read it, and a finished run's rows are whole.
-#include "result_reader.h"
+#include "results/result_reader.h"
 
 #include <cstddef>
 #include <cstdint>

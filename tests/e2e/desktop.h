@@ -2,7 +2,7 @@
 // The real program as a student meets it: a process of its own on a private X server, driven by
 // the keyboard through xdotool, in a folder whose TEST folder the set-up tool configured.
 
-#include "result_reader.h"
+#include "results/result_reader.h"
 
 #include <QMap>
 #include <QProcess>

@@ -1,5 +1,5 @@
 // The command line of izpit-results, run as the teacher runs it.
-#include "command_line.h"
+#include "results/command_line.h"
 #include "results_files.h"
 #include "support/process_run.h"
 

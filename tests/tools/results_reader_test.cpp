@@ -1,10 +1,10 @@
 // izpit-results without its window: reading result files back, the two tables, the
 // discrimination index and the text forms of the tables.
 #include "lang/cp1251.h"
-#include "result_reader.h"
+#include "results/result_reader.h"
+#include "results/statistics.h"
+#include "results/table_io.h"
 #include "results_files.h"
-#include "statistics.h"
-#include "table_io.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>

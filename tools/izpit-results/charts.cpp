@@ -1,6 +1,6 @@
 #include "charts.h"
 
-#include "statistics.h"
+#include "results/statistics.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -2,7 +2,7 @@
 // The two charts of a test: how many runs earned each grade, and the share right per question.
 // Drawn with QPainter alone, so that izpit-results needs no chart library.
 
-#include "result_reader.h"
+#include "results/result_reader.h"
 
 #include <QFont>
 #include <QImage>

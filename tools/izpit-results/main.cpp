@@ -1,8 +1,8 @@
 // izpit-results: the teacher's reader of result files, as a window or on the command line.
 
 #include "../print_line.h"
-#include "command_line.h"
 #include "lang/qt_bulgarian.h"
+#include "results/command_line.h"
 #include "results_window.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 // The window of izpit-results: the runs and the questions of the files read, two charts, and
 // the exports. File dialogs and messages go through Dialogs, so tests can answer them.
 
-#include "result_reader.h"
-#include "statistics.h"
-#include "table_io.h"
+#include "results/result_reader.h"
+#include "results/statistics.h"
+#include "results/table_io.h"
 
 #include <QMainWindow>
 #include <atomic>

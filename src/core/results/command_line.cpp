@@ -1,8 +1,8 @@
-#include "command_line.h"
+#include "results/command_line.h"
 
-#include "result_reader.h"
-#include "statistics.h"
-#include "table_io.h"
+#include "results/result_reader.h"
+#include "results/statistics.h"
+#include "results/table_io.h"
 
 #include <QCommandLineParser>
 

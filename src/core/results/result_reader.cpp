@@ -1,4 +1,4 @@
-#include "result_reader.h"
+#include "results/result_reader.h"
 
 #include "lang/basic.h"
 #include "lang/cp1251.h"

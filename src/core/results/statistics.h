@@ -1,7 +1,7 @@
 #pragma once
 // The two tables of izpit-results and the figures behind its charts, from the runs read.
 
-#include "result_reader.h"
+#include "results/result_reader.h"
 
 #include <QList>
 #include <QString>

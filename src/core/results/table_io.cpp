@@ -1,4 +1,4 @@
-#include "table_io.h"
+#include "results/table_io.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,7 +2,7 @@
 // The tables as text: TAB-separated for the command line, CSV for a spreadsheet, and the
 // printable report.
 
-#include "statistics.h"
+#include "results/statistics.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,5 +1,5 @@
 #include "content/loader.h"
-#include "editor_document.h"
+#include "editing/editor_document.h"
 
 #include <QDir>
 #include <QFile>

@@ -230,6 +230,121 @@ TEST(PackTool, WrongCallsAndWrongProgramsAreRefused) {
     EXPECT_TRUE(unpack(done.program).files.has_value()); // not overwritten by the refusal
 }
 
+// Without --izpit, and for the editor, which packs in its own process.
+TEST(PackTool, TheBaseProgramIsTheInstalledOneElseTheOneBesideElseTheBuiltOne) {
+    enum Place { Installed = 1, Beside = 2, Built = 4 };
+    const struct {
+        const char* name;
+        int present;
+        bool builtAbsolute;
+        Place found; // Beside also when there is none
+    } cases[] = {
+        {"all three", Installed | Beside | Built, false, Installed},
+        {"beside and built", Beside | Built, false, Beside},
+        {"built, named from the tool's folder", Built, false, Built},
+        {"built, named whole", Built, true, Built},
+        {"installed only", Installed, false, Installed},
+        {"none", 0, false, Beside},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString tool = root.filePath(QStringLiteral("bin"));
+        ASSERT_TRUE(QDir().mkpath(tool));
+        const std::map<Place, QString> paths = {
+            {Installed, root.filePath(QStringLiteral("lib/izpit/izpit"))},
+            {Beside, tool + u'/' + programFile(QStringLiteral("izpit"))},
+            {Built, root.filePath(QStringLiteral("build/src/app/") +
+                                  programFile(QStringLiteral("izpit")))},
+        };
+        for (const auto& [place, path] : paths) {
+            if (!(c.present & place)) continue;
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            writeFile(path, "izpit");
+        }
+        const QString built = c.builtAbsolute ? paths.at(Built)
+                                              : QStringLiteral("../build/src/app/") +
+                                                    programFile(QStringLiteral("izpit"));
+        EXPECT_EQ(findBaseProgram(tool, built), paths.at(c.found));
+        if (!(c.present & Installed)) {
+            EXPECT_EQ(findBaseProgram(tool), paths.at(Beside)); // no build folder to look in
+        }
+    }
+}
+
+// The editor shows what packing a folder came to in its own words, so the three outcomes stay
+// apart; nothing is written unless the program is whole.
+TEST(PackFolder, SaysTheFaultsTheReasonOrWhatWasMade) {
+    QTemporaryDir dir;
+    const QByteArray small = fileBytes(fixture("small/test.toml"));
+    ASSERT_FALSE(small.isEmpty());
+    const auto source = [&](const char* name, const QByteArray& toml) {
+        const QString folder = dir.filePath(QString::fromLatin1(name));
+        QDir().mkpath(folder);
+        QFile::copy(fixture("small/pic.png"), folder + QStringLiteral("/pic.png"));
+        writeFile(folder + QStringLiteral("/test.toml"), toml);
+        return folder;
+    };
+    // Three questions with a mask the check refuses; a theme with place markers of its own, told
+    // as written.
+    const QString faulty =
+        source("faulty", QByteArray(small).replace("mask = \"0010000\"", "mask = \"0020000\""));
+    const QString percent = source(
+        "percent", QByteArray(small).replace("theme = \"Малък тест\"", "theme = \"50%1 и %2\""));
+    const Packed done(fixture("small"));
+    ASSERT_EQ(done.run.exitCode, 0) << done.run.err.toStdString();
+    const QString izpit = QStringLiteral(IZPIT_EXE);
+    enum class Outcome { Faults, Reason, Made };
+    using enum Outcome;
+    const struct {
+        const char* name;
+        QString folder, base;
+        const char* says; // in the faults' last line, in the reason, or the theme made
+        Outcome outcome;
+    } cases[] = {
+        {"a faulty test", faulty, izpit, "3 грешки в", Faults},
+        {"no base program", fixture("small"), dir.filePath(QStringLiteral("nowhere")),
+         "не може да бъде прочетена", Reason},
+        {"the base program a test already", fixture("small"), done.program, "вече има вграден тест",
+         Reason},
+        {"made", fixture("small"), izpit, "Малък тест", Made},
+        {"made, a theme with %1", percent, izpit, "50%1 и %2", Made},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString program = dir.filePath(programFile(QStringLiteral("out")));
+        QFile::remove(program);
+        const PackOutcome r = packFolder(c.folder, program, c.base);
+        const QString says = QString::fromUtf8(c.says);
+        EXPECT_EQ(r.ok(), c.outcome == Made);
+        switch (c.outcome) {
+        case Faults:
+            EXPECT_TRUE(r.error.isEmpty());
+            ASSERT_FALSE(r.faults.isEmpty());
+            EXPECT_TRUE(r.faults.last().startsWith(says)) << r.faults.last().toStdString();
+            EXPECT_EQ(r.problem(), r.faults.join(u'\n'));
+            break;
+        case Reason:
+            EXPECT_TRUE(r.faults.isEmpty());
+            EXPECT_TRUE(r.error.contains(says)) << r.error.toStdString();
+            EXPECT_EQ(r.problem(), r.error);
+            break;
+        case Made:
+            EXPECT_EQ(r.made,
+                      QStringLiteral("%1: тестът \"%2\", код PROBA, е вграден в %3 (%4 KiB)")
+                          .arg(c.folder, says, QDir::toNativeSeparators(program),
+                               QString::number(QFileInfo(program).size() / 1024)));
+            EXPECT_TRUE(QFileInfo(program).isExecutable());
+            EXPECT_TRUE(unpack(program).files.has_value());
+            break;
+        }
+        if (c.outcome != Made) {
+            EXPECT_FALSE(QFile::exists(program));
+            EXPECT_TRUE(r.made.isEmpty());
+        }
+    }
+}
+
 // Options before or after the folder, written whole or joined to their values.
 TEST(PackTool, TheOptionsMayBeWrittenInEachUsualWay) {
     QTemporaryDir dir;

@@ -4,6 +4,7 @@
 #include "bank/import.h"
 #include "bank/paper.h"
 #include "content/limits.h"
+#include "content/pack.h"
 #include "lang/basic.h"
 #include "picture_field.h"
 #include "settings_page.h"
@@ -608,9 +609,10 @@ bool EditorWindow::makeProgram(const QString& windowsBase) {
         chooseFile(QStringLiteral("Програма с теста"),
                    windows ? QStringLiteral("Програма (*.exe)") : QString(), true);
     if (program.isEmpty()) return false;
-    const PackResult r = packProgram(doc_.folder(), program, windowsBase);
-    if (!r.ok) {
-        tell(QStringLiteral("Програмата не е направена.\n") + r.message);
+    const PackOutcome r =
+        packFolder(doc_.folder(), program, windowsBase.isEmpty() ? baseProgram() : windowsBase);
+    if (!r.ok()) {
+        tell(QStringLiteral("Програмата не е направена.\n") + r.problem());
         return false;
     }
     tell(QStringLiteral("Програмата е готова: %1\nКопирайте я на компютрите на учениците заедно с "

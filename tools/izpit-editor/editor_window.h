@@ -2,7 +2,7 @@
 // izpit-editor's window: the question list, the test's page, the question's form, the
 // settings page and the list of faults, over one EditorDocument.
 
-#include "editor_document.h"
+#include "editing/editor_document.h"
 #include "test_programs.h"
 
 #include <QMainWindow>

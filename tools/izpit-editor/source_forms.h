@@ -3,7 +3,7 @@
 // field of the source through the document (one step of undo; typing merges) and shows it
 // again after every change, undo included.
 
-#include "editor_document.h"
+#include "editing/editor_document.h"
 
 #include <QHash>
 #include <QWidget>

@@ -1,15 +1,14 @@
 #include "test_programs.h"
 
 #include "config/setting_index.h"
+#include "content/pack.h"
 #include "content/test_source.h"
-#include "editor_document.h"
+#include "editing/editor_document.h"
 #include "settings_model.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QStorageInfo>
 
 namespace izpit {
@@ -24,35 +23,9 @@ const QString kExe;
 
 } // namespace
 
-QString packTool() {
-    const QString beside =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/izpit-pack") + kExe;
-    if (QFileInfo::exists(beside)) return beside;
-#ifdef IZPIT_EDITOR_PACK_BUILT
-    if (QFileInfo::exists(QStringLiteral(IZPIT_EDITOR_PACK_BUILT)))
-        return QStringLiteral(IZPIT_EDITOR_PACK_BUILT);
-#endif
-    return QStandardPaths::findExecutable(QStringLiteral("izpit-pack"));
-}
-
-PackResult packProgram(const QString& sourceFolder, const QString& program, const QString& base) {
-    const QString tool = packTool();
-    if (tool.isEmpty())
-        return {false, QStringLiteral("Програмата izpit-pack не е намерена: инсталирайте "
-                                      "инструментите на Изпит")};
-    QStringList args{sourceFolder, QStringLiteral("-o"), program};
-    if (!base.isEmpty()) args << QStringLiteral("--izpit") << base;
-    QProcess p;
-    p.start(tool, args);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished(5000);
-        return {false, QStringLiteral("izpit-pack не завърши: %1").arg(p.errorString())};
-    }
-    const QString said =
-        QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
-    const bool ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    return {ok, said};
+QString baseProgram() {
+    return findBaseProgram(QCoreApplication::applicationDirPath(),
+                           QStringLiteral(IZPIT_EDITOR_BASE_BUILT));
 }
 
 bool Preview::start(const TestSource& original, int question, QString* message) {
@@ -75,9 +48,9 @@ bool Preview::start(const TestSource& original, int question, QString* message) 
     const QString src = dir_->filePath(QStringLiteral("source"));
     if (!writeSourceFiles(source, src, false, message)) return false;
     const QString program = dir_->filePath(QStringLiteral("pregled") + kExe);
-    const PackResult packed = packProgram(src, program);
-    if (!packed.ok) {
-        if (message) *message = packed.message;
+    const PackOutcome packed = packFolder(src, program, baseProgram());
+    if (!packed.ok()) {
+        if (message) *message = packed.problem();
         return false;
     }
     QDir().mkpath(testFolder);

@@ -1,7 +1,7 @@
 #pragma once
-// The programs made from a test: packed by izpit-pack into a file the teacher names, or into a
-// temporary folder for the preview, where the program starts in training settings at the
-// question the teacher is looking at.
+// The programs made from a test: packed into a file the teacher names, or into a temporary
+// folder for the preview, where the program starts in training settings at the question the
+// teacher is looking at.
 
 #include <QString>
 #include <QTemporaryDir>
@@ -12,18 +12,9 @@ namespace izpit {
 
 struct TestSource;
 
-// izpit-pack beside this program, else the one of the build folder, else by name on the PATH.
-QString packTool();
-
-struct PackResult {
-    bool ok = false;
-    QString message; // what izpit-pack said, or why it could not run
-};
-
-// Runs izpit-pack on a saved test source folder; base names the izpit to copy (empty: the
-// one izpit-pack finds itself, for the system it runs on).
-PackResult packProgram(const QString& sourceFolder, const QString& program,
-                       const QString& base = {});
+// The izpit a program is made from: installed beside the editor, else in its folder, else the
+// one of the build folder.
+QString baseProgram();
 
 // A preview: the source written into a temporary folder, packed, with a configuration for
 // training, started at question k (1-based). The folder lives as long as the object.

@@ -1,16 +1,10 @@
 // izpit-pack: builds a test source into a copy of the installed izpit, without a compiler.
 
 #include "../print_line.h"
-#include "content/loader.h"
 #include "content/pack.h"
-#include "lang/basic.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 #include <cstdio>
 
@@ -47,28 +41,6 @@ int fail(const QString& message) {
     return kFailed;
 }
 
-// The package keeps the base program out of PATH (IZPIT_PACK_BASE, relative to this program's
-// folder); an unpacked copy has it beside izpit-pack, a build folder at IZPIT_PACK_BUILT.
-QString defaultIzpit() {
-#ifdef Q_OS_WIN
-    const QString name = QStringLiteral("izpit.exe");
-#else
-    const QString name = QStringLiteral("izpit");
-#endif
-    const QString dir = QCoreApplication::applicationDirPath();
-#ifdef IZPIT_PACK_BASE
-    const QString installed = QDir::cleanPath(dir + u'/' + QStringLiteral(IZPIT_PACK_BASE));
-    if (QFileInfo(installed).isFile()) return installed;
-#endif
-    const QString beside = dir + u'/' + name;
-#ifdef IZPIT_PACK_BUILT
-    // In the build folder the base program is built in a folder of its own.
-    const QString built = QDir::cleanPath(dir + u'/' + QStringLiteral(IZPIT_PACK_BUILT));
-    if (!QFileInfo(beside).isFile() && QFileInfo(built).isFile()) return built;
-#endif
-    return beside;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -91,41 +63,16 @@ int main(int argc, char** argv) {
         output.isEmpty())
         return usage(stderr);
     const QString& folder = folders[0];
-    const QString izpitPath =
-        parser.isSet(izpitOption) ? parser.value(izpitOption) : defaultIzpit();
+    const QString base = parser.isSet(izpitOption)
+                             ? parser.value(izpitOption)
+                             : izpit::findBaseProgram(QCoreApplication::applicationDirPath(),
+                                                      QStringLiteral(IZPIT_PACK_BUILT));
 
-    const izpit::SourceFolder source = izpit::readSourceFolder(folder, izpit::PictureCheck::Decode);
-    if (!source.content.ok()) {
-        for (const QString& line : izpit::faultReport(source.content, folder))
-            printLine(stderr, line);
-        return kFailed;
-    }
-    if (!source.error.isEmpty()) return fail(source.error);
-
-    const QFileInfo base(izpitPath), target(output);
-    if (target.exists() && target.canonicalFilePath() == base.canonicalFilePath())
-        return fail(QStringLiteral("%1 е самата програма izpit; изберете друго име").arg(output));
-    QFile in(izpitPath);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("програмата izpit (%1) не може да бъде прочетена: %2; посочете "
-                                   "я с --izpit")
-                        .arg(QDir::toNativeSeparators(izpitPath), in.errorString()));
-    QString error;
-    const std::optional<QByteArray> program =
-        izpit::packProgram(in.readAll(), source.files, &error);
-    if (!program) return fail(QDir::toNativeSeparators(izpitPath) + QStringLiteral(": ") + error);
-
-    QSaveFile out(output);
-    if (!out.open(QIODevice::WriteOnly) || out.write(*program) != program->size() || !out.commit())
-        return fail(
-            QStringLiteral("%1 не може да бъде записан: %2").arg(output, out.errorString()));
-    QFile::setPermissions(output, in.permissions() | QFile::ExeOwner | QFile::ExeUser);
-
-    const auto& s = source.content.store;
-    printLine(stdout, QStringLiteral("%1: тестът \"%2\", код %3, е вграден в %4 (%5 KiB)")
-                          .arg(folder, s.row(izpit::ListName::List_awtori, 0, izpit::ThemeRow),
-                               s.row(izpit::ListName::List_awtori, 0, izpit::CodeRow).toUpper(),
-                               QDir::toNativeSeparators(output))
-                          .arg(program->size() / 1024));
+    const izpit::PackOutcome packed = izpit::packFolder(folder, output, base);
+    for (const QString& line : packed.faults)
+        printLine(stderr, line);
+    if (!packed.error.isEmpty()) return fail(packed.error);
+    if (!packed.ok()) return kFailed;
+    printLine(stdout, packed.made);
     return 0;
 }

@@ -4,9 +4,11 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QtEndian>
 
 namespace izpit {
@@ -175,6 +177,77 @@ std::optional<QByteArray> packProgram(const QByteArray& program, const SourceFil
     qToLittleEndian<quint64>(static_cast<quint64>(block.size()), fields);
     qToLittleEndian<quint64>(static_cast<quint64>(program.size() + block.size()), fields + 8);
     out += block;
+    return out;
+}
+
+QString findBaseProgram(const QString& toolFolder, const QString& built) {
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("izpit.exe");
+#else
+    const QString name = QStringLiteral("izpit");
+#endif
+    // The packages keep the base program out of PATH: src/app installs it under lib/izpit, the
+    // tools under bin.
+    const QString installed = QDir::cleanPath(toolFolder + QStringLiteral("/../lib/izpit/izpit"));
+    if (QFileInfo(installed).isFile()) return installed;
+    const QString beside = toolFolder + u'/' + name;
+    if (!built.isEmpty()) {
+        const QString fromBuild = QDir::cleanPath(QDir(toolFolder).filePath(built));
+        if (!QFileInfo(beside).isFile() && QFileInfo(fromBuild).isFile()) return fromBuild;
+    }
+    return beside;
+}
+
+QString PackOutcome::problem() const {
+    return faults.isEmpty() ? error : faults.join(u'\n');
+}
+
+PackOutcome packFolder(const QString& folder, const QString& output, const QString& base) {
+    PackOutcome out;
+    const SourceFolder source = readSourceFolder(folder, PictureCheck::Decode);
+    if (!source.content.ok()) {
+        out.faults = faultReport(source.content, folder);
+        return out;
+    }
+    if (!source.error.isEmpty()) {
+        out.error = source.error;
+        return out;
+    }
+
+    const QFileInfo baseInfo(base), target(output);
+    if (target.exists() && target.canonicalFilePath() == baseInfo.canonicalFilePath()) {
+        out.error = QStringLiteral("%1 е самата програма izpit; изберете друго име").arg(output);
+        return out;
+    }
+    QFile in(base);
+    if (!in.open(QIODevice::ReadOnly)) {
+        out.error = QStringLiteral("програмата izpit (%1) не може да бъде прочетена: %2; посочете "
+                                   "я с --izpit")
+                        .arg(QDir::toNativeSeparators(base), in.errorString());
+        return out;
+    }
+    QString error;
+    const std::optional<QByteArray> program = packProgram(in.readAll(), source.files, &error);
+    if (!program) {
+        out.error = QDir::toNativeSeparators(base) + QStringLiteral(": ") + error;
+        return out;
+    }
+
+    QSaveFile file(output);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*program) != program->size() ||
+        !file.commit()) {
+        out.error =
+            QStringLiteral("%1 не може да бъде записан: %2").arg(output, file.errorString());
+        return out;
+    }
+    QFile::setPermissions(output, in.permissions() | QFile::ExeOwner | QFile::ExeUser);
+
+    // One pass of arg(): a theme with "%1" in it stays as the teacher wrote it.
+    const ContentStore& s = source.content.store;
+    out.made = QStringLiteral("%1: тестът \"%2\", код %3, е вграден в %4 (%5 KiB)")
+                   .arg(folder, s.row(ListName::List_awtori, 0, ThemeRow),
+                        s.row(ListName::List_awtori, 0, CodeRow).toUpper(),
+                        QDir::toNativeSeparators(output), QString::number(program->size() / 1024));
     return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -43,6 +44,26 @@ QByteArray makeContentBlock(const SourceFiles& files, const QByteArray& key);
 // The packed copy of program (the bytes of an ordinary izpit) with files built in, under a new key.
 std::optional<QByteArray> packProgram(const QByteArray& program, const SourceFiles& files,
                                       QString* error);
+
+// The ordinary izpit a test is packed into, for a tool running in toolFolder: the one installed
+// under lib/izpit beside that folder, else the one in it, else built (relative to toolFolder
+// unless absolute, for a build folder; empty: none). Where there is none, the path in the
+// folder, which the packing then names as unreadable.
+QString findBaseProgram(const QString& toolFolder, const QString& built = {});
+
+// What packing a folder came to.
+struct PackOutcome {
+    QStringList faults; // the check's report, as izpit-content gives it, when the test is faulty
+    QString error;      // why no program was written, when the test passed its check
+    QString made;       // the one line that tells what was made, when it was
+    bool ok() const { return !made.isEmpty(); }
+    // The faults a line each, or the error.
+    QString problem() const;
+};
+
+// The test source in folder checked and, when it passes, packed into a copy of base written as
+// output (made executable). Nothing is written unless the whole program is.
+PackOutcome packFolder(const QString& folder, const QString& output, const QString& base);
 
 // The test a program file carries, read as the program reads its own file at start-up.
 struct PackedContent {

@@ -1,4 +1,4 @@
-#include "editor_document.h"
+#include "editing/editor_document.h"
 
 #include "content/limits.h"
 #include "content/loader.h"

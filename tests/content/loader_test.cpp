@@ -198,7 +198,7 @@ TEST(Loader, ReportsEachFaultWithItsPosition) {
          "weight = \"1\"\npicture = \"none.jpg\"\n\n[[question]]\ntext = \"Q5\"", 32, 11,
          "липсва файлът"},
         {"text = \"Q1\"", "text = [\"Q1\"]", 10, 8, "текст в кавички"},
-        {"subject = \"S\"", "subject = \"S", 2, 13, "грешен запис"},
+        {"subject = \"S\"", "subject = \"S", 2, 13, "текстът не е затворен"},
     };
     for (const auto& c : cases) {
         QString text = minimalSource();

@@ -1,7 +1,7 @@
 // Whole runs through the window, ended in each of the three ways, and the result files they leave.
+#include "config/settings_model.h"
 #include "lang/cp1251.h"
 #include "messages/catalogue.h"
-#include "settings_model.h"
 #include "support/gui_driver.h"
 #include "support/window_harness.h"
 #include "window/controls.h"
@@ -431,7 +431,7 @@ TEST(ResultRuns, EachStudentGetsNQuestionsDrawnFromTheTest) {
     for (const int seed : {1, 2}) {
         SCOPED_TRACE(seed);
         ResultRun r{shippedTest()};
-        r.settings = editor::randomPreset(n, r.code());
+        r.settings = randomPreset(n, r.code());
         // Questions that always ask for an argument say so when they come.
         r.platform.whileShown = [&](const MessageRequest& m) {
             if (m.code == 27) r.platform.expectMessage(27);

@@ -1,4 +1,5 @@
 // The command line of izpit-content, run as a teacher runs it.
+#include "content/test_source.h"
 #include "support/process_run.h"
 
 #include <QBuffer>
@@ -125,6 +126,56 @@ TEST(ContentTool, ChecksTheFolderNamedAfterCheck) {
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// A test.toml a teacher got wrong in its TOML: izpit-content check, the editor's reader and
+// izpit-setup (given the same text as settings) all say the same, in Bulgarian, with line and
+// column; never the reader's English.
+TEST(ContentTool, ATomlFaultIsToldInBulgarianWithItsPlaceByEveryTool) {
+    const struct {
+        const char* toml;
+        const char* place;
+        const char* says;
+    } cases[] = {
+        {"[test]\nsubject = \"Множества\n", "2:21",
+         "в текста в кавички: непечатаеми знаци (освен табулация) не са позволени; може би "
+         "текстът не е затворен преди края на реда"},
+        {"[test\nsubject = \"S\"\n", "1:6",
+         "в заглавието в квадратни скоби: очаква се „]“, а тук е краят на реда"},
+        {"[test]\ntheme = Множества\n", "2:9",
+         "стойността не е разпозната: текстът се пише в кавички (\"...\"), а числото — само с "
+         "цифри"},
+        {"[test]\ncode = \"A\"\ncode = \"B\"\n", "3:8",
+         "„code“ е зададено втори път (първия път като текст)"},
+        {"[test]\n[[question]]\noptions = [\"a\" \"b\"]\n", "3:16",
+         "в списъка в [ ]: очаква се запетая или затваряща скоба ], а тук има кавички"},
+        {"[test]\nremarks = \"\"\"\nнещо\n", "3:6",
+         "в текста в кавички: файлът свършва, преди текстът да е затворен"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString toml = dir.filePath(u"test.toml"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toml);
+        const QByteArray bytes(c.toml);
+        {
+            QFile f(toml);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        const QString said = QString::fromUtf8(c.place) + u": "_s + QString::fromUtf8(c.says);
+
+        const ProcessOutput check = content({u"check"_s, dir.path()});
+        EXPECT_EQ(check.exitCode, 1);
+        EXPECT_EQ(check.err, toml + u':' + said + u"\n1 грешка в "_s + dir.path() + u'\n');
+
+        EXPECT_EQ(izpit::readTestSourceText(bytes).error, u"test.toml:"_s + said);
+
+        const ProcessOutput setup = runProcess(QStringLiteral(IZPIT_SETUP_EXE),
+                                               {u"write"_s, toml, dir.filePath(u"A.CFG"_s)});
+        EXPECT_EQ(setup.exitCode, 1);
+        EXPECT_EQ(setup.err, toml + u':' + said + u'\n');
     }
 }
 

@@ -1,10 +1,10 @@
 // The editor driven as a teacher drives it: keys into named controls, shortcuts, clicks.
 
 #include "config/setting_index.h"
+#include "config/settings_model.h"
 #include "content/loader.h"
 #include "editor_window.h"
 #include "picture_field.h"
-#include "settings_model.h"
 #include "support/eventually.h"
 #include "support/gui_driver.h"
 #include "support/process_run.h"
@@ -468,7 +468,7 @@ TEST(EditorWindow, ThePreviewRunsTheProgramInTrainingSettingsAtTheQuestionShown)
     ASSERT_TRUE(e.w.preview());
     const Preview* preview = e.w.lastPreview();
     ASSERT_GT(preview->pid(), 0);
-    const auto cfg = editor::readSettingsFile(preview->folder() + u"/TEST/PROBA.CFG"_s);
+    const auto cfg = readSettingsFile(preview->folder() + u"/TEST/PROBA.CFG"_s);
     ::kill(static_cast<pid_t>(preview->pid()), SIGTERM); // it waits for a student
     ASSERT_TRUE(cfg.settings) << cfg.message.toStdString();
     const auto& v = cfg.settings->values;

@@ -1,5 +1,5 @@
 #include "config/config_file.h"
-#include "config/settings_table.h"
+#include "config/settings_schema.h"
 #include "support/process_run.h"
 
 #include <QDir>
@@ -42,10 +42,13 @@ TEST(SetupTool, WrittenFileReadsBackThroughTheProgramsReader) {
     const QString code = QStringLiteral(u"Тест-9");
     std::array<std::int16_t, kValueCount> values{};
     QString toml = QStringLiteral("code = \"%1\"\n[settings]\n").arg(code);
-    for (const SettingInfo& s : settingsTable()) {
-        const int v = s.index == 0 ? -32768 : s.index == 41 ? 32767 : s.index * 997 - 20000;
-        values[std::size_t(s.index)] = static_cast<std::int16_t>(v);
-        toml += QStringLiteral("%1 = %2\n").arg(QStringView(s.name)).arg(v);
+    // Each setting at an end of its range or between, so that a value lost or moved shows.
+    for (const SettingField* s : settingsByIndex()) {
+        const int v = s->index % 3 == 0   ? s->minimum
+                      : s->index % 3 == 1 ? s->maximum
+                                          : (s->minimum + s->maximum + 1) / 2;
+        values[std::size_t(s->index)] = static_cast<std::int16_t>(v);
+        toml += QStringLiteral("%1 = %2\n").arg(s->nameText()).arg(v);
     }
     std::vector<GradeEntry> grades;
     for (int k = 0; k < kMaxGrades; ++k) {
@@ -73,11 +76,11 @@ TEST(SetupTool, WrittenFileReadsBackThroughTheProgramsReader) {
 
     const Outcome s = setup({QStringLiteral("show"), out});
     ASSERT_EQ(s.exitCode, 0) << s.err.toStdString();
-    for (const SettingInfo& info : settingsTable()) {
+    for (const SettingField* info : settingsByIndex()) {
         const QRegularExpression line(QStringLiteral("^ *%1 +%2 +%3$")
-                                          .arg(info.index)
-                                          .arg(QStringView(info.name))
-                                          .arg(values[std::size_t(info.index)]),
+                                          .arg(info->index)
+                                          .arg(info->nameText())
+                                          .arg(values[std::size_t(info->index)]),
                                       QRegularExpression::MultilineOption);
         EXPECT_TRUE(line.match(s.out).hasMatch()) << line.pattern().toStdString();
     }
@@ -122,10 +125,16 @@ TEST(SetupTool, MistakesAreReportedWithTheirPlaceAndNothingIsWritten) {
          u"непозната настройка „shufle_questions“"},
         {QStringLiteral("code = \"ABC\"\n[settings]\nallow_back = 1.5\n"), "3:14", u"цяло число"},
         {QStringLiteral("code = \"ABC\"\n[settings]\nallow_back = true\n"), "3:14", u"цяло число"},
+        // Each setting within its own range, not merely within 16 bits.
         {QStringLiteral("code = \"ABC\"\n[settings]\npenalty_seconds = 40000\n"), "3:19",
-         u"от -32768 до 32767"},
+         u"„penalty_seconds“ е 40000, а трябва да е от 0 до 600"},
         {QStringLiteral("code = \"ABC\"\n[settings]\npenalty_seconds = -32769\n"), "3:19",
-         u"от -32768 до 32767"},
+         u"от 0 до 600"},
+        {QStringLiteral("code = \"ABC\"\n[settings]\nshuffle_options = 1\n  allow_back = 2\n"),
+         "4:16", u"„allow_back“ е 2, а трябва да е 0 или 1"},
+        {QStringLiteral("code = \"ABC\"\n[settings]\nmandatory_count = 71\n"), "3:19",
+         u"от 5 до 70"},
+        {QStringLiteral("code = \"ABC\"\n[settings]\nresult_kind = -1\n"), "3:15", u"от 0 до 3"},
         {QStringLiteral(u"code = \"ABC\"\n[[grade]]\nlimit = 100\nname = \"Отличен\"\n"), "3:9",
          u"от 0 до 99"},
         {QStringLiteral(u"code = \"ABC\"\n[[grade]]\nlimit = \"50\"\nname = \"Отличен\"\n"), "3:9",
@@ -304,9 +313,12 @@ TEST(SetupTool, HelpAndUsage) {
     EXPECT_EQ(h.exitCode, 0);
     EXPECT_TRUE(h.out.startsWith(usage + QStringLiteral(u"\nizpit-setup е режим Настройка")));
     EXPECT_TRUE(h.err.isEmpty());
-    for (const SettingInfo& s : settingsTable())
-        EXPECT_TRUE(h.out.contains(QStringView(s.name)))
-            << QStringView(s.name).toString().toStdString();
+    for (const SettingField* s : settingsByIndex())
+        EXPECT_TRUE(h.out.contains(QStringLiteral("  %1 (%2), %3\n")
+                                       .arg(s->nameText())
+                                       .arg(s->index)
+                                       .arg(settingRangeText(*s))))
+            << s->nameText().toStdString();
     for (const char16_t* phrase : {u"TEST/", u".CFG", u"Слаб (2.00)", u"[[grade]]",
                                    u"конфигурационен файл", u"Скала за оценяване"})
         EXPECT_TRUE(h.out.contains(QStringView(phrase)));

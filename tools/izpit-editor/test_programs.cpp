@@ -1,10 +1,10 @@
 #include "test_programs.h"
 
 #include "config/setting_index.h"
+#include "config/settings_model.h"
 #include "content/pack.h"
 #include "content/test_source.h"
 #include "editing/editor_document.h"
-#include "settings_model.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,11 +54,11 @@ bool Preview::start(const TestSource& original, int question, QString* message) 
         return false;
     }
     QDir().mkpath(testFolder);
-    ConfigSettings settings = editor::trainingPreset(source.code);
+    ConfigSettings settings = trainingPreset(source.code);
     settings.values[cfg::StartQuestion] = static_cast<std::int16_t>(question >= 2 ? question : 0);
     settings.values[cfg::ResultKind] = 0; // a preview leaves no results
     settings.values[cfg::RepeatInterval] = 0;
-    const editor::WrittenSettings cfg = editor::writeSettingsFile(settings, testFolder);
+    const WrittenSettings cfg = writeSettingsFile(settings, testFolder);
     if (!cfg.ok) {
         if (message) *message = cfg.message;
         return false;

@@ -2,10 +2,10 @@
 
 #include "../print_line.h"
 #include "config/config_file.h"
-#include "config/settings_table.h"
+#include "config/config_report.h"
+#include "config/settings_schema.h"
+#include "config/settings_toml.h"
 #include "lang/basic.h"
-#include "settings_toml.h"
-#include "show.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -104,10 +104,10 @@ QString help() {
              u"    name = \"Добър (4.00)\"\n"
              u"\n"
              u"  Текстът след # до края на реда е бележка и не се чете. Пропусната настройка\n"
-             u"  има стойност 0. Всяка стойност е цяло число от -32768 до 32767. Ако във файла\n"
-             u"  има грешка, нищо не се записва, а всяка грешка се показва така:\n"
-             u"  ФАЙЛ:РЕД:КОЛОНА: какво не е наред. Съществуващ файл се заменя само\n"
-             u"  когато новият е записан изцяло.\n"
+             u"  има стойност 0. Всяка стойност е цяло число в границите, дадени при\n"
+             u"  настройката по-долу. Ако във файла има грешка, нищо не се записва, а всяка\n"
+             u"  грешка се показва така: ФАЙЛ:РЕД:КОЛОНА: какво не е наред. Съществуващ\n"
+             u"  файл се заменя само когато новият е записан изцяло.\n"
              u"\n"
              u"  Файлът се записва в папката на ФАЙЛ.CFG (или във ФАЙЛ.CFG, ако това е папка)\n"
              u"  с името, което тестът търси: кодът с главни букви и \".CFG\" (ABC.CFG за код\n"
@@ -122,11 +122,14 @@ QString help() {
              u"  прочетени. Завършва с код 1, когато файлът е повреден или не може да бъде\n"
              u"  прочетен.\n"
              u"\n"
-             u"Настройки (име, номер, значение):\n")
+             u"Настройки (име, номер, позволени стойности, значение):\n")
              .arg(QStringView(kProgramVersion));
-    for (const SettingInfo& s : settingsTable())
-        h += QStringLiteral("  %1 (%2)\n").arg(QStringView(s.name)).arg(s.index) +
-             wrapped(QStringView(s.description).toString(), 6, 80);
+    for (const SettingField* s : settingsByIndex())
+        h += QStringLiteral(u"  %1 (%2), %3\n")
+                 .arg(s->nameText())
+                 .arg(s->index)
+                 .arg(settingRangeText(*s)) +
+             wrapped(s->descriptionText(), 6, 80);
     h += QStringLiteral(
              u"\n"
              u"Скала за оценяване:\n"

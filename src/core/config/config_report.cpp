@@ -1,6 +1,6 @@
-#include "show.h"
+#include "config/config_report.h"
 
-#include "config/settings_table.h"
+#include "config/settings_schema.h"
 
 namespace izpit {
 
@@ -27,11 +27,11 @@ QString formatShow(const ConfigData& d, const QString& expectedCode) {
     out += QStringLiteral(u"Версия:       %1\n").arg(orMissing(d.storedVersion, kVersionRecord));
 
     out += QStringLiteral(u"\nНастройки (номер, име, стойност):\n");
-    for (const SettingInfo& s : settingsTable())
+    for (const SettingField* s : settingsByIndex())
         out += QStringLiteral("  %1  %2 %3\n")
-                   .arg(s.index, 2)
-                   .arg(QStringView(s.name), -22)
-                   .arg(int(d.values[std::size_t(s.index)]), 6);
+                   .arg(s->index, 2)
+                   .arg(QStringView(s->name), -22)
+                   .arg(int(d.values[std::size_t(s->index)]), 6);
     QString unnamed;
     for (int i = 0; i < kValueCount; ++i)
         if (!settingAt(i) && d.values[std::size_t(i)] != 0)

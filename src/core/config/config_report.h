@@ -1,5 +1,5 @@
 #pragma once
-// The report of `izpit-setup show`.
+// What a configuration file holds, in words for the teacher: the report of `izpit-setup show`.
 
 #include "config/config_file.h"
 

@@ -1,6 +1,5 @@
-#include "settings_model.h"
+#include "config/settings_model.h"
 
-#include "config/settings_table.h"
 #include "content/limits.h"
 
 #include <QDir>
@@ -9,147 +8,12 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
-#include <array>
 #include <initializer_list>
 #include <utility>
 
-namespace izpit::editor {
+namespace izpit {
 
 namespace {
-
-using K = SettingKind;
-
-// The time limit is kept in seconds in a 16-bit value.
-constexpr int kMaxMinutes = 32767 / 60;
-constexpr int kMaxPenaltySeconds = 600;
-// The result file's name carries the number in two digits ("ABC07").
-constexpr int kMaxResultNumber = 99;
-
-constexpr std::array<SettingChoice, 3> kResultKinds{{
-    {0, u"без файл"},
-    {1, u"файл .CSV (със запетаи)"},
-    {3, u"файл .TXT (с табулации)"},
-}};
-
-constexpr std::array<SettingChoice, 7> kRepeatIntervals{{
-    {0, u"без проверка"},
-    {1, u"40 минути"},
-    {2, u"90 минути"},
-    {3, u"един ден"},
-    {4, u"една седмица"},
-    {5, u"30 дни"},
-    {6, u"една година"},
-}};
-
-constexpr std::array<SettingChoice, 11> kNumberingStyles{{
-    {0, u"без номер"},
-    {1, u"„-“"},
-    {2, u"„*“"},
-    {3, u"„1.“"},
-    {4, u"„1)“"},
-    {5, u"„A.“ (латински букви)"},
-    {6, u"„a)“ (латински букви)"},
-    {7, u"„А.“ (кирилица)"},
-    {8, u"„а)“ (кирилица)"},
-    {9, u"„I.“"},
-    {10, u"„i)“"},
-}};
-
-constexpr std::array<SettingChoice, 3> kArgumentModes{{
-    {0, u"не се иска"},
-    {1, u"задължителна за всеки въпрос"},
-    {2, u"по желание, с подсказка в полето"},
-}};
-
-constexpr SettingField onOff(int index, std::u16string_view label,
-                             OnWhen onWhen = OnWhen::Positive) {
-    return {index, label, K::OnOff, 0, 1, 0, onWhen};
-}
-
-constexpr SettingField number(int index, std::u16string_view label, int minimum, int maximum,
-                              std::u16string_view suffix = {},
-                              std::u16string_view minimumText = {}) {
-    // A setting left out of the file is 0; the program raises it into the range.
-    const int byDefault = std::clamp(0, minimum, maximum);
-    return {index, label, K::Number, minimum,    maximum, byDefault, OnWhen::Positive,
-            {},    -1,    suffix,    minimumText};
-}
-
-template <std::size_t N>
-constexpr SettingField choice(int index, std::u16string_view label,
-                              const std::array<SettingChoice, N>& choices, int otherValue) {
-    return {index,
-            label,
-            K::Choice,
-            choices.front().value,
-            choices.back().value,
-            choices.front().value,
-            OnWhen::Positive,
-            choices,
-            otherValue};
-}
-
-// The one table of labels, kinds, ranges and defaults; descriptions come from the settings
-// table of the configuration file.
-constexpr std::array<SettingField, 7> kOrder{{
-    onOff(cfg::ShuffleQuestions, u"Разбъркани въпроси", OnWhen::NotZero),
-    onOff(cfg::ShuffleOptions, u"Разбъркани отговори", OnWhen::NotZero),
-    number(cfg::StartQuestion, u"Начален въпрос (без разбъркване)", 0, kMaxQuestions, {}, u"няма"),
-    onOff(cfg::AllowBack, u"Връщане към предишни въпроси"),
-    onOff(cfg::AllowSkip, u"Продължаване без отговор"),
-    number(cfg::MandatoryCount, u"Задължителни отговори", kMinQuestions, kMaxQuestions),
-    onOff(cfg::AutoEnd, u"Край след задължителните отговори"),
-}};
-
-constexpr std::array<SettingField, 8> kHelp{{
-    onOff(cfg::TrainingMode, u"Обучителен режим с обяснения"),
-    onOff(cfg::HighlightAnswers, u"Бутон „Обясни“ (верните отговори)"),
-    onOff(cfg::ShowEvaluation, u"Бутон „Оцени“ (оценка до момента)"),
-    onOff(cfg::QuestionHelp, u"Помощ към всеки въпрос"),
-    onOff(cfg::HelpButton, u"Бутон „Помощ“"),
-    onOff(cfg::HintButton, u"Бутон за подсказка „?“"),
-    number(cfg::HintPenalty, u"Отнети точки за подсказка", 0, 100, u" %"),
-    onOff(cfg::RevealPictures, u"Картинките се показват на части"),
-}};
-
-constexpr std::array<SettingField, 7> kTime{{
-    onOff(cfg::ShowTime, u"Показване на времето"),
-    onOff(cfg::CountDown, u"Обратно отброяване", OnWhen::NotZero),
-    onOff(cfg::TimeBar, u"Лента за времето"),
-    number(cfg::MinutesPerTest, u"Време за целия тест", 0, kMaxMinutes, u" мин",
-           u"без ограничение"),
-    number(cfg::MinutesPerQuestion, u"Време за един въпрос", 0, kMaxMinutes, u" мин",
-           u"без ограничение"),
-    onOff(cfg::PenaltyHold, u"Изчакване при твърде бързи отговори"),
-    number(cfg::PenaltySeconds, u"Най-малко време за въпрос", 0, kMaxPenaltySeconds, u" с"),
-}};
-
-constexpr std::array<SettingField, 5> kResults{{
-    // 2 writes .CSV as 1 does; 4 and up write .TXT as 3 does.
-    choice(cfg::ResultKind, u"Файл с резултатите", kResultKinds, -1),
-    number(cfg::ResultNumber, u"Номер на файла с резултатите", 0, kMaxResultNumber),
-    // Any other value makes no check.
-    choice(cfg::RepeatInterval, u"Ново явяване не по-рано от", kRepeatIntervals, 0),
-    onOff(cfg::RequireDetails, u"Задължителни име, номер и клас"),
-    choice(cfg::RequireArguments, u"Писмена обосновка на отговора", kArgumentModes, -1),
-}};
-
-constexpr std::array<SettingField, 5> kLook{{
-    // Any other value numbers as "1.".
-    choice(cfg::NumberingStyle, u"Номериране на отговорите", kNumberingStyles, 3),
-    onOff(cfg::SingleChoiceButtons, u"Кръгли бутони при един верен отговор", OnWhen::ExactlyOne),
-    onOff(cfg::ProgressBars, u"Ленти за напредъка"),
-    onOff(cfg::AllowAppearance, u"Смяна на цветовете и шрифта"),
-    onOff(cfg::AllowCopy, u"Копиране на текст"),
-}};
-
-constexpr std::array<SettingGroup, 5> kGroups{{
-    {u"Ред на въпросите и отговорите", kOrder},
-    {u"Помощ и обяснения", kHelp},
-    {u"Време", kTime},
-    {u"Резултати и ученик", kResults},
-    {u"Вид", kLook},
-}};
 
 ConfigSettings withValues(const QString& code,
                           std::initializer_list<std::pair<int, std::int16_t>> values) {
@@ -164,50 +28,6 @@ QString native(const QString& path) {
 }
 
 } // namespace
-
-QString SettingField::name() const {
-    const SettingInfo* info = settingAt(index);
-    return info ? QStringView(info->name).toString() : QString();
-}
-
-QString SettingField::description() const {
-    const SettingInfo* info = settingAt(index);
-    return info ? QStringView(info->description).toString() : QString();
-}
-
-std::span<const SettingGroup> settingGroups() {
-    return kGroups;
-}
-
-std::vector<const SettingField*> allSettingFields() {
-    std::vector<const SettingField*> fields;
-    for (const SettingGroup& g : kGroups)
-        for (const SettingField& f : g.fields)
-            fields.push_back(&f);
-    return fields;
-}
-
-std::int16_t normalizedValue(const SettingField& field, int value) {
-    switch (field.kind) {
-    case SettingKind::OnOff: {
-        const bool on = field.onWhen == OnWhen::NotZero    ? value != 0
-                        : field.onWhen == OnWhen::Positive ? value > 0
-                                                           : value == 1;
-        return on ? 1 : 0;
-    }
-    case SettingKind::Number:
-        return static_cast<std::int16_t>(std::clamp(value, field.minimum, field.maximum));
-    case SettingKind::Choice: {
-        int nearestBelow = field.choices.front().value;
-        for (const SettingChoice& c : field.choices) {
-            if (c.value == value) return static_cast<std::int16_t>(value);
-            if (c.value < value) nearestBelow = c.value;
-        }
-        return static_cast<std::int16_t>(field.otherValue >= 0 ? field.otherValue : nearestBelow);
-    }
-    }
-    return 0;
-}
 
 ConfigSettings normalized(ConfigSettings settings) {
     for (const SettingField* f : allSettingFields())
@@ -399,4 +219,4 @@ WrittenSettings writeSettingsFile(const ConfigSettings& settings, const QString&
     return w;
 }
 
-} // namespace izpit::editor
+} // namespace izpit

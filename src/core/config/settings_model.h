@@ -1,63 +1,17 @@
 #pragma once
-// The settings of a test's configuration file as the teacher sees them: in groups, each with a
-// Bulgarian label, a kind, a range and a default; three presets; the grade scale; reading and
-// writing CODE.CFG. No widgets: the settings page shows this and its tests drive it.
+// The settings of a test's configuration file as the teacher edits them: the schema's values
+// made what the run makes of them, three presets, the grade scale, reading and writing
+// CODE.CFG. The editor's settings page shows this.
 
 #include "config/config_file.h"
+#include "config/settings_schema.h"
 
 #include <QString>
-#include <span>
-#include <string_view>
+#include <optional>
 #include <vector>
 
-namespace izpit::editor {
+namespace izpit {
 
-enum class SettingKind {
-    OnOff,  // a check box: 1 or 0
-    Number, // a spin box: minimum..maximum
-    Choice, // a list: one of choices
-};
-
-// When a stored on/off value counts as on: the program tests each setting its own way.
-enum class OnWhen { NotZero, Positive, ExactlyOne };
-
-struct SettingChoice {
-    int value;
-    std::u16string_view text;
-};
-
-struct SettingField {
-    int index; // Cfg_Values index (cfg::Index)
-    std::u16string_view label;
-    SettingKind kind;
-    int minimum;
-    int maximum;
-    int defaultValue;
-    OnWhen onWhen = OnWhen::Positive;
-    std::span<const SettingChoice> choices = {};
-    // Choice: a stored value not in choices reads as this one; below 0, as the nearest
-    // choice below it (or the first).
-    int otherValue = -1;
-    std::u16string_view suffix = {}; // " мин" after a number
-    std::u16string_view minimumText = {}; // shown instead of the minimum ("без ограничение")
-
-    QString name() const;        // English name of the settings table ("shuffle_questions")
-    QString description() const; // Bulgarian description of the settings table
-    QString labelText() const { return QStringView(label).toString(); }
-};
-
-struct SettingGroup {
-    std::u16string_view title;
-    std::span<const SettingField> fields;
-};
-
-std::span<const SettingGroup> settingGroups();
-// Every named setting once, in the order of the groups.
-std::vector<const SettingField*> allSettingFields();
-
-// What the program would do with value, as the field stores it: clamped into the range, an
-// on/off value as 1 or 0, a choice as one of its values.
-std::int16_t normalizedValue(const SettingField& field, int value);
 // Every named setting normalized; unnamed indexes, code, version and grades kept.
 ConfigSettings normalized(ConfigSettings settings);
 
@@ -98,4 +52,4 @@ struct WrittenSettings {
 // ordered by limit first.
 WrittenSettings writeSettingsFile(const ConfigSettings& settings, const QString& folder);
 
-} // namespace izpit::editor
+} // namespace izpit

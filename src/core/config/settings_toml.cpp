@@ -1,10 +1,9 @@
-#include "settings_toml.h"
+#include "config/settings_toml.h"
 
-#include "config/settings_table.h"
-#include "toml_errors.h"
+#include "config/settings_schema.h"
+#include "lang/toml_errors.h"
 
 #include <algorithm>
-#include <limits>
 #include <toml++/toml.h>
 #include <utility>
 
@@ -99,16 +98,12 @@ class Reader {
                       QStringLiteral(u"настройката „%1“ трябва да е цяло число").arg(name));
                 continue;
             }
-            const std::int64_t n = v->get();
-            if (n < std::numeric_limits<std::int16_t>::min() ||
-                n > std::numeric_limits<std::int16_t>::max()) {
-                error(node.source(),
-                      QStringLiteral(u"настройката „%1“ е %2, а трябва да е от -32768 до 32767")
-                          .arg(name)
-                          .arg(n));
+            const SettingField& field = *settingAt(*index);
+            if (const std::optional<QString> problem = settingValueProblem(field, v->get())) {
+                error(node.source(), *problem);
                 continue;
             }
-            out.values[std::size_t(*index)] = static_cast<std::int16_t>(n);
+            out.values[std::size_t(*index)] = static_cast<std::int16_t>(v->get());
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "lang/basic.h"
 #include "lang/cp1251.h"
+#include "lang/toml_errors.h"
 
 #include "platform/names.h"
 
@@ -58,7 +59,7 @@ class Loader {
         } catch (const toml::parse_error& e) {
             const auto& b = e.source().begin;
             return fault(static_cast<int>(b.line), static_cast<int>(b.column),
-                         QStringLiteral("грешен запис: ") + fromToml(e.description()));
+                         bulgarianTomlError(fromToml(e.description())));
         }
         loadTest(root);
     }

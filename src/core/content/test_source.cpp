@@ -3,6 +3,7 @@
 #include "content/limits.h"
 #include "content/loader.h"
 #include "lang/basic.h"
+#include "lang/toml_errors.h"
 #include "platform/names.h"
 
 #include <QFile>
@@ -395,10 +396,10 @@ ReadSource readTestSourceText(const QByteArray& bytes) {
                            std::string_view("test.toml"));
     } catch (const toml::parse_error& e) {
         const auto& b = e.source().begin;
-        out.error = QStringLiteral("test.toml:%1:%2: грешен запис: %3")
+        out.error = QStringLiteral("test.toml:%1:%2: %3")
                         .arg(b.line)
                         .arg(b.column)
-                        .arg(fromToml(e.description()));
+                        .arg(bulgarianTomlError(fromToml(e.description())));
         return out;
     }
     TestSource& s = out.source;

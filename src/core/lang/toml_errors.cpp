@@ -1,4 +1,4 @@
-#include "toml_errors.h"
+#include "lang/toml_errors.h"
 
 #include <QRegularExpression>
 #include <QStringList>

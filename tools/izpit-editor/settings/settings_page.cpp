@@ -162,9 +162,9 @@ QWidget* SettingsPage::control(const SettingField& f) {
         break;
     }
     }
-    c->setObjectName(f.name());
+    c->setObjectName(f.nameText());
     c->setAccessibleName(f.labelText());
-    c->setToolTip(f.description());
+    c->setToolTip(f.descriptionText());
     c->setFocusPolicy(Qt::StrongFocus);
     controls_[f.index] = c;
     return c;

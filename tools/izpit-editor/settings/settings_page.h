@@ -3,7 +3,7 @@
 // the three presets, the grade scale, and writing CODE.CFG into a folder the teacher picks.
 // Controls are named after the settings ("shuffle_questions") for tests and tools.
 
-#include "settings_model.h"
+#include "config/settings_model.h"
 
 #include <QWidget>
 #include <functional>

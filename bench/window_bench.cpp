@@ -149,7 +149,7 @@ BENCHMARK(Timer1Tick)->Unit(benchmark::kMicrosecond);
 void RevealHundredTiles(benchmark::State& state) {
     Window win;
     Test_Nach& w = *win.w;
-    w.content().picture(PictureStore::Test_GraO, w.state().Nav[nav::OnScreen]);
+    w.run().content().picture(PictureStore::Test_GraO, w.state().Nav[nav::OnScreen]);
     for (auto _ : state) {
         w.pictureViewer().Start_Reveal();
         int steps = 0;
@@ -203,7 +203,7 @@ void FinalWriteOf70(benchmark::State& state) {
         Test_Nach& w = *win->w;
         answerEveryQuestion(w);
         state.ResumeTiming();
-        w.End_Test();
+        w.run().End_Test();
         if (!QFile::exists(win->resultFile())) {
             state.SkipWithError("no result file");
             break;

@@ -19,7 +19,7 @@ int refuse(const QString& message) {
     const QByteArray bytes = message.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
-    QMessageBox::critical(nullptr, izpit::Test_Nach::applicationTitle(), message);
+    QMessageBox::critical(nullptr, izpit::RunController::applicationTitle(), message);
     return 1;
 }
 

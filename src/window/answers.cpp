@@ -1,13 +1,8 @@
-// Marking, the hint, evaluation and the six command buttons.
+// Marking, the hint, evaluation and the six command buttons: the window hands the run what the
+// student does and shows what comes of it.
 
 #include "window/test_nach.h"
 
-#include "messages/catalogue.h"
-
-#include "lang/basic.h"
-#include "session/marks.h"
-#include "session/scoring.h"
-#include "timing/progress_bars.h"
 #include "window/controls.h"
 
 #include <QCheckBox>
@@ -21,10 +16,9 @@
 namespace izpit {
 
 void Test_Nach::cmdTest_Click(int Index) {
-    const int q = st.Nav[nav::OnScreen];
     switch (Index) {
     case 0:
-        if (q == 0)
+        if (!runner.started())
             Start_Test();
         else
             // Pressed from the keyboard, the menu opens at the button rather than at a far mouse.
@@ -33,22 +27,19 @@ void Test_Nach::cmdTest_Click(int Index) {
                                                                  0, ui.cmdTest[0]->height())));
         break;
     case 1:
-        if (st.Answer_Given[q].isUnanswered())
-            Greska_Otgowor1(kAnswerFirst);
-        else if (st.Nav[nav::Highest] > 1)
-            Evaluate_Answers(0);
+        runner.Evaluate();
         break;
     case 2:
-        Show_Explanation();
+        runner.Show_Explanation();
         break;
     case 3:
-        Previous_Question();
+        runner.Previous_Question();
         break;
     case 4:
-        Next_Question();
+        runner.Next_Question();
         break;
     case 5:
-        Use_Hint();
+        runner.Use_Hint();
         break;
     default:
         break;
@@ -56,18 +47,11 @@ void Test_Nach::cmdTest_Click(int Index) {
 }
 
 void Test_Nach::Otgowor_E_Click(int Index) {
-    st.Answer_Given[st.Nav[nav::OnScreen]] = Marks::only(Index);
-    Count_Attempt();
+    runner.Select_Option(Index);
 }
 
 void Test_Nach::Otgowor_M_Click(int Index) {
-    st.Answer_Given[st.Nav[nav::OnScreen]].set(Index, ui.Otgowor_M[Index]->isChecked());
-    Count_Attempt();
-}
-
-void Test_Nach::Count_Attempt() {
-    std::uint8_t& a = st.Attempts[st.Nav[nav::OnScreen]];
-    if (a != 255) ++a;
+    runner.Mark_Option(Index, ui.Otgowor_M[Index]->isChecked());
 }
 
 QWidget* Test_Nach::markingControl(int i) const {
@@ -79,7 +63,6 @@ void Test_Nach::Lock_Marks() {
     for (int i = 1; i <= st.Option_Count; ++i)
         markingControl(i)->setEnabled(false);
     ui.cmdTest[5]->setEnabled(false);
-    ui.Text_otg[7]->setReadOnly(true);
     ui.mnu_help->setEnabled(true);
 }
 
@@ -88,53 +71,24 @@ void Test_Nach::Unlock_Marks() {
         markingControl(i)->setEnabled(true);
 }
 
-void Test_Nach::Use_Hint() {
-    if (Greska_Otgowor1(kAskHint) != MessageAnswer::Yes) return;
+void Test_Nach::hintUsed(std::optional<int> row) {
     ui.cmdTest[5]->setEnabled(false);
-    const int q = st.Nav[nav::OnScreen];
-    const Marks& key = st.Answer_Key[q];
-    int r = q % st.Option_Count;
-    if (r == 0) r = st.Option_Count;
-    // Step past correct rows until a wrong one; with several correct options one step may not do.
-    int tried = 0;
-    while (key.marked(r) && tried < st.Option_Count) {
-        r = r % st.Option_Count + 1;
-        ++tried;
-    }
-    if (key.marked(r)) return; // every option is correct: nothing to remove, no cost
-    setBoxStyle(ui.Text_otg[r], ui.Text_otg[r]->font().bold(), true);
-    markingControl(r)->setEnabled(false);
+    if (!row) return;
+    setBoxStyle(ui.Text_otg[*row], ui.Text_otg[*row]->font().bold(), true);
+    markingControl(*row)->setEnabled(false);
     // The focus goes back to the options that are left; Tab reaches them again there.
     Focus_First_Option();
-    st.Hints_Used[q] = 1;
-    st.Help_Usage[q] = fixedLength(st.Help_Usage[q], results::help::Count);
-    st.Help_Usage[q][results::help::Hint] = results::help::kUsed;
 }
 
-void Test_Nach::Evaluate_Answers(std::uint8_t silent) {
-    const int p = st.Nav[nav::Position];
-    if (p <= 0) return;
-    const Score s = scorePositions(st, store, p);
-    st.Nav[nav::Percent] = static_cast<std::int16_t>(s.percent.value_or(0));
-    if (answerBarsDueOnEvaluation(st)) Refresh_Answer_Bars();
+void Test_Nach::evaluated(const Evaluation& e) {
+    if (e.answerBars) Refresh_Answer_Bars();
     ui.Text_Dru[2]->setVisible(st.Cfg_Values[cfg::ShowEvaluation] > 0);
     ui.Text_Dru[3]->setVisible(st.Cfg_Values[cfg::ShowEvaluation] > 0);
-    if (p < st.Mandatory_Count && silent == 0) Greska_Otgowor1(kMandatoryNotReached);
-    if (p >= st.Mandatory_Count) {
-        if (s.percent) {
-            ui.Text_Dru[2]->setText(numberForm(*s.percent) + u'%');
-            Show_Grade();
-        } else {
-            // No weight to share out: there is no percentage to show, and no grade.
-            ui.Text_Dru[2]->setText(QStringLiteral(" -"));
-            ui.Text_Dru[3]->setText(QStringLiteral("без оценка"));
-        }
+    if (e.shown) {
+        ui.Text_Dru[2]->setText(e.percentText);
+        ui.Text_Dru[3]->setText(e.grade);
     }
-    if (!st.Answer_Given[st.Nav[nav::OnScreen]].isUnanswered()) Lock_Marks();
-}
-
-void Test_Nach::Show_Grade() {
-    ui.Text_Dru[3]->setText(gradeFor(st, st.Nav[nav::Percent]));
+    if (e.marksLocked) Lock_Marks();
 }
 
 void Test_Nach::Clear_Score_Boxes() {

@@ -46,9 +46,9 @@ void Test_Nach::Apply_Appearance() {
 void Test_Nach::mnu_cwiat_fint_Click() {
     Cwiat dialog(List_font, this);
     // Counted as an open box: the clock goes on, but its questions wait until the dialog closes.
-    ++openMessages;
+    runner.dialogOpened();
     dialog.exec();
-    --openMessages;
+    runner.dialogClosed();
     if (ended()) return;
     Apply_Appearance();
     // The keyboard comes back to the window, also where no window manager gives it back.

@@ -1,14 +1,9 @@
-// The candidate's details and the start of the run.
+// The candidate's details and the start of the run, as the window shows them.
 
 #include "window/run_clock.h"
 #include "window/test_nach.h"
 
-#include "messages/catalogue.h"
-
-#include "lang/basic.h"
-#include "session/marks.h"
-#include "session/order.h"
-#include "window/controls.h"
+#include "content/store.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,32 +12,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 namespace izpit {
 
-std::uint8_t Test_Nach::Find_Empty_Entry() {
-    std::uint8_t result = 0;
-    for (QPlainTextEdit* t : ui.Text_otg)
-        if (t->toPlainText().isEmpty()) result = 2;
-    for (QLineEdit* t : ui.Text_Dru)
-        if (t->text().isEmpty()) result = 2;
-    for (QComboBox* k : ui.klas)
-        if (k->currentText().isEmpty()) result = 1;
-    return result;
+void Test_Nach::Start_Test() {
+    runner.Start_Test(
+        Candidate{ui.Text_Dru[0]->text(), ui.klas[0]->currentText(), ui.klas[1]->currentText()});
 }
 
-void Test_Nach::Start_Test() {
-    if (st.Cfg_Values[cfg::RequireDetails] > 0) {
-        if (Find_Empty_Entry() != 0) {
-            Greska_Otgowor1(kDetailsMissing);
-            return;
-        }
-    } else if (ui.Text_Dru[0]->text().isEmpty()) {
-        ui.Text_Dru[0]->setText(QStringLiteral("Анонимен"));
-    }
-    const QString name = ui.Text_Dru[0]->text();
-    ui.Text_Dru[0]->setText(QStringLiteral("Генерирам последователността на въпросите"));
+void Test_Nach::runStarted(const Candidate& candidate) {
     for (int i = 1; i <= st.Option_Count; ++i) {
         ui.Otgowor_E[i]->setEnabled(true);
         ui.Otgowor_M[i]->setEnabled(true);
@@ -62,16 +40,18 @@ void Test_Nach::Start_Test() {
     ui.Text_Dru[4]->hide();
     ui.Text_Dru[4]->setEnabled(false);
 
-    // The typed or chosen value becomes row 0, where the result file reads it.
-    for (QComboBox* k : ui.klas)
-        k->setItemText(0, k->currentText());
+    // The details as the run took them; the number and class become row 0 of their lists.
+    ui.Text_Dru[0]->setText(candidate.name);
+    ui.klas[0]->setItemText(0, candidate.number);
+    ui.klas[1]->setItemText(0, candidate.className);
     ui.Text_Dru[0]->setEnabled(false);
     ui.klas[1]->setCurrentIndex(0);
     ui.klas[0]->setCurrentIndex(0);
     for (QComboBox* k : ui.klas)
         k->setEnabled(false);
 
-    Poema_Nastrojki();
+    setWindowTitle(store.row(ListName::List_awtori, 0, ThemeRow));
+    Clear_Score_Boxes();
     ui.Label1[0]->show();
     ui.Label1[3]->show();
     ui.Label1[1]->hide();
@@ -83,29 +63,6 @@ void Test_Nach::Start_Test() {
     clock->start();
     ui.Label1[0]->setVisible(st.Cfg_Values[cfg::ShowTime] >= 1);
     ui.cmdTest[5]->setVisible(st.Cfg_Values[cfg::HintButton] >= 1);
-    ui.Text_Dru[0]->setText(name);
-    Write_Result_Header();
-    Next_Question();
-}
-
-void Test_Nach::Preset_Grade_Scale() {
-    st.Grade_Names[0] = QStringLiteral("Слаб (2.00)");
-    st.Grade_Limits[0] = 0;
-}
-
-void Test_Nach::Poema_Nastrojki() {
-    Preset_Grade_Scale();
-    setWindowTitle(store.row(ListName::List_awtori, 0, ThemeRow));
-    Generate_Order(st, [this] { return platform.random(); });
-    for (int i = 0; i <= st.Question_Count; ++i) {
-        st.Answer_Given[i] = Marks::unanswered();
-        st.Answer_Key[i] = Marks::unanswered();
-        st.Hints_Used[i] = 0;
-        st.Help_Usage[i] = QStringLiteral("00000");
-    }
-    ui.Text_Dru[2]->clear();
-    ui.Text_Dru[3]->clear();
-    st.Answer_Given[0] = Marks(QStringLiteral("7"));
 }
 
 } // namespace izpit

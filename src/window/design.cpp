@@ -245,8 +245,8 @@ void Test_Nach::buildDesign() {
         k->clearEditText();
     }
 
-    viewer = new PictureViewer(st, store, platform, area);
-    bars = new ProgressBars(st, area);
+    viewer = new PictureViewer(views, store, platform, area);
+    bars = new ProgressBars(views, area);
 
     const QString labelText[] = {QStringLiteral("  "), QStringLiteral("Избор на шрифт"), QString(),
                                  QString()};
@@ -275,7 +275,7 @@ void Test_Nach::buildDesign() {
     ui.Label1[2]->raise();
     ui.Label1[3]->raise();
 
-    clock = new RunClock(st, platform, this);
+    clock = new RunClock(runner, this);
 
     // The appearance list as designed; start-up takes the colours over.
     List_font = {QStringLiteral("Times New Roman"),
@@ -353,7 +353,10 @@ void Test_Nach::buildMenus() {
 namespace izpit {
 
 void Test_Nach::connectEvents() {
-    connect(clock, &RunClock::ticked, this, &Test_Nach::Show_Tick);
+    runner.addListener(this);
+    // The panel as the student leaves it is what the run keeps as an argument.
+    connect(ui.Text_otg[7], &QPlainTextEdit::textChanged, this,
+            [this] { runner.Panel_Edited(boxText(ui.Text_otg[7])); });
     // A reveal holds the run's time and the move on.
     connect(viewer, &PictureViewer::revealStarted, clock, &RunClock::stop);
     connect(viewer, &PictureViewer::revealStepped, this,

@@ -13,11 +13,6 @@ namespace izpit {
 
 namespace {
 const QString CRLF = QStringLiteral("\r\n");
-
-void setUsage(QString& usage, results::help::Item item, QChar value) {
-    usage = fixedLength(usage, results::help::Count);
-    usage[item] = value;
-}
 } // namespace
 
 void Test_Nach::Show_General_Remarks() {
@@ -39,10 +34,7 @@ void Test_Nach::Show_Help_Rows(ListName family, int k) {
 }
 
 void Test_Nach::Use_Question_Help(ListName family, results::help::Item item) {
-    const int q = st.Nav[nav::OnScreen];
-    if (q <= 0) return;
-    Show_Help_Rows(family, q);
-    setUsage(st.Help_Usage[q], item, results::help::kUsed);
+    if (runner.Use_Question_Help(item)) Show_Help_Rows(family, st.Nav[nav::OnScreen]);
 }
 
 void Test_Nach::Describe_Test_Mode() {
@@ -77,26 +69,17 @@ void Test_Nach::Offer_Question_Help() {
     const int q = st.Nav[nav::OnScreen];
     ui.cmdTest[0]->setEnabled(false);
     ui.cmdTest[0]->hide();
-    using namespace results::help;
-    QString& usage = st.Help_Usage[q];
-    usage = fixedLength(usage, Count);
-    if (st.Cfg_Values[cfg::TrainingMode] > 0 && store.rowCount(ListName::Text_Opis, q) >= 1 &&
-        usage[Explanation] < kOffered)
-        usage[Explanation] = kOffered;
-    if (st.Cfg_Values[cfg::HintButton] > 0) usage[Hint] = kOffered;
     if (st.Cfg_Values[cfg::QuestionHelp] <= 0 || st.Question_Flags[1] != 0) return;
     const struct {
         ListName family;
         QAction* item;
-        Item use;
-    } items[] = {{ListName::Text_wyp, ui.mnu_help_dopuln_wypros, QuestionHelp},
-                 {ListName::Distrak, ui.mnu_Test_Dis_OtgoworiN, AnswerHelp},
-                 {ListName::Text_Opis, ui.mnu_help_dopuln_pomoshN, OtherInformation}};
+    } items[] = {{ListName::Text_wyp, ui.mnu_help_dopuln_wypros},
+                 {ListName::Distrak, ui.mnu_Test_Dis_OtgoworiN},
+                 {ListName::Text_Opis, ui.mnu_help_dopuln_pomoshN}};
     bool any = false;
     for (const auto& it : items) {
         const bool has = !store.row(it.family, q, 0).isEmpty();
         it.item->setVisible(has);
-        if (has && usage[it.use] == kNotOffered) usage[it.use] = kOffered;
         any = any || has;
     }
     if (any) {

@@ -1,8 +1,6 @@
-// Putting a question on screen.
+// Putting the question the run chose on screen.
 
 #include "window/test_nach.h"
-
-#include "messages/catalogue.h"
 
 #include "lang/basic.h"
 #include "session/marks.h"
@@ -18,42 +16,16 @@
 
 namespace izpit {
 
-void Test_Nach::Show_Question() {
-    Set_Current_Question();
-    const int q = st.Nav[nav::OnScreen];
-    const QString mask = store.question(q).mask;
-    const int count = correctCount(mask, st.Option_Count);
-    st.Question_Flags[2] =
-        static_cast<std::uint8_t>(count < 2 ? st.Cfg_Values[cfg::SingleChoiceButtons] : 0);
+void Test_Nach::questionShown() {
+    Highlight_Options(2);
     ui.Frame[2]->setVisible(st.Question_Flags[2] != 1);
     ui.Frame[1]->setVisible(st.Question_Flags[2] == 1);
-    Set_Argument_Flag(static_cast<std::uint8_t>(q));
     Show_Question_Texts();
-    if (st.Question_Flags[1] == 1) {
-        Greska_Otgowor1(kArgumentAsked);
-        ui.Text_otg[7]->setReadOnly(false);
-        setBoxText(ui.Text_otg[7], store.justification(q));
-    } else {
-        ui.Text_otg[7]->setReadOnly(true);
-        // The help line goes with per-question help, as the option tooltips do.
-        setBoxText(
-            ui.Text_otg[7],
-            st.Cfg_Values[cfg::QuestionHelp] > 0
-                ? QStringLiteral(
-                      "Можете да получите чрез менюто Помощ допълнителна информация по въпроса")
-                : QStringLiteral(" "));
-    }
 }
 
-void Test_Nach::Set_Current_Question() {
-    Highlight_Options(2);
-    st.Nav[nav::OnScreen] =
-        static_cast<std::int16_t>(questionAtPosition(st, st.Nav[nav::Position]));
-}
-
-void Test_Nach::Set_Argument_Flag(std::uint8_t q) {
-    st.Question_Flags[1] =
-        argumentFlag(store.question(q).mask, st.Cfg_Values[cfg::RequireArguments]);
+void Test_Nach::panelChanged(bool textSet) {
+    ui.Text_otg[7]->setReadOnly(!runner.panelOpen());
+    if (textSet) setBoxText(ui.Text_otg[7], runner.panelText());
 }
 
 void Test_Nach::Show_Question_Texts() {
@@ -70,8 +42,6 @@ void Test_Nach::Show_Question_Texts() {
         st.Cfg_Values[cfg::HelpButton] <= 0
             ? QString()
             : QStringLiteral("Относителната тежест на въпроса при оценяване е ") + question.weight);
-    st.Answer_Key[q] =
-        Marks(Map_Marks(st.Option_Order, question.mask, QStringLiteral("1"), st.Option_Count));
     for (int i = 1; i <= st.Option_Count; ++i) {
         const int e = static_cast<int>(numericValue(st.Option_Order.mid(i - 1, 1)));
         setBoxText(ui.Text_otg[i],

@@ -80,20 +80,20 @@ void Test_Nach::Capture_Layout() {
     const float sw = scaleWidth(), sh = scaleHeight();
     const std::vector<QWidget*> rows = managedControls();
     for (std::size_t j = 0; j < rows.size() && j < st.Layout_Ratios.size(); ++j)
-        st.Layout_Ratios[j] = layoutRatios(sw, sh, placementOf(rows[j]));
+        views.Layout_Ratios[j] = layoutRatios(sw, sh, placementOf(rows[j]));
     // Each question shows the frame it needs; the start screen shows the configured one.
     if (st.Cfg_Values[cfg::SingleChoiceButtons] == 1)
         ui.Frame[2]->hide();
     else
         ui.Frame[1]->hide();
-    overrideExplanationRow(st.Layout_Ratios[7], sh, st.Option_Count, placementOf(ui.Text_otg[5]),
+    overrideExplanationRow(views.Layout_Ratios[7], sh, st.Option_Count, placementOf(ui.Text_otg[5]),
                            placementOf(ui.Text_otg[6]), placementOf(ui.Text_otg[7]));
-    st.Bar_Ratio_Row = static_cast<std::uint8_t>(rows.size() - bars->Shape_Lenta().size());
+    views.Bar_Ratio_Row = static_cast<std::uint8_t>(rows.size() - bars->Shape_Lenta().size());
     bars->Init_Bar_Metrics(scaleWidth(), scaleHeight());
 }
 
 void Test_Nach::Apply_Layout() {
-    if (!layoutCaptured()) return; // the ratios are still empty
+    if (st.Bar_Ratio_Row == 0) return; // the ratios are still empty
     const float sw = scaleWidth(), sh = scaleHeight();
     const std::vector<QWidget*> rows = managedControls();
     for (std::size_t j = 0; j < rows.size() && j < st.Layout_Ratios.size(); ++j) {

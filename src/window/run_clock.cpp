@@ -1,13 +1,13 @@
 #include "window/run_clock.h"
 
-#include "platform/platform.h"
+#include "run/run_controller.h"
 
 #include <QTimer>
 
 namespace izpit {
 
-RunClock::RunClock(RunState& st, const Platform& platform, QObject* parent)
-    : QObject(parent), st(st), platform(platform), Timer1(new QTimer(this)) {
+RunClock::RunClock(RunController& run, QObject* parent)
+    : QObject(parent), run(run), Timer1(new QTimer(this)) {
     setObjectName(QStringLiteral("runClock"));
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
@@ -31,8 +31,7 @@ int RunClock::interval() const {
 }
 
 void RunClock::Timer1_Timer() {
-    if (platform.ended()) return;
-    emit ticked(Timer1_Tick(st));
+    run.Timer1_Timer();
 }
 
 } // namespace izpit

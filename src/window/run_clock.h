@@ -1,8 +1,5 @@
 #pragma once
-// The run's one-second clock, Timer1: each tick advances the run's time in the state and tells
-// the window what to show. The window listens; the clock touches no control.
-
-#include "timing/time_keeping.h"
+// The run's one-second clock, Timer1: each tick goes to the run, which tells what it brought.
 
 #include <QObject>
 
@@ -10,12 +7,12 @@ class QTimer;
 
 namespace izpit {
 
-class Platform;
+class RunController;
 
 class RunClock : public QObject {
     Q_OBJECT
   public:
-    RunClock(RunState& st, const Platform& platform, QObject* parent);
+    RunClock(RunController& run, QObject* parent);
 
     void start();
     void stop();
@@ -25,12 +22,8 @@ class RunClock : public QObject {
     // One tick, as the timer gives it; a tick after the program ended does nothing.
     void Timer1_Timer();
 
-  signals:
-    void ticked(const izpit::TickOutcome& tick);
-
   private:
-    RunState& st;
-    const Platform& platform;
+    RunController& run;
     QTimer* Timer1;
 };
 

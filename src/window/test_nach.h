@@ -1,11 +1,13 @@
 #pragma once
-// The main window: the whole program. It owns the controls (arrays named as in the design),
-// the run state and the routines, whose bodies are spread over this folder by subsystem; the
-// picture viewer, the progress bars and the clock are parts of their own that it drives.
+// The main window: the view of the run. It owns the controls (arrays named as in the design) and
+// the run's controller; it shows what the run tells and hands it what the student does. The
+// routines are spread over this folder by subsystem; the picture viewer, the progress bars and
+// the clock are parts of their own that it drives.
 
 #include "content/store.h"
 #include "platform/platform.h"
 #include "results/result_format.h"
+#include "run/run_controller.h"
 #include "session/run_state.h"
 
 #include <QMainWindow>
@@ -34,7 +36,7 @@ class ProgressBars;
 class RunClock;
 struct TickOutcome;
 
-class Test_Nach : public QMainWindow {
+class Test_Nach : public QMainWindow, private RunListener {
     Q_OBJECT
   public:
     Test_Nach(Platform& platform, ContentStore& content, QWidget* parent = nullptr);
@@ -42,10 +44,12 @@ class Test_Nach : public QMainWindow {
 
     // The Load event: the start-up sequence. False when the program ended during it.
     bool Form_Load();
+    // Shown maximised, also where no window manager maximises it.
+    void Show_Maximised();
 
-    RunState& state() { return st; }
-    const RunState& state() const { return st; }
-    ContentStore& content() { return store; }
+    // The run this window shows; what the student does goes to it through the controls.
+    RunController& run() { return runner; }
+    const RunState& state() const { return runner.state(); }
 
     // The controls, indexed as the design numbers them; each has its design name as its object
     // name. The pointers are the window's: tests drive the widgets through them.
@@ -80,35 +84,46 @@ class Test_Nach : public QMainWindow {
     QStringList& appearanceList() { return List_font; }
     const QStringList& appearanceList() const { return List_font; }
 
-    // --- messages (greska.cpp) ---
-    // Yes or No; a box closed by the end of the program answers No.
-    MessageAnswer Greska_Otgowor1(std::uint8_t Ot_kyde);
-    void Fatal_Message(std::uint8_t Ot_kyde);
-    // Every box of the program goes through here.
-    MessageAnswer showMessage(const MessageRequest& request);
+    // The proportional layout and the appearance, as the window's resize and the dialog apply
+    // them.
+    void Apply_Layout();
+    void Apply_Appearance();
+    // The inner area (without menu bar) in twips, as it is now.
+    float scaleWidth() const;
+    float scaleHeight() const;
+
+  protected:
+    // The inner area's resize applies the layout; keys and mouse presses go to the clipboard
+    // lock and the help popup first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A window manager's close request is the exit menu: the run ends only in an orderly way.
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    // --- what the run tells (events.cpp) ---
+    void messageOpening(int code) override;
+    void messageClosed() override;
+    void runStarted(const Candidate& candidate) override;
+    void questionLeaving() override;
+    void questionShown() override;
+    void moved(const Move& move) override;
+    void panelChanged(bool textSet) override;
+    void hintUsed(std::optional<int> row) override;
+    void evaluated(const Evaluation& evaluation) override;
+    void explanationShown() override;
+    void timeTicked(const TickOutcome& tick) override;
+    void runEnding() override;
+    void resultsReady(const FinalResults& results) override;
 
     // --- start-up and exit (startup.cpp) ---
-    void Read_Drive_Type();
-    void Check_Lock_File();
-    void Create_Lock_File();
     void mnuKrajtest_Click();
-    void Confirm_Exit();
-    void End_Test();
     bool ended() const { return platform.ended(); }
-    bool holdsLock() const { return static_cast<bool>(lockFile); }
-    // The application title of the boxes outside the catalogue.
-    static QString applicationTitle();
 
     // --- candidate details and test start (candidate.cpp) ---
     void Start_Test();
-    std::uint8_t Find_Empty_Entry();
-    void Poema_Nastrojki();
-    void Preset_Grade_Scale();
 
     // --- question presentation (presentation.cpp) ---
-    void Show_Question();
-    void Set_Current_Question();
-    void Set_Argument_Flag(std::uint8_t q);
     void Show_Question_Texts();
     void Restore_Marks();
     void Highlight_Options(std::uint8_t mode);
@@ -119,18 +134,9 @@ class Test_Nach : public QMainWindow {
     void cmdTest_Click(int Index);
     void Otgowor_E_Click(int Index);
     void Otgowor_M_Click(int Index);
-    void Count_Attempt();
     void Lock_Marks();
     void Unlock_Marks();
-    void Use_Hint();
-    void Evaluate_Answers(std::uint8_t silent);
-    void Show_Grade();
     void Clear_Score_Boxes();
-
-    // --- navigation and explanations (navigation.cpp) ---
-    void Next_Question();
-    void Previous_Question();
-    void Show_Explanation();
 
     // --- help menu and text panel (help_menu.cpp) ---
     void Show_General_Remarks();
@@ -156,20 +162,9 @@ class Test_Nach : public QMainWindow {
     // The question's first open option, else the question box.
     void Focus_First_Option();
 
-    // --- result files (result_routines.cpp) ---
-    int ReportFileStatus(const QString& filespec);
-    void Build_Result_Path();
-    // The start-up step: the age check; an old file is removed once this start holds the lock
-    // (Remove_Old_Results), so a start refused by the lock file leaves the earlier run's file.
-    void Start_Result_File();
-    void Remove_Old_Results();
-    void Write_Result_Header();
-    void Write_Results();
-
     // --- time keeping (run_clock.h, timer_tick.cpp) ---
     // The screen flash at the start of a penalty hold.
     void Flash_Screen();
-    bool messageOpen() const { return openMessages > 0; }
 
     // --- progress bars (progress_bars.h) ---
     // The question bar with its label.
@@ -177,38 +172,13 @@ class Test_Nach : public QMainWindow {
 
     // --- proportional layout (proportional_layout.cpp) ---
     void Capture_Layout();
-    void Apply_Layout();
-    bool layoutCaptured() const { return st.Bar_Ratio_Row > 0; }
-    // The inner area (without menu bar) in twips, as it is now.
-    float scaleWidth() const;
-    float scaleHeight() const;
-    // Shown maximised, also where no window manager maximises it.
-    void Show_Maximised();
 
     // --- appearance (appearance_routines.cpp) ---
     void Capture_Appearance();
-    void Apply_Appearance();
     // The menu command "Цвят/шрифт": the dialog, then the window painted again.
     void mnu_cwiat_fint_Click();
-
-    // --- configuration (config_routines.cpp) ---
-    void Check_Config_File(const QString& path);
-    void Read_Config(const QString& path);
-
     void Fill_Font_List();
-    bool onFixedDrive() const;
-    // The TEST folder of the drive (the real path).
-    QString testFolder() const { return testDir; }
 
-  protected:
-    // The inner area's resize applies the layout; keys and mouse presses go to the clipboard
-    // lock and the help popup first.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    // A window manager's close request is the exit menu: the run ends only in an orderly way.
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-  private:
     void buildDesign();
     void buildMenus();
     void connectEvents();
@@ -218,28 +188,22 @@ class Test_Nach : public QMainWindow {
     void prepareKeyboard();
     // The marking control of display row i in the frame in use.
     QWidget* markingControl(int i) const;
-    // Copies the argument panel into the justification slot of the question on screen.
-    void keepArgument();
     // The managed controls in the order of the layout rows.
     std::vector<QWidget*> managedControls() const;
     QWidget* innerArea() const;
-    // What a tick of the clock asks the window to show and do.
-    void Show_Tick(const TickOutcome& tick);
 
     Platform& platform;
     ContentStore& store;
-    RunState st;
+    RunController runner;
+    // The run as this window reads it; the pictures, the bars and the layout keep their own
+    // records in it.
+    const RunState& st;
+    RunState& views;
     Controls ui;
     PictureViewer* viewer = nullptr;
     ProgressBars* bars = nullptr;
     RunClock* clock = nullptr;
     QStringList List_font;
-    std::unique_ptr<LockFile> lockFile;
-    QString testDir;
-    QString shownTestDir;
-    int openMessages = 0;
-    bool resultsWritten = false;
-    bool oldResultsDue = false;
     QWidget* flash = nullptr;
     // Set while the program itself sets the marks: such changes are not the student's.
     bool settingMarks = false;

@@ -2,8 +2,6 @@
 
 #include "window/test_nach.h"
 
-#include "messages/catalogue.h"
-
 #include "timing/time_keeping.h"
 #include "window/progress_bars.h"
 
@@ -63,7 +61,7 @@ void Test_Nach::Flash_Screen() {
     });
 }
 
-void Test_Nach::Show_Tick(const TickOutcome& tick) {
+void Test_Nach::timeTicked(const TickOutcome& tick) {
     if (tick.label) {
         ui.Label1[0]->setFrameStyle(tick.label->countDown ? QFrame::Box | QFrame::Plain
                                                           : QFrame::NoFrame);
@@ -84,14 +82,6 @@ void Test_Nach::Show_Tick(const TickOutcome& tick) {
         ui.Text_Dru[4]->hide();
         ui.cmdTest[4]->setEnabled(true);
     }
-    // The clock goes on while a box is open, but never puts a second question over it.
-    if (tick.askMoveOn && !messageOpen()) {
-        if (Greska_Otgowor1(kAskMoveOn) == MessageAnswer::Yes) {
-            st.Limit_Clock = 0;
-            Next_Question();
-        }
-    }
-    if (tick.endTest) End_Test();
 }
 
 void Test_Nach::Refresh_Answer_Bars() {

@@ -53,7 +53,7 @@ TEST(PictureViewer, DecodedWhenFirstShownNotAtStartUp) {
     // Question 2 is flagged but its slot holds nothing: no panel.
     setFlag(store, ListName::GraW_Flags, 2, QStringLiteral("2"));
     h.platform.expectMessage(18, MessageAnswer::Yes);
-    w.Next_Question();
+    w.run().Next_Question();
     EXPECT_EQ(w.state().Nav[nav::OnScreen], 2);
     EXPECT_TRUE(w.pictureViewer().Picture_T()->isHidden());
     EXPECT_EQ(w.state().Picture_Mode, 0);
@@ -63,7 +63,7 @@ TEST(PictureViewer, DecodedWhenFirstShownNotAtStartUp) {
     setFlag(store, ListName::GraW_Flags, 3, QStringLiteral("1"));
     h.platform.expectMessage(18, MessageAnswer::Yes);
     h.platform.expectMessage(27); // question 3 asks for an argument
-    w.Next_Question();
+    w.run().Next_Question();
     EXPECT_EQ(w.state().Nav[nav::OnScreen], 3);
     EXPECT_TRUE(w.pictureViewer().Picture_T()->isHidden());
     EXPECT_TRUE(h.platform.allExpectedShown());
@@ -252,10 +252,10 @@ TEST(PictureViewer, ExplanationPictureReplacesTheQuestionPicture) {
     EXPECT_EQ(shownAt(w, 2, 2), explanation.pixel(px(w, 300) + 2, 2));
 
     // Away and back: the question picture again.
-    w.Next_Question();
+    w.run().Next_Question();
     EXPECT_EQ(w.state().Nav[nav::OnScreen], 2);
     EXPECT_TRUE(w.pictureViewer().Picture_T()->isHidden());
-    w.Previous_Question();
+    w.run().Previous_Question();
     EXPECT_EQ(w.state().Nav[nav::OnScreen], 1);
     EXPECT_EQ(w.state().Picture_Mode, 1);
     EXPECT_EQ(shownAt(w, 2, 2), question.pixel(px(w, 300) + 2, 2));
@@ -263,6 +263,6 @@ TEST(PictureViewer, ExplanationPictureReplacesTheQuestionPicture) {
     // An explanation of a question without any picture hides the panel.
     givePicture(store, PictureStore::Test_GraW, 1, QImage());
     givePicture(store, PictureStore::Test_GraO, 1, QImage());
-    w.Show_Explanation();
+    w.run().Show_Explanation();
     EXPECT_TRUE(w.pictureViewer().Picture_T()->isHidden());
 }

@@ -30,7 +30,7 @@ struct RevealRun : Started {
         while (st().Nav[nav::OnScreen] != k) {
             platform.expectMessage(26, MessageAnswer::Yes); // explanations left unread
             if (st().Nav[nav::OnScreen] == 2) platform.expectMessage(27); // 3 asks for an argument
-            w().Next_Question();
+            w().run().Next_Question();
         }
         click(w(), QStringLiteral("Otgowor_E(1)"));
     }
@@ -68,7 +68,7 @@ TEST(Reveal, AWholeRevealTileByTileWithTheClockStopped) {
     ASSERT_TRUE(w.runClock().isActive());
 
     click(w, QStringLiteral("cmdTest(2)"));
-    RunState& st = r.st();
+    const RunState& st = r.st();
     EXPECT_EQ(st.Picture_Mode, 2);
     EXPECT_EQ(st.Reveal_Effect, revealEffect(st.Order_Step, 4, st.Order_Offset, 30));
     EXPECT_EQ(st.Reveal_Step, 1);

@@ -167,11 +167,11 @@ TEST(Messages, AnswersYesOnlyForYes) {
     Harness h;
     Test_Nach& w = h.window();
     h.platform.expectMessage(2, MessageAnswer::Yes);
-    EXPECT_EQ(w.Greska_Otgowor1(2), MessageAnswer::Yes);
+    EXPECT_EQ(w.run().Greska_Otgowor1(2), MessageAnswer::Yes);
     h.platform.expectMessage(2, MessageAnswer::No);
-    EXPECT_EQ(w.Greska_Otgowor1(2), MessageAnswer::No);
+    EXPECT_EQ(w.run().Greska_Otgowor1(2), MessageAnswer::No);
     h.platform.expectMessage(4, MessageAnswer::Ok);
-    EXPECT_EQ(w.Greska_Otgowor1(4), MessageAnswer::No);
+    EXPECT_EQ(w.run().Greska_Otgowor1(4), MessageAnswer::No);
     EXPECT_EQ(h.platform.shown.back().title, QStringLiteral("Мирадел"));
     EXPECT_EQ(h.platform.endCount, 0);
 }
@@ -183,13 +183,13 @@ TEST(Messages, Message27LeavesTheHelpMenuDisabled) {
     h.platform.whileShown = [&](const MessageRequest&) {
         EXPECT_FALSE(w.controls().mnu_help->isEnabled());
     };
-    w.Greska_Otgowor1(27);
+    w.run().Greska_Otgowor1(27);
     EXPECT_FALSE(w.controls().mnu_help->isEnabled());
 }
 
 TEST(Messages, FatalMessageEndsTheProgram) {
     Harness h;
     h.platform.expectMessage(20);
-    h.window().Fatal_Message(20);
+    h.window().run().Fatal_Message(20);
     EXPECT_EQ(h.platform.endCount, 1);
 }

@@ -275,7 +275,7 @@ TEST(Accessibility, EveryControlAStudentMeetsHasAName) {
     // Each marking control is named by its option row as shown, prefix and text, question by
     // question.
     for (int p = 1; p <= 2; ++p) {
-        if (p == 2) w.Next_Question();
+        if (p == 2) w.run().Next_Question();
         const int q = r.st().Nav[nav::OnScreen];
         const char* kind = r.st().Question_Flags[2] == 1 ? "Otgowor_E" : "Otgowor_M";
         const char16_t letters[] = u"АБВГ";
@@ -358,7 +358,7 @@ TEST(Accessibility, PressAndToggleActionsRecordAMarkLikeAClick) {
         for (const auto& s : steps) {
             const QString name = QString::fromLatin1(s.control);
             if (name.startsWith(u"Otgowor_M") && r.st().Nav[nav::Position] == 1) {
-                w.Next_Question(); // question 2 has check boxes
+                w.run().Next_Question(); // question 2 has check boxes
                 ASSERT_FALSE(w.controls().Frame[2]->isHidden());
             }
             const int q = r.st().Nav[nav::OnScreen];
@@ -380,9 +380,9 @@ TEST(Accessibility, PressAndToggleActionsRecordAMarkLikeAClick) {
         EXPECT_EQ(r.st().Answer_Given[2].text(), QStringLiteral("001100"));
         EXPECT_EQ(r.st().Attempts[2], 4);
         // Showing a question again sets its marks; that is not the student's doing.
-        w.Previous_Question();
+        w.run().Previous_Question();
         EXPECT_TRUE(w.controls().Otgowor_E[3]->isChecked());
-        w.Next_Question();
+        w.run().Next_Question();
         EXPECT_TRUE(w.controls().Otgowor_M[4]->isChecked());
         EXPECT_EQ(r.st().Attempts[1], 3);
         EXPECT_EQ(r.st().Attempts[2], 4);

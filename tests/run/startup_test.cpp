@@ -1,4 +1,5 @@
 #include "messages/catalogue.h"
+#include "support/gui_driver.h"
 #include "support/window_harness.h"
 #include "window/controls.h"
 
@@ -184,7 +185,7 @@ TEST(StartUp, ConfigurationFaultsEndBeforeTheLock) {
         EXPECT_EQ(h.platform.endCount, 1) << c.what;
         EXPECT_TRUE(h.platform.allExpectedShown()) << c.what;
         EXPECT_EQ(Harness::readBytes(h.lockPath()), QByteArray(" \r\n")) << c.what;
-        EXPECT_FALSE(h.window().holdsLock()) << c.what;
+        EXPECT_FALSE(h.window().run().holdsLock()) << c.what;
         if (c.message == 1 || c.message == kConfigDamaged) {
             EXPECT_TRUE(
                 h.platform.shown.back().text.contains(QDir::toNativeSeparators(h.cfgPath())))
@@ -224,7 +225,7 @@ TEST(StartUp, ConfigurationHeldByAnotherProgramIsReportedByName) {
 TEST(LockFile, HeldEmptyDuringTheRunAndKeepsASecondStartOut) {
     Harness first;
     ASSERT_TRUE(first.start());
-    EXPECT_TRUE(first.window().holdsLock());
+    EXPECT_TRUE(first.window().run().holdsLock());
     EXPECT_EQ(QFileInfo(first.lockPath()).size(), 0);
 
     // A second start of the same test, in the same TEST folder.
@@ -241,7 +242,7 @@ TEST(LockFile, LeftOverFromAnOrderlyEndIsReplacedSilently) {
     ASSERT_TRUE(h.start());
     EXPECT_TRUE(h.platform.shown.empty());
     EXPECT_EQ(QFileInfo(h.lockPath()).size(), 0);
-    EXPECT_TRUE(h.window().holdsLock());
+    EXPECT_TRUE(h.window().run().holdsLock());
 }
 
 TEST(StartUp, FindsItsFilesWhateverTheirLetterCase) {
@@ -281,7 +282,7 @@ TEST(LockFile, NotFixedDriveWarnsAndWritesNothing) {
         EXPECT_EQ(h.platform.shown.front().icon, MessageIcon::None);
         EXPECT_EQ(h.window().state().Drive_Type, type);
         EXPECT_EQ(h.window().state().Cfg_Values[cfg::ResultKind], 0); // no result file
-        EXPECT_FALSE(h.window().holdsLock());
+        EXPECT_FALSE(h.window().run().holdsLock());
         EXPECT_EQ(Harness::readBytes(h.lockPath()), QByteArray(" \r\n")); // left in place
 
         // An empty lock stops the start on any drive.
@@ -313,7 +314,7 @@ TEST(Exit, NoKeepsTheRunYesRemovesTheLock) {
     h.platform.expectMessage(2, MessageAnswer::No);
     h.window().controls().mnuKrajtest->trigger();
     EXPECT_EQ(h.platform.endCount, 0);
-    EXPECT_TRUE(h.window().holdsLock());
+    EXPECT_TRUE(h.window().run().holdsLock());
     EXPECT_TRUE(QFile::exists(h.lockPath()));
 
     h.platform.expectMessage(2, MessageAnswer::Yes);
@@ -326,7 +327,7 @@ TEST(Exit, NoKeepsTheRunYesRemovesTheLock) {
 TEST(Exit, OtherEndsLeaveTheClosedLockForTheNextStart) {
     Harness h;
     ASSERT_TRUE(h.start());
-    h.window().End_Test();
+    h.window().run().End_Test();
     EXPECT_EQ(h.platform.endCount, 1);
     EXPECT_EQ(Harness::readBytes(h.lockPath()), QByteArray(" \r\n"));
 
@@ -337,22 +338,25 @@ TEST(Exit, OtherEndsLeaveTheClosedLockForTheNextStart) {
 
 TEST(Exit, KeepsTheArgumentOfTheQuestionOnScreen) {
     Harness h;
+    h.settings.values[cfg::StartQuestion] = 3; // question 3 asks for an argument
+    h.settings.values[cfg::HighlightAnswers] = 1;
     ASSERT_TRUE(h.start());
-    RunState& st = h.window().state();
-    st.Nav[nav::OnScreen] = 3;
-    st.Question_Flags[1] = 1;
-    h.window().controls().Text_otg[7]->setPlainText(
-        QStringLiteral("Празното множество е подмножество на всяко."));
+    h.platform.expectMessage(27);
+    enterDetails(h.window(), QStringLiteral("Ана"), QStringLiteral(" 1"), QStringLiteral("9а"));
+    QPlainTextEdit* panel = h.window().controls().Text_otg[7];
+    panel->setPlainText(QStringLiteral("Празното множество е подмножество на всяко."));
     h.platform.expectMessage(2, MessageAnswer::No);
-    h.window().mnuKrajtest_Click();
+    h.window().controls().mnuKrajtest->trigger();
     EXPECT_EQ(h.content.store.justification(3),
               QStringLiteral("Празното множество е подмножество на всяко."));
 
     // A locked panel is not the student's argument.
-    h.window().controls().Text_otg[7]->setReadOnly(true);
-    h.window().controls().Text_otg[7]->setPlainText(QStringLiteral("обяснение"));
+    click(h.window(), QStringLiteral("Otgowor_M(1)"));
+    click(h.window(), QStringLiteral("cmdTest(2)"));
+    ASSERT_TRUE(panel->isReadOnly());
+    panel->setPlainText(QStringLiteral("обяснение"));
     h.platform.expectMessage(2, MessageAnswer::No);
-    h.window().mnuKrajtest_Click();
+    h.window().controls().mnuKrajtest->trigger();
     EXPECT_EQ(h.content.store.justification(3),
               QStringLiteral("Празното множество е подмножество на всяко."));
 }

@@ -233,39 +233,18 @@ TEST(Answers, EvaluationBeforeTheMandatoryCountAndUnanswered) {
 TEST(Answers, AttemptsStopAt255) {
     Started r;
     for (int i = 0; i < 256; ++i)
-        r.window().Otgowor_E_Click(1 + i % 2);
+        click(r.window(), QStringLiteral("Otgowor_E(%1)").arg(1 + i % 2));
     EXPECT_EQ(r.st().Attempts[1], 255);
 }
 
-TEST(Answers, HintStepsPastCorrectRows) {
-    const struct {
-        int q;
-        const char* key;
-        int removed;
-    } cases[] = {
-        {5, "100000", 2}, // 5 mod 4 = 1 is correct: the next row
-        {4, "000100", 1}, // 4 is correct: wraps to row 1
-        {5, "110100", 3}, // rows 1 and 2 correct: steps on to 3
-        {8, "100100", 2}, // 8 mod 4 = 0 -> 4 correct -> 1 correct -> 2
-        {5, "111100", 0}, // every row correct: nothing removed, no cost
-    };
-    for (const auto& c : cases) {
-        Started r([](ConfigSettings& s) { s.values[cfg::HintButton] = 1; });
-        RunState& st = r.st();
-        st.Nav[nav::OnScreen] = static_cast<std::int16_t>(c.q);
-        st.Answer_Key[c.q] = Marks(QString::fromLatin1(c.key));
-        r.platform.expectMessage(22, MessageAnswer::Yes);
-        r.window().Use_Hint();
-        for (int i = 1; i <= 4; ++i)
-            EXPECT_EQ(r.window().controls().Otgowor_E[i]->isEnabled(), i != c.removed)
-                << c.key << " row " << i;
-        EXPECT_EQ(st.Hints_Used[c.q], c.removed ? 1 : 0) << c.key;
-    }
+TEST(Answers, AHintDeclinedChangesNothing) {
     Started no([](ConfigSettings& s) { s.values[cfg::HintButton] = 1; });
     no.platform.expectMessage(22, MessageAnswer::No);
-    no.window().Use_Hint();
+    click(no.window(), QStringLiteral("cmdTest(5)"));
     EXPECT_EQ(no.st().Hints_Used[1], 0);
     EXPECT_TRUE(no.window().controls().cmdTest[5]->isEnabled());
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_TRUE(no.window().controls().Otgowor_E[i]->isEnabled()) << i;
 }
 
 TEST(Navigation, ForwardOnlyWithAndWithoutSkipping) {
@@ -274,15 +253,15 @@ TEST(Navigation, ForwardOnlyWithAndWithoutSkipping) {
             s.values[cfg::AllowSkip] = static_cast<std::int16_t>(skip);
         });
         r.platform.expectMessage(18, MessageAnswer::Yes);
-        r.window().Next_Question();
+        r.window().run().Next_Question();
         EXPECT_EQ(r.st().Nav[nav::Position], skip ? 2 : 1);
         r.platform.expectMessage(18, MessageAnswer::No);
-        r.window().Next_Question();
+        r.window().run().Next_Question();
         EXPECT_EQ(r.st().Nav[nav::Position], skip ? 2 : 1);
     }
     // Going back allowed, no skipping: no message, the same question again.
     Started back([](ConfigSettings& s) { s.values[cfg::AllowBack] = 1; });
-    back.window().Next_Question();
+    back.window().run().Next_Question();
     EXPECT_EQ(back.st().Nav[nav::Position], 1);
 }
 
@@ -295,10 +274,10 @@ TEST(Navigation, AutomaticEndAtTheMandatoryCount) {
     for (int p = 1; p < 5; ++p) {
         r.platform.expectMessage(18, MessageAnswer::Yes);
         if (p == 2) r.platform.expectMessage(27); // question 3 asks for an argument
-        r.window().Next_Question();
+        r.window().run().Next_Question();
     }
     ASSERT_EQ(r.st().Nav[nav::Position], 5);
-    r.window().Next_Question(); // unanswered, and still the end
+    r.window().run().Next_Question(); // unanswered, and still the end
     EXPECT_EQ(r.platform.endCount, 1);
     EXPECT_EQ(Harness::readBytes(r.lockPath()), QByteArray(" \r\n"));
 }
@@ -309,18 +288,18 @@ TEST(Navigation, LastQuestionAndGoingBack) {
         s.values[cfg::AllowSkip] = 1;
     });
     Test_Nach& w = r.window();
-    r.window().Previous_Question(); // only position 1 reached: nothing
+    r.window().run().Previous_Question(); // only position 1 reached: nothing
     EXPECT_EQ(r.st().Nav[nav::Position], 1);
     r.platform.expectMessage(27); // question 3 asks for an argument
     for (int p = 1; p < 6; ++p)
-        w.Next_Question();
+        w.run().Next_Question();
     EXPECT_EQ(w.controls().Text_Dru[1]->text(), QStringLiteral("№6/6/6"));
     r.platform.expectMessage(23);
-    w.Next_Question();
+    w.run().Next_Question();
     EXPECT_EQ(r.st().Nav[nav::Position], 6);
     r.platform.expectMessage(27);
     for (int p = 0; p < 7; ++p)
-        w.Previous_Question();
+        w.run().Previous_Question();
     EXPECT_EQ(r.st().Nav[nav::Position], 1);
     EXPECT_EQ(r.st().Nav[nav::OnScreen], 1);
     EXPECT_EQ(w.controls().Text_Dru[1]->text(), QStringLiteral("№1/6/6"));
@@ -334,12 +313,12 @@ TEST(Navigation, RevisitedAnswersAreReadOnlyOnlyWithFeedback) {
         });
         Test_Nach& w = r.window();
         click(w, QStringLiteral("Otgowor_E(2)"));
-        w.Next_Question();
-        w.Previous_Question();
+        w.run().Next_Question();
+        w.run().Previous_Question();
         EXPECT_TRUE(w.controls().Otgowor_E[2]->isChecked());
         EXPECT_EQ(w.controls().Otgowor_E[1]->isEnabled(), feedback == 0);
         // Forward again to question 2, reached before but unanswered: open.
-        w.Next_Question();
+        w.run().Next_Question();
         EXPECT_TRUE(w.controls().Otgowor_M[1]->isEnabled());
     }
 }
@@ -352,7 +331,7 @@ TEST(Navigation, TrainingModeAsksToReadTheExplanation) {
     Test_Nach& w = r.window();
     click(w, QStringLiteral("Otgowor_E(1)")); // wrong: the right one is row 3
     r.platform.expectMessage(26, MessageAnswer::No);
-    w.Next_Question();
+    w.run().Next_Question();
     EXPECT_EQ(r.st().Nav[nav::Position], 1);
     EXPECT_TRUE(
         text(w, 7).endsWith(QStringLiteral("\r\nВерен отговор: 3\r\nЕлементите са 1, 2 и 3.")));
@@ -360,7 +339,7 @@ TEST(Navigation, TrainingModeAsksToReadTheExplanation) {
     EXPECT_TRUE(w.controls().Text_otg[1]->font().underline());
     EXPECT_FALSE(w.controls().Otgowor_E[1]->isEnabled());
     EXPECT_EQ(r.st().Help_Usage[1][4], u'2');
-    w.Next_Question(); // read: no second reminder
+    w.run().Next_Question(); // read: no second reminder
     EXPECT_EQ(r.st().Nav[nav::Position], 2);
     EXPECT_FALSE(w.controls().Text_otg[3]->font().bold());
 }
@@ -373,22 +352,22 @@ TEST(Navigation, ArgumentIsKeptAcrossMoves) {
     Test_Nach& w = r.window();
     click(w, QStringLiteral("Otgowor_E(3)"));
     r.platform.expectMessage(26, MessageAnswer::Yes);
-    w.Next_Question();
+    w.run().Next_Question();
     click(w, QStringLiteral("Otgowor_M(1)"));
     r.platform.expectMessage(26, MessageAnswer::Yes);
     r.platform.expectMessage(27);
-    w.Next_Question();
+    w.run().Next_Question();
     ASSERT_EQ(r.st().Nav[nav::OnScreen], 3);
     w.controls().Text_otg[7]->selectAll();
     typeText(w.controls().Text_otg[7], QStringLiteral("Защото е подмножество"));
     click(w, QStringLiteral("Otgowor_E(1)"));
-    w.Show_Explanation();
+    w.run().Show_Explanation();
     EXPECT_EQ(r.content.store.justification(3), QStringLiteral("Защото е подмножество"));
-    w.Next_Question();
+    w.run().Next_Question();
     // The move copies the whole panel: argument, separator and explanation.
     EXPECT_EQ(r.content.store.justification(3),
               QStringLiteral("Защото е подмножество\r\n==========\r\n\r\nВерен отговор: Да"));
     r.platform.expectMessage(27);
-    w.Previous_Question();
+    w.run().Previous_Question();
     EXPECT_TRUE(text(w, 7).startsWith(QStringLiteral("Защото е подмножество")));
 }

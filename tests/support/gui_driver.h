@@ -101,7 +101,7 @@ struct Started : Harness {
         enterDetails(window(), QStringLiteral("Ана Иванова"), QStringLiteral(" 7"),
                      QStringLiteral("10б"));
     }
-    RunState& st() { return window().state(); }
+    const RunState& st() { return window().state(); }
 };
 
 } // namespace izpit::testing

@@ -94,4 +94,14 @@ QString Option_Prefix(std::int16_t style, int i) {
     return fixedLength(p, 5);
 }
 
+int hintRow(int q, const Marks& key, int optionCount) {
+    if (optionCount <= 0) return 0;
+    int r = q % optionCount;
+    if (r == 0) r = optionCount;
+    // Step past correct rows until a wrong one; with several correct options one step may not do.
+    for (int tried = 0; key.marked(r) && tried < optionCount; ++tried)
+        r = r % optionCount + 1;
+    return key.marked(r) ? 0 : r;
+}
+
 } // namespace izpit

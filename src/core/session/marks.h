@@ -48,6 +48,10 @@ std::uint8_t argumentFlag(const QString& mask, std::int16_t everyQuestionNeedsAr
 QString Map_Marks(const QString& order, const QString& marks, const QString& direction,
                   int optionCount);
 
+// The display row the hint takes away from question q: row q mod optionCount (optionCount for
+// 0), or the next wrong row after it; 0 when every row is right.
+int hintRow(int q, const Marks& key, int optionCount);
+
 // The five-character numbering prefix of display row i (1..6) in style 0..10. A style outside
 // that range numbers the rows like style 3 rather than showing unprintable characters.
 QString Option_Prefix(std::int16_t style, int i);

@@ -245,7 +245,7 @@ void Test_Nach::buildDesign() {
         k->clearEditText();
     }
 
-    viewer = new PictureViewer(views, store, platform, area);
+    viewer = new PictureViewer(st, store, platform, area);
     bars = new ProgressBars(views, area);
 
     const QString labelText[] = {QStringLiteral("  "), QStringLiteral("Избор на шрифт"), QString(),

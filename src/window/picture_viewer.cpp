@@ -27,7 +27,7 @@ double explanationPictureFlag(const ContentStore& store, int k) {
 }
 } // namespace
 
-PictureViewer::PictureViewer(RunState& state, ContentStore& content, const Platform& system,
+PictureViewer::PictureViewer(const RunState& state, ContentStore& content, const Platform& system,
                              QWidget* area)
     : QObject(area), st(state), store(content), platform(system), panel(new PictureBox(area)),
       hBar(new QScrollBar(Qt::Horizontal, panel)), vBar(new QScrollBar(Qt::Vertical, panel)),
@@ -50,7 +50,7 @@ PictureViewer::PictureViewer(RunState& state, ContentStore& content, const Platf
     connect(revealTimer, &QTimer::timeout, this, &PictureViewer::Reveal_Tick);
     for (QScrollBar* bar : {hBar, vBar})
         connect(bar, &QScrollBar::valueChanged, this, [this] {
-            if (st.Picture_Mode != NoPicture) Draw_Picture_View();
+            if (pic.Picture_Mode != NoPicture) Draw_Picture_View();
         });
     connect(panel, &PictureBox::clicked, this, &PictureViewer::Open_Enlarged_Picture);
 }
@@ -58,7 +58,7 @@ PictureViewer::PictureViewer(RunState& state, ContentStore& content, const Platf
 const QImage& PictureViewer::sourcePicture() const {
     static const QImage none;
     const int k = st.Nav[nav::OnScreen];
-    switch (st.Picture_Mode) {
+    switch (pic.Picture_Mode) {
     case QuestionPicture:
         return store.picture(PictureStore::Test_GraW, k);
     case ExplanationPicture:
@@ -96,14 +96,14 @@ void PictureViewer::Show_Question_Picture() {
     // Once the run is on: the pictures the student may ask for next, while this one is read.
     if (st.Nav[nav::Position] >= 1) QTimer::singleShot(0, this, &PictureViewer::Decode_Ahead);
     panel->hide();
-    st.Picture_Mode = NoPicture;
+    pic.Picture_Mode = NoPicture;
     const int k = st.Nav[nav::OnScreen];
     const double flag = pictureFlag(store, k);
     if (!(flag > 0)) return;
     // The first showing decodes the picture.
-    st.Picture_Mode =
+    pic.Picture_Mode =
         questionPictureMode(flag, !store.picture(PictureStore::Test_GraW, k).isNull());
-    if (st.Picture_Mode == NoPicture) return;
+    if (pic.Picture_Mode == NoPicture) return;
     Prepare_Picture_Panel();
     Draw_Picture_View();
     panel->show();
@@ -123,14 +123,14 @@ void PictureViewer::Show_Explanation_Picture() {
     const int k = st.Nav[nav::OnScreen];
     const double question = pictureFlag(store, k);
     const double explanation = explanationPictureFlag(store, k);
-    st.Picture_Mode = explanationPictureMode(
+    pic.Picture_Mode = explanationPictureMode(
         question, question > 0 && !store.picture(PictureStore::Test_GraW, k).isNull(), explanation,
         explanation > 0 && !store.picture(PictureStore::Test_GraO, k).isNull());
-    if (st.Picture_Mode == NoPicture) {
+    if (pic.Picture_Mode == NoPicture) {
         panel->hide();
         return;
     }
-    if (st.Picture_Mode == QuestionPicture) return;
+    if (pic.Picture_Mode == QuestionPicture) return;
     if (st.Cfg_Values[cfg::RevealPictures] <= 0) {
         Prepare_Picture_Panel();
         Draw_Picture_View();
@@ -142,7 +142,7 @@ void PictureViewer::Show_Explanation_Picture() {
 
 void PictureViewer::Prepare_Picture_Panel() {
     QSizeF picture(0, 0);
-    if (st.Picture_Mode == QuestionPicture || st.Picture_Mode == ExplanationPicture) {
+    if (pic.Picture_Mode == QuestionPicture || pic.Picture_Mode == ExplanationPicture) {
         const QImage& image = sourcePicture();
         panel->setPicture(image);
         const QSizeF twips = pictureTwips(image);
@@ -159,7 +159,7 @@ void PictureViewer::Prepare_Picture_Panel() {
 }
 
 void PictureViewer::Draw_Picture_View() {
-    if (st.Picture_Mode == NoPicture) return;
+    if (pic.Picture_Mode == NoPicture) return;
     const QSizeF inner = panelInnerTwips();
     panel->copyRect(sourcePicture(),
                     panelPixels(hBar->value(), vBar->value(), inner.width(), inner.height()),
@@ -167,7 +167,7 @@ void PictureViewer::Draw_Picture_View() {
 }
 
 void PictureViewer::Open_Enlarged_Picture() {
-    if (st.Picture_Mode == NoPicture) return;
+    if (pic.Picture_Mode == NoPicture) return;
     const QImage& image = sourcePicture();
     const QSizeF box = pictureTwips(image);
     if (pictureFitsPanel(twipsGeometry(panel).size(), box)) return;

@@ -5,6 +5,7 @@
 // still during a reveal, and the move-on button is closed: the window listens for that.
 
 #include "content/store.h"
+#include "pictures/picture_panel.h"
 #include "session/run_state.h"
 
 #include <QObject>
@@ -26,8 +27,10 @@ class PictureViewer : public QObject {
     Q_OBJECT
   public:
     // Makes the designed panel on area, shown and empty.
-    PictureViewer(RunState& st, ContentStore& store, const Platform& platform, QWidget* area);
+    PictureViewer(const RunState& st, ContentStore& store, const Platform& platform, QWidget* area);
 
+    // What the panel shows and where a reveal stands.
+    const PictureRecord& record() const { return pic; }
     PictureBox* Picture_T() const { return panel; }
     QScrollBar* HScroll_T() const { return hBar; }
     QScrollBar* VScroll_T() const { return vBar; }
@@ -71,7 +74,8 @@ class PictureViewer : public QObject {
     // Where a picture's top left pixel lands in the panel: inside the bars' corner.
     QPoint pictureOrigin() const;
 
-    RunState& st;
+    const RunState& st;
+    PictureRecord pic;
     ContentStore& store;
     const Platform& platform;
     PictureBox* panel;

@@ -17,7 +17,7 @@ constexpr int kDesignedInterval = 0; // Timer2 as designed
 }
 
 void PictureViewer::Read_Effect_Count() {
-    st.Effect_Count =
+    pic.Effect_Count =
         static_cast<std::uint8_t>(roundClamped(numericValue(revGrafRows(0).value(0)), 0, 255));
 }
 
@@ -26,14 +26,14 @@ bool PictureViewer::revealRunning() const {
 }
 
 void PictureViewer::Start_Reveal() {
-    st.Reveal_Effect =
-        revealEffect(st.Order_Step, st.Nav[nav::OnScreen], st.Order_Offset, st.Effect_Count);
+    pic.Reveal_Effect =
+        revealEffect(st.Order_Step, st.Nav[nav::OnScreen], st.Order_Offset, pic.Effect_Count);
     panel->setPicture(QImage());
     emit revealStarted();
     // Every reveal keeps the designed pace; otherwise each one would end 2 ms slower.
     revealTimer->setInterval(kDesignedInterval);
     revealTimer->start();
-    st.Reveal_Step = 0;
+    pic.Reveal_Step = 0;
     Reveal_Tick();
 }
 
@@ -42,9 +42,9 @@ void PictureViewer::Reveal_Tick() {
     emit revealStepped();
     for (QWidget* w : std::initializer_list<QWidget*>{hBar, vBar, panel})
         w->setEnabled(false);
-    if (st.Reveal_Step > 0) Reveal_Tile(static_cast<std::uint8_t>(st.Reveal_Step));
-    ++st.Reveal_Step;
-    revealTimer->setInterval(nextRevealInterval(revealTimer->interval(), st.Reveal_Step));
+    if (pic.Reveal_Step > 0) Reveal_Tile(static_cast<std::uint8_t>(pic.Reveal_Step));
+    ++pic.Reveal_Step;
+    revealTimer->setInterval(nextRevealInterval(revealTimer->interval(), pic.Reveal_Step));
 }
 
 void PictureViewer::Reveal_Tile(std::uint8_t step) {
@@ -53,7 +53,7 @@ void PictureViewer::Reveal_Tile(std::uint8_t step) {
     const QSizeF box = pictureTwips(image);
     const int w = tileLength(outer.width(), box.width());
     const int h = tileLength(outer.height(), box.height());
-    const int tile = tileOfStep(effectOrder(st.Reveal_Effect), step);
+    const int tile = tileOfStep(effectOrder(pic.Reveal_Effect), step);
     const QRect from = panelPixels(w * (tile % kRevealGrid), h * (tile / kRevealGrid), w, h);
     panel->copyRect(image, from, from.topLeft() + pictureOrigin());
     if (step < kRevealTiles) return;

@@ -36,14 +36,14 @@ TEST(PictureViewer, DecodedWhenFirstShownNotAtStartUp) {
     ASSERT_TRUE(h.start());
     Test_Nach& w = h.window();
     EXPECT_TRUE(w.pictureViewer().Picture_T()->isHidden());
-    EXPECT_EQ(w.state().Picture_Mode, 0);
-    EXPECT_EQ(w.state().Effect_Count, 30);
+    EXPECT_EQ(w.pictureViewer().record().Picture_Mode, 0);
+    EXPECT_EQ(w.pictureViewer().record().Effect_Count, 30);
     EXPECT_FALSE(store.isDecoded(PictureStore::Test_GraW, 1));
     EXPECT_FALSE(store.isDecoded(PictureStore::Test_GraW, 4));
 
     enterDetails(w, QStringLiteral("Ана Иванова"), QStringLiteral(" 7"), QStringLiteral("10б"));
     EXPECT_FALSE(w.pictureViewer().Picture_T()->isHidden());
-    EXPECT_EQ(w.state().Picture_Mode, 1);
+    EXPECT_EQ(w.pictureViewer().record().Picture_Mode, 1);
     EXPECT_TRUE(store.isDecoded(PictureStore::Test_GraW, 1));
     EXPECT_FALSE(store.isDecoded(PictureStore::Test_GraW, 4));
     const QImage& one = store.picture(PictureStore::Test_GraW, 1);
@@ -56,7 +56,7 @@ TEST(PictureViewer, DecodedWhenFirstShownNotAtStartUp) {
     w.run().Next_Question();
     EXPECT_EQ(w.state().Nav[nav::OnScreen], 2);
     EXPECT_TRUE(w.pictureViewer().Picture_T()->isHidden());
-    EXPECT_EQ(w.state().Picture_Mode, 0);
+    EXPECT_EQ(w.pictureViewer().record().Picture_Mode, 0);
 
     // Bytes that do not decode count as no picture as well.
     store.setPictureData(PictureStore::Test_GraW, 3, QByteArray("\x89PNG\r\n\x1a\n broken", 16));
@@ -240,14 +240,14 @@ TEST(PictureViewer, ExplanationPictureReplacesTheQuestionPicture) {
     // Without an explanation picture (or with its flag but no picture) the panel stays as it was.
     setFlag(store, ListName::GraO_Flags, 1, QStringLiteral("1"));
     click(w, QStringLiteral("cmdTest(2)"));
-    EXPECT_EQ(w.state().Picture_Mode, 1);
+    EXPECT_EQ(w.pictureViewer().record().Picture_Mode, 1);
     EXPECT_FALSE(w.pictureViewer().Picture_T()->isHidden());
     EXPECT_EQ(w.pictureViewer().HScroll_T()->value(), 300);
     EXPECT_EQ(shownAt(w, 2, 2), question.pixel(px(w, 300) + 2, 2));
 
     givePicture(store, PictureStore::Test_GraO, 1, explanation);
     click(w, QStringLiteral("cmdTest(2)"));
-    EXPECT_EQ(w.state().Picture_Mode, 2);
+    EXPECT_EQ(w.pictureViewer().record().Picture_Mode, 2);
     EXPECT_FALSE(w.pictureViewer().Timer2()->isActive()); // no reveal asked for
     EXPECT_EQ(shownAt(w, 2, 2), explanation.pixel(px(w, 300) + 2, 2));
 
@@ -257,7 +257,7 @@ TEST(PictureViewer, ExplanationPictureReplacesTheQuestionPicture) {
     EXPECT_TRUE(w.pictureViewer().Picture_T()->isHidden());
     w.run().Previous_Question();
     EXPECT_EQ(w.state().Nav[nav::OnScreen], 1);
-    EXPECT_EQ(w.state().Picture_Mode, 1);
+    EXPECT_EQ(w.pictureViewer().record().Picture_Mode, 1);
     EXPECT_EQ(shownAt(w, 2, 2), question.pixel(px(w, 300) + 2, 2));
 
     // An explanation of a question without any picture hides the panel.

@@ -69,9 +69,10 @@ TEST(Reveal, AWholeRevealTileByTileWithTheClockStopped) {
 
     click(w, QStringLiteral("cmdTest(2)"));
     const RunState& st = r.st();
-    EXPECT_EQ(st.Picture_Mode, 2);
-    EXPECT_EQ(st.Reveal_Effect, revealEffect(st.Order_Step, 4, st.Order_Offset, 30));
-    EXPECT_EQ(st.Reveal_Step, 1);
+    const PictureRecord& pic = w.pictureViewer().record();
+    EXPECT_EQ(pic.Picture_Mode, 2);
+    EXPECT_EQ(pic.Reveal_Effect, revealEffect(st.Order_Step, 4, st.Order_Offset, 30));
+    EXPECT_EQ(pic.Reveal_Step, 1);
     EXPECT_TRUE(w.pictureViewer().Timer2()->isActive());
     EXPECT_EQ(w.pictureViewer().Timer2()->interval(), 2);
     EXPECT_FALSE(w.runClock().isActive());
@@ -85,7 +86,7 @@ TEST(Reveal, AWholeRevealTileByTileWithTheClockStopped) {
     const int tileW = 180, tileH = 335;
     EXPECT_TRUE(
         tilesShown(w, picture, tileW, tileH).drawn.isEmpty()); // the direct call drew nothing
-    const EffectOrder& order = effectOrder(st.Reveal_Effect);
+    const EffectOrder& order = effectOrder(pic.Reveal_Effect);
     for (int tick = 1; tick <= 99; ++tick) {
         const int seconds = st.Test_Clock;
         w.pictureViewer().Reveal_Tick();
@@ -117,9 +118,9 @@ TEST(Reveal, AWholeRevealTileByTileWithTheClockStopped) {
     EXPECT_EQ(w.pictureViewer().VScroll_T()->maximum(), 7500 - 3320);
 
     // The same question later: the same effect, from the designed pace again.
-    const int effect = st.Reveal_Effect;
+    const int effect = pic.Reveal_Effect;
     click(w, QStringLiteral("cmdTest(2)"));
-    EXPECT_EQ(st.Reveal_Effect, effect);
+    EXPECT_EQ(pic.Reveal_Effect, effect);
     EXPECT_EQ(w.pictureViewer().Timer2()->interval(), 2);
     for (int tick = 1; tick <= 100; ++tick)
         w.pictureViewer().Reveal_Tick();
@@ -145,11 +146,11 @@ TEST(Reveal, AQuestionChangeEndsTheReveal) {
     EXPECT_TRUE(w.runClock().isActive());
     EXPECT_TRUE(w.pictureViewer().Picture_T()->isEnabled());
     EXPECT_TRUE(w.pictureViewer().HScroll_T()->isEnabled());
-    EXPECT_EQ(r.st().Picture_Mode, 1);
+    EXPECT_EQ(r.w().pictureViewer().record().Picture_Mode, 1);
     EXPECT_EQ(shownAt(w, 3, 3), questionPicture.pixel(3, 3));
-    const int steps = r.st().Reveal_Step;
+    const int steps = r.w().pictureViewer().record().Reveal_Step;
     w.pictureViewer().Reveal_Tick(); // a late tick does nothing
-    EXPECT_EQ(r.st().Reveal_Step, steps);
+    EXPECT_EQ(r.w().pictureViewer().record().Reveal_Step, steps);
     EXPECT_EQ(shownAt(w, 3, 3), questionPicture.pixel(3, 3));
 }
 

@@ -10,6 +10,14 @@ namespace izpit {
 // Picture_Mode values.
 enum PictureMode : std::uint8_t { NoPicture = 0, QuestionPicture = 1, ExplanationPicture = 2 };
 
+// The picture viewer's record: what the panel shows and where a reveal stands.
+struct PictureRecord {
+    std::uint8_t Picture_Mode = NoPicture;
+    std::uint8_t Effect_Count = 0;
+    std::int16_t Reveal_Effect = 0;
+    std::int32_t Reveal_Step = 0;
+};
+
 // A flag counts when its numeric value is above 0; a flagged slot without a picture shows none.
 std::uint8_t questionPictureMode(double questionFlag, bool questionPresent);
 // An explanation picture wins over a question picture.

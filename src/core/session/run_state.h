@@ -15,6 +15,44 @@ namespace izpit {
 
 constexpr int kLayoutRows = 71;
 
+// The elements of Nav, the navigation values several parts share.
+namespace nav {
+enum Index : int {
+    BarRefresh, // refresh counter of the question bar
+    HoldStart,  // test time at which the running penalty hold began, 0 when none
+    Position,   // running position of the question on screen, 0 before the first
+    Highest,    // highest position reached
+    OnScreen,   // content number of the question on screen, 0 before the first
+    Percent,    // current percentage
+    Count
+};
+} // namespace nav
+
+// The elements of Bar_Metrics, in the window's scale units unless a count or a flag.
+namespace bar {
+enum Index : int {
+    RightShown,       // right answers already shown on the question bar
+    RedTop,           // Shape_Lenta(2)
+    GreenTop,         // Shape_Lenta(3)
+    RedHeight,        // Shape_Lenta(2)
+    GreenHeight,      // Shape_Lenta(3)
+    WhiteHeight,      // Shape_Lenta(4)
+    QuestionStep,     // whole units per question
+    RefreshGuard,     // 1 after an evaluation has refreshed the question bar
+    ElapsedTop,       // Shape_Lenta(1)
+    RemainingHeight,  // Shape_Lenta(0)
+    ElapsedHeight,    // Shape_Lenta(1)
+    TimeSteps,        // steps taken by the time bar
+    TimeStep,         // whole units per second
+    SavingLeft,       // Shape_Lenta(5)
+    SavingRedWidth,   // Shape_Lenta(5)
+    SavingGreenWidth, // Shape_Lenta(6)
+    SavingSteps,      // steps taken by the saving bar
+    SavingStep,       // whole units per question row
+    Count
+};
+} // namespace bar
+
 struct RunState {
     // The run itself.
     std::uint8_t Question_Count = 0;
@@ -32,7 +70,7 @@ struct RunState {
     std::uint8_t Grade_Count = 0;
     std::uint8_t Cfg_Error = 0;
 
-    std::array<std::int16_t, 16> Nav{}; // indexed by nav::Index
+    std::array<std::int16_t, nav::Count> Nav{};
 
     // Per-question records, indexed by the stored question number (0 belongs to no question).
     std::array<Marks, kMaxQuestions + 1> Answer_Given;
@@ -55,51 +93,11 @@ struct RunState {
     std::int32_t Limit_Clock = 0;
     std::int32_t Test_Clock = 0;
     std::int16_t Time_Limit = 0;
-    std::array<float, 32> Bar_Metrics{};
+    std::array<float, bar::Count> Bar_Metrics{};
 
-    // Pictures, reveal and layout.
-    std::uint8_t Picture_Mode = 0;
-    std::uint8_t Effect_Count = 0;
-    std::int16_t Reveal_Effect = 0;
-    std::int32_t Reveal_Step = 0;
+    // The layout, which the bars scale from.
     std::array<std::array<float, 4>, kLayoutRows> Layout_Ratios{};
     std::uint8_t Bar_Ratio_Row = 0;
 };
-
-// Elements of Nav that the run uses; the others stay 0.
-namespace nav {
-enum Index : int {
-    BarRefresh = 0, // refresh counter of the question bar
-    HoldStart = 1,  // test time at which the running penalty hold began, 0 when none
-    Position = 3,   // running position of the question on screen, 0 before the first
-    Highest = 4,    // highest position reached
-    OnScreen = 5,   // content number of the question on screen, 0 before the first
-    Percent = 9,    // current percentage
-};
-} // namespace nav
-
-// Elements of Bar_Metrics, in the window's scale units unless a count or a flag.
-namespace bar {
-enum Index : int {
-    RightShown = 0,        // right answers already shown on the question bar
-    RedTop = 1,            // Shape_Lenta(2)
-    GreenTop = 2,          // Shape_Lenta(3)
-    RedHeight = 4,         // Shape_Lenta(2)
-    GreenHeight = 5,       // Shape_Lenta(3)
-    WhiteHeight = 6,       // Shape_Lenta(4)
-    QuestionStep = 7,      // whole units per question
-    RefreshGuard = 9,      // 1 after an evaluation has refreshed the question bar
-    ElapsedTop = 12,       // Shape_Lenta(1)
-    RemainingHeight = 15,  // Shape_Lenta(0)
-    ElapsedHeight = 16,    // Shape_Lenta(1)
-    TimeSteps = 19,        // steps taken by the time bar
-    TimeStep = 20,         // whole units per second
-    SavingLeft = 21,       // Shape_Lenta(5)
-    SavingRedWidth = 25,   // Shape_Lenta(5)
-    SavingGreenWidth = 26, // Shape_Lenta(6)
-    SavingSteps = 29,      // steps taken by the saving bar
-    SavingStep = 30,       // whole units per question row
-};
-} // namespace bar
 
 } // namespace izpit

@@ -1,6 +1,7 @@
 // Marking, the hint, evaluation and the six command buttons: the window hands the run what the
 // student does and shows what comes of it.
 
+#include "window/progress_bars.h"
 #include "window/test_nach.h"
 
 #include "window/controls.h"
@@ -81,7 +82,7 @@ void Test_Nach::hintUsed(std::optional<int> row) {
 }
 
 void Test_Nach::evaluated(const Evaluation& e) {
-    if (e.answerBars) Refresh_Answer_Bars();
+    if (bars->dueOnEvaluation()) Refresh_Answer_Bars();
     ui.Text_Dru[2]->setVisible(st.Cfg_Values[cfg::ShowEvaluation] > 0);
     ui.Text_Dru[3]->setVisible(st.Cfg_Values[cfg::ShowEvaluation] > 0);
     if (e.shown) {

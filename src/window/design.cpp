@@ -246,7 +246,7 @@ void Test_Nach::buildDesign() {
     }
 
     viewer = new PictureViewer(st, store, platform, area);
-    bars = new ProgressBars(views, area);
+    bars = new ProgressBars(st, area);
 
     const QString labelText[] = {QStringLiteral("  "), QStringLiteral("Избор на шрифт"), QString(),
                                  QString()};

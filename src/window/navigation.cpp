@@ -27,7 +27,7 @@ void Test_Nach::moved(const Move& move) {
         Lock_Marks();
     else
         Unlock_Marks();
-    if (move.answerBars) Refresh_Answer_Bars();
+    if (move.forward && bars->dueOnMove()) Refresh_Answer_Bars();
     if (move.resetTimeBar) bars->Reset_Time_Bar(scaleWidth(), scaleHeight());
     if (move.forward) ui.cmdTest[5]->setEnabled(true);
     Focus_Question();

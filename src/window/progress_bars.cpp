@@ -22,7 +22,7 @@ void reshape(QWidget* shape, std::optional<float> left, std::optional<float> top
 
 } // namespace
 
-ProgressBars::ProgressBars(RunState& st, QWidget* area) : QObject(area), st(st) {
+ProgressBars::ProgressBars(const RunState& st, QWidget* area) : QObject(area), st(st) {
     setObjectName(QStringLiteral("progressBars"));
     const Shape::Form forms[] = {
         Shape::Form::Circle,    Shape::Form::Oval, Shape::Form::Rectangle, Shape::Form::Rectangle,
@@ -42,11 +42,19 @@ ProgressBars::ProgressBars(RunState& st, QWidget* area) : QObject(area), st(st) 
 }
 
 void ProgressBars::Init_Bar_Metrics(float sw, float sh) {
-    izpit::Init_Bar_Metrics(st, sw, sh);
+    izpit::Init_Bar_Metrics(rec, st, sw, sh);
+}
+
+bool ProgressBars::dueOnMove() {
+    return answerBarsDueOnMove(rec, st);
+}
+
+bool ProgressBars::dueOnEvaluation() {
+    return answerBarsDueOnEvaluation(rec, st);
 }
 
 bool ProgressBars::Refresh_Answer_Bars() {
-    const std::optional<AnswerBars> bars = izpit::Refresh_Answer_Bars(st);
+    const std::optional<AnswerBars> bars = izpit::Refresh_Answer_Bars(rec, st);
     if (!bars) return false;
     for (int i = 2; i <= 4; ++i)
         shapes[i]->setVisible(bars->shown);
@@ -57,11 +65,11 @@ bool ProgressBars::Refresh_Answer_Bars() {
 }
 
 void ProgressBars::Reset_Time_Bar(float sw, float sh) {
-    izpit::Reset_Time_Bar(st, sw, sh);
+    izpit::Reset_Time_Bar(rec, st, sw, sh);
 }
 
 void ProgressBars::Step_Time_Bar() {
-    const TimeBar bar = izpit::Step_Time_Bar(st);
+    const TimeBar bar = izpit::Step_Time_Bar(rec, st);
     shapes[0]->setVisible(bar.shown);
     shapes[1]->setVisible(bar.shown);
     if (!bar.step) return;
@@ -72,7 +80,7 @@ void ProgressBars::Step_Time_Bar() {
 void ProgressBars::Step_Saving_Bar() {
     shapes[5]->show();
     shapes[6]->show();
-    const std::optional<SavingBarStep> step = izpit::Step_Saving_Bar(st);
+    const std::optional<SavingBarStep> step = izpit::Step_Saving_Bar(rec, st);
     if (!step) return;
     reshape(shapes[5], step->redLeft, {}, step->redWidth, {});
     reshape(shapes[6], {}, {}, step->greenWidth, {});

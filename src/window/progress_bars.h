@@ -3,6 +3,7 @@
 // saving bar. Their arithmetic lives in the run's time keeping; this draws its values unchanged.
 
 #include "session/run_state.h"
+#include "timing/progress_bars.h"
 
 #include <QObject>
 #include <array>
@@ -15,12 +16,16 @@ class ProgressBars : public QObject {
     Q_OBJECT
   public:
     // Makes the designed shapes on area, hidden.
-    ProgressBars(RunState& st, QWidget* area);
+    ProgressBars(const RunState& st, QWidget* area);
 
     const std::array<Shape*, 7>& Shape_Lenta() const { return shapes; }
+    const BarRecord& record() const { return rec; }
 
     // sw x sh: the window's inner area in twips.
     void Init_Bar_Metrics(float sw, float sh);
+    // Whether the question bar steps now, on a move forward and on an evaluation.
+    bool dueOnMove();
+    bool dueOnEvaluation();
     // True when the question bar is shown, and with it its label.
     bool Refresh_Answer_Bars();
     void Reset_Time_Bar(float sw, float sh);
@@ -28,7 +33,8 @@ class ProgressBars : public QObject {
     void Step_Saving_Bar();
 
   private:
-    RunState& st;
+    const RunState& st;
+    BarRecord rec;
     std::array<Shape*, 7> shapes{};
 };
 

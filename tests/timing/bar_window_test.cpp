@@ -77,7 +77,7 @@ TEST(BarsInTheWindow, TimeQuestionAndSavingBarsFollowTheRun) {
     EXPECT_NEAR(place(w, 4).height(), 1000, kTol);
     click(w, QStringLiteral("cmdTest(1)"));
     EXPECT_NEAR(place(w, 4).height(), 1000, kTol);
-    EXPECT_EQ(w.state().Bar_Metrics[bar::RefreshGuard], 0);
+    EXPECT_EQ(w.progressBars().record().Bar_Metrics[bar::RefreshGuard], 0);
 
     // The final write steps the saving bar once per question row: full after the six rows.
     EXPECT_TRUE(w.progressBars().Shape_Lenta()[5]->isHidden());

@@ -13,8 +13,14 @@ constexpr float kSW = 11880, kSH = 8310; // the designed drawing area
 constexpr float kTol = 0.01f;
 
 // Layout rows of the seven shapes as captured at the designed drawing area.
-RunState captured(int questions, int timeLimit) {
+struct Captured {
     RunState st;
+    BarRecord b;
+};
+
+Captured captured(int questions, int timeLimit) {
+    Captured c;
+    RunState& st = c.st;
     st.Question_Count = static_cast<std::uint8_t>(questions);
     st.Time_Limit = static_cast<std::int16_t>(timeLimit);
     st.Mandatory_Count = 1;
@@ -31,8 +37,8 @@ RunState captured(int questions, int timeLimit) {
         a = Marks::unanswered();
     for (auto& k : st.Answer_Key)
         k = Marks::unanswered();
-    Init_Bar_Metrics(st, kSW, kSH);
-    return st;
+    Init_Bar_Metrics(c.b, st, kSW, kSH);
+    return c;
 }
 
 // Question w answered, right or wrong, and the position moved to it.
@@ -45,8 +51,8 @@ void answer(RunState& st, int w, bool right) {
 } // namespace
 
 TEST(QuestionBar, StepsTakeFromWhiteAndGiveToGreenOrRed) {
-    RunState st = captured(20, 1);
-    EXPECT_FLOAT_EQ(st.Bar_Metrics[bar::QuestionStep], 300);
+    auto [st, bars] = captured(20, 1);
+    EXPECT_FLOAT_EQ(bars.Bar_Metrics[bar::QuestionStep], 300);
     const struct {
         bool right;
         float greenTop, greenHeight, whiteHeight;
@@ -61,7 +67,7 @@ TEST(QuestionBar, StepsTakeFromWhiteAndGiveToGreenOrRed) {
     for (const auto& s : steps) {
         SCOPED_TRACE(w);
         answer(st, ++w, s.right);
-        const std::optional<AnswerBars> b = Refresh_Answer_Bars(st);
+        const std::optional<AnswerBars> b = Refresh_Answer_Bars(bars, st);
         ASSERT_TRUE(b);
         EXPECT_TRUE(b->shown);
         EXPECT_NEAR(b->greenTop, s.greenTop, kTol);
@@ -74,25 +80,25 @@ TEST(QuestionBar, StepsTakeFromWhiteAndGiveToGreenOrRed) {
             EXPECT_NEAR(b->redHeight, s.redHeight, kTol);
         }
     }
-    EXPECT_FLOAT_EQ(st.Bar_Metrics[bar::RightShown], 2);
-    EXPECT_EQ(st.Nav[nav::BarRefresh], 3);
+    EXPECT_FLOAT_EQ(bars.Bar_Metrics[bar::RightShown], 2);
+    EXPECT_EQ(bars.Refreshes, 3);
 }
 
 TEST(QuestionBar, AtMostOneStepPerPositionAndHiddenBeforeTheMandatoryCount) {
-    RunState st = captured(20, 1);
+    auto [st, bars] = captured(20, 1);
     st.Mandatory_Count = 3;
     answer(st, 1, true);
-    const std::optional<AnswerBars> first = Refresh_Answer_Bars(st);
+    const std::optional<AnswerBars> first = Refresh_Answer_Bars(bars, st);
     ASSERT_TRUE(first);
     EXPECT_FALSE(first->shown); // stepped all the same
     EXPECT_NEAR(first->greenHeight, 320, kTol);
     // A second refresh at position 1 only counts.
-    EXPECT_FALSE(Refresh_Answer_Bars(st));
-    EXPECT_EQ(st.Nav[nav::BarRefresh], 2);
-    EXPECT_NEAR(st.Bar_Metrics[bar::WhiteHeight], 5700, kTol);
+    EXPECT_FALSE(Refresh_Answer_Bars(bars, st));
+    EXPECT_EQ(bars.Refreshes, 2);
+    EXPECT_NEAR(bars.Bar_Metrics[bar::WhiteHeight], 5700, kTol);
     // Position 3 is the mandatory count: the count 3 steps and shows the bar.
     answer(st, 3, false);
-    const std::optional<AnswerBars> third = Refresh_Answer_Bars(st);
+    const std::optional<AnswerBars> third = Refresh_Answer_Bars(bars, st);
     ASSERT_TRUE(third);
     EXPECT_TRUE(third->shown);
     EXPECT_TRUE(third->wrongStep);
@@ -100,12 +106,12 @@ TEST(QuestionBar, AtMostOneStepPerPositionAndHiddenBeforeTheMandatoryCount) {
 
 TEST(QuestionBar, RefreshGuard) {
     // Evaluating the same question again: step, clear the guard only, step again.
-    RunState st = captured(20, 1);
-    EXPECT_TRUE(answerBarsDueOnEvaluation(st));
-    EXPECT_FLOAT_EQ(st.Bar_Metrics[bar::RefreshGuard], 1);
-    EXPECT_FALSE(answerBarsDueOnEvaluation(st));
-    EXPECT_FLOAT_EQ(st.Bar_Metrics[bar::RefreshGuard], 0);
-    EXPECT_TRUE(answerBarsDueOnEvaluation(st));
+    auto [st, bars] = captured(20, 1);
+    EXPECT_TRUE(answerBarsDueOnEvaluation(bars, st));
+    EXPECT_FLOAT_EQ(bars.Bar_Metrics[bar::RefreshGuard], 1);
+    EXPECT_FALSE(answerBarsDueOnEvaluation(bars, st));
+    EXPECT_FLOAT_EQ(bars.Bar_Metrics[bar::RefreshGuard], 0);
+    EXPECT_TRUE(answerBarsDueOnEvaluation(bars, st));
 
     // Moving on: after an evaluation the move does not step again, and clears the guard.
     const struct {
@@ -121,35 +127,35 @@ TEST(QuestionBar, RefreshGuard) {
     };
     for (const auto& m : moves) {
         SCOPED_TRACE(m.guard * 100 + m.highest * 10 + m.bars);
-        st.Bar_Metrics[bar::RefreshGuard] = m.guard;
+        bars.Bar_Metrics[bar::RefreshGuard] = m.guard;
         st.Nav[nav::Highest] = static_cast<std::int16_t>(m.highest);
         st.Cfg_Values[cfg::ProgressBars] = static_cast<std::int16_t>(m.bars);
-        EXPECT_EQ(answerBarsDueOnMove(st), m.due);
-        EXPECT_FLOAT_EQ(st.Bar_Metrics[bar::RefreshGuard], m.guardAfter);
+        EXPECT_EQ(answerBarsDueOnMove(bars, st), m.due);
+        EXPECT_FLOAT_EQ(bars.Bar_Metrics[bar::RefreshGuard], m.guardAfter);
     }
     st.Cfg_Values[cfg::ProgressBars] = 0;
-    EXPECT_FALSE(answerBarsDueOnEvaluation(st));
+    EXPECT_FALSE(answerBarsDueOnEvaluation(bars, st));
 }
 
 TEST(TimeBar, StepsOncePerSecondUntilFull) {
-    RunState st = captured(20, 120);
-    EXPECT_FLOAT_EQ(st.Bar_Metrics[bar::TimeStep], 34); // 4100 \ 120
+    auto [st, bars] = captured(20, 120);
+    EXPECT_FLOAT_EQ(bars.Bar_Metrics[bar::TimeStep], 34); // 4100 \ 120
     TimeBar t;
     for (int i = 0; i < 120; ++i)
-        t = Step_Time_Bar(st);
+        t = Step_Time_Bar(bars, st);
     EXPECT_TRUE(t.shown);
     ASSERT_TRUE(t.step);
     EXPECT_NEAR(t.step->remainingHeight, 4100 - 120 * 34, kTol);
     EXPECT_NEAR(t.step->elapsedTop, 4580 - 120 * 34, kTol);
     EXPECT_NEAR(t.step->elapsedHeight, 20 + 120 * 34, kTol);
-    EXPECT_FALSE(Step_Time_Bar(st).step); // full
+    EXPECT_FALSE(Step_Time_Bar(bars, st).step); // full
 
     // Back at the start after a move; a whole-test limit keeps the bar running.
-    Reset_Time_Bar(st, kSW, kSH);
-    EXPECT_NEAR(Step_Time_Bar(st).step->remainingHeight, 4100 - 34, kTol);
+    Reset_Time_Bar(bars, st, kSW, kSH);
+    EXPECT_NEAR(Step_Time_Bar(bars, st).step->remainingHeight, 4100 - 34, kTol);
     st.Cfg_Values[cfg::MinutesPerTest] = 2;
-    Reset_Time_Bar(st, kSW, kSH);
-    EXPECT_NEAR(Step_Time_Bar(st).step->remainingHeight, 4100 - 2 * 34, kTol);
+    Reset_Time_Bar(bars, st, kSW, kSH);
+    EXPECT_NEAR(Step_Time_Bar(bars, st).step->remainingHeight, 4100 - 2 * 34, kTol);
 }
 
 TEST(TimeBar, ShownOnlyWithALimitAndStillWhenTooShortToMove) {
@@ -165,9 +171,9 @@ TEST(TimeBar, ShownOnlyWithALimitAndStillWhenTooShortToMove) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.timeLimit);
-        RunState st = captured(20, c.timeLimit);
+        auto [st, bars] = captured(20, c.timeLimit);
         st.Cfg_Values[cfg::TimeBar] = static_cast<std::int16_t>(c.setting);
-        const TimeBar t = Step_Time_Bar(st);
+        const TimeBar t = Step_Time_Bar(bars, st);
         EXPECT_EQ(t.shown, c.shown);
         ASSERT_TRUE(t.step);
         EXPECT_NEAR(t.step->remainingHeight, c.remainingAfterOne, kTol);
@@ -181,28 +187,28 @@ TEST(SavingBar, FillsOverTheQuestionRowsWhateverTheTimeLimit) {
     } cases[] = {{6, 1100}, {21, 314}, {70, 94}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.questions);
-        RunState st = captured(c.questions, 1200);
-        EXPECT_FLOAT_EQ(st.Bar_Metrics[bar::SavingStep], c.step);
+        auto [st, bars] = captured(c.questions, 1200);
+        EXPECT_FLOAT_EQ(bars.Bar_Metrics[bar::SavingStep], c.step);
         std::optional<SavingBarStep> last;
         for (int w = 1; w <= c.questions; ++w)
-            last = Step_Saving_Bar(st);
+            last = Step_Saving_Bar(bars, st);
         ASSERT_TRUE(last);
         const float filled = c.step * c.questions;
         EXPECT_NEAR(last->redLeft, 3720 + filled, kTol);
         EXPECT_NEAR(last->redWidth, 6600 - filled < 1 ? 0 : 6600 - filled, kTol);
         EXPECT_NEAR(last->greenWidth, 20 + filled, kTol);
         EXPECT_GT(filled, 6600 - c.questions); // less than one unit per row is left red
-        EXPECT_FALSE(Step_Saving_Bar(st));
+        EXPECT_FALSE(Step_Saving_Bar(bars, st));
     }
 }
 
 TEST(Bars, ScaleWithTheDrawingArea) {
-    RunState st = captured(20, 120);
-    Init_Bar_Metrics(st, 2 * kSW, 2 * kSH);
-    EXPECT_NEAR(st.Bar_Metrics[bar::WhiteHeight], 12000, kTol);
-    EXPECT_FLOAT_EQ(st.Bar_Metrics[bar::QuestionStep], 600);
-    EXPECT_FLOAT_EQ(st.Bar_Metrics[bar::TimeStep], 68); // 8200 \ 120
-    EXPECT_NEAR(st.Bar_Metrics[bar::SavingLeft], 7440, kTol);
-    EXPECT_FLOAT_EQ(st.Bar_Metrics[bar::SavingStep], 660);
-    EXPECT_NEAR(st.Bar_Metrics[bar::ElapsedTop], 9160, kTol);
+    auto [st, bars] = captured(20, 120);
+    Init_Bar_Metrics(bars, st, 2 * kSW, 2 * kSH);
+    EXPECT_NEAR(bars.Bar_Metrics[bar::WhiteHeight], 12000, kTol);
+    EXPECT_FLOAT_EQ(bars.Bar_Metrics[bar::QuestionStep], 600);
+    EXPECT_FLOAT_EQ(bars.Bar_Metrics[bar::TimeStep], 68); // 8200 \ 120
+    EXPECT_NEAR(bars.Bar_Metrics[bar::SavingLeft], 7440, kTol);
+    EXPECT_FLOAT_EQ(bars.Bar_Metrics[bar::SavingStep], 660);
+    EXPECT_NEAR(bars.Bar_Metrics[bar::ElapsedTop], 9160, kTol);
 }

@@ -8,7 +8,6 @@
 #include "session/marks.h"
 #include "session/order.h"
 #include "session/scoring.h"
-#include "timing/progress_bars.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -350,7 +349,6 @@ void RunController::Evaluate_Answers(std::uint8_t silent) {
     const Score s = scorePositions(st, store, p);
     st.Nav[nav::Percent] = static_cast<std::int16_t>(s.percent.value_or(0));
     RunListener::Evaluation e;
-    e.answerBars = answerBarsDueOnEvaluation(st);
     if (p >= st.Mandatory_Count) {
         e.shown = true;
         if (s.percent) {
@@ -415,7 +413,6 @@ void RunController::Next_Question() {
                        st.Nav[nav::Highest] > st.Nav[nav::Position];
     if (move.marksLocked) openPanel(false);
     if (st.Cfg_Values[cfg::MinutesPerQuestion] > 0) st.Limit_Clock = 0;
-    move.answerBars = answerBarsDueOnMove(st);
     move.resetTimeBar = st.Nav[nav::Highest] > 1;
     tell([&move](RunListener& l) { l.moved(move); });
 }

@@ -38,7 +38,6 @@ class RunListener {
         bool forward = true;
         bool shown = true;         // a question was put on screen (a move back may show none)
         bool marksLocked = false;  // revisited with feedback: the marks are read only
-        bool answerBars = false;   // the question bar steps
         bool resetTimeBar = false; // the time bar starts again
     };
     virtual void moved(const Move& /*move*/) {}
@@ -49,10 +48,9 @@ class RunListener {
     // The hint took away display row `row`; nothing when every row is right.
     virtual void hintUsed(std::optional<int> /*row*/) {}
     struct Evaluation {
-        bool answerBars = false; // the question bar steps
-        bool shown = false;      // percentage and grade are shown (else only made visible)
-        QString percentText;     // for the percentage box when shown
-        QString grade;           // for the grade box when shown
+        bool shown = false;  // percentage and grade are shown (else only made visible)
+        QString percentText; // for the percentage box when shown
+        QString grade;       // for the grade box when shown
         bool marksLocked = false;
     };
     virtual void evaluated(const Evaluation& /*evaluation*/) {}

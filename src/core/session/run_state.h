@@ -18,40 +18,14 @@ constexpr int kLayoutRows = 71;
 // The elements of Nav, the navigation values several parts share.
 namespace nav {
 enum Index : int {
-    BarRefresh, // refresh counter of the question bar
-    HoldStart,  // test time at which the running penalty hold began, 0 when none
-    Position,   // running position of the question on screen, 0 before the first
-    Highest,    // highest position reached
-    OnScreen,   // content number of the question on screen, 0 before the first
-    Percent,    // current percentage
+    HoldStart, // test time at which the running penalty hold began, 0 when none
+    Position,  // running position of the question on screen, 0 before the first
+    Highest,   // highest position reached
+    OnScreen,  // content number of the question on screen, 0 before the first
+    Percent,   // current percentage
     Count
 };
 } // namespace nav
-
-// The elements of Bar_Metrics, in the window's scale units unless a count or a flag.
-namespace bar {
-enum Index : int {
-    RightShown,       // right answers already shown on the question bar
-    RedTop,           // Shape_Lenta(2)
-    GreenTop,         // Shape_Lenta(3)
-    RedHeight,        // Shape_Lenta(2)
-    GreenHeight,      // Shape_Lenta(3)
-    WhiteHeight,      // Shape_Lenta(4)
-    QuestionStep,     // whole units per question
-    RefreshGuard,     // 1 after an evaluation has refreshed the question bar
-    ElapsedTop,       // Shape_Lenta(1)
-    RemainingHeight,  // Shape_Lenta(0)
-    ElapsedHeight,    // Shape_Lenta(1)
-    TimeSteps,        // steps taken by the time bar
-    TimeStep,         // whole units per second
-    SavingLeft,       // Shape_Lenta(5)
-    SavingRedWidth,   // Shape_Lenta(5)
-    SavingGreenWidth, // Shape_Lenta(6)
-    SavingSteps,      // steps taken by the saving bar
-    SavingStep,       // whole units per question row
-    Count
-};
-} // namespace bar
 
 struct RunState {
     // The run itself.
@@ -93,7 +67,6 @@ struct RunState {
     std::int32_t Limit_Clock = 0;
     std::int32_t Test_Clock = 0;
     std::int16_t Time_Limit = 0;
-    std::array<float, bar::Count> Bar_Metrics{};
 
     // The layout, which the bars scale from.
     std::array<std::array<float, 4>, kLayoutRows> Layout_Ratios{};

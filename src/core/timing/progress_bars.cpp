@@ -25,8 +25,8 @@ float wholeSteps(float length, int steps) {
                               steps);
 }
 
-void startTimeBar(RunState& st, float sw, float sh) {
-    auto& m = st.Bar_Metrics;
+void startTimeBar(BarRecord& b, const RunState& st, float sw, float sh) {
+    auto& m = b.Bar_Metrics;
     m[bar::ElapsedTop] = scaled(st, sw, sh, 1, Top);
     m[bar::RemainingHeight] = scaled(st, sw, sh, 0, Height);
     m[bar::ElapsedHeight] = scaled(st, sw, sh, 1, Height);
@@ -43,8 +43,8 @@ int rightAnswers(const RunState& st) {
 
 } // namespace
 
-void Init_Bar_Metrics(RunState& st, float sw, float sh) {
-    auto& m = st.Bar_Metrics;
+void Init_Bar_Metrics(BarRecord& b, const RunState& st, float sw, float sh) {
+    auto& m = b.Bar_Metrics;
     m[bar::RightShown] = 0;
     m[bar::RedTop] = scaled(st, sw, sh, 2, Top);
     m[bar::GreenTop] = scaled(st, sw, sh, 3, Top);
@@ -53,7 +53,7 @@ void Init_Bar_Metrics(RunState& st, float sw, float sh) {
     m[bar::WhiteHeight] = scaled(st, sw, sh, 4, Height);
     m[bar::QuestionStep] = wholeSteps(m[bar::WhiteHeight], st.Question_Count);
     m[bar::RefreshGuard] = 0;
-    startTimeBar(st, sw, sh);
+    startTimeBar(b, st, sw, sh);
     m[bar::SavingLeft] = scaled(st, sw, sh, 5, Left);
     m[bar::SavingRedWidth] = scaled(st, sw, sh, 5, Width);
     m[bar::SavingGreenWidth] = scaled(st, sw, sh, 6, Width);
@@ -63,8 +63,8 @@ void Init_Bar_Metrics(RunState& st, float sw, float sh) {
     m[bar::SavingStep] = wholeSteps(m[bar::SavingRedWidth], st.Question_Count);
 }
 
-bool answerBarsDueOnEvaluation(RunState& st) {
-    float& guard = st.Bar_Metrics[bar::RefreshGuard];
+bool answerBarsDueOnEvaluation(BarRecord& b, const RunState& st) {
+    float& guard = b.Bar_Metrics[bar::RefreshGuard];
     if (guard < 1 && st.Cfg_Values[cfg::ProgressBars] > 0) {
         guard = 1;
         return true;
@@ -73,17 +73,17 @@ bool answerBarsDueOnEvaluation(RunState& st) {
     return false;
 }
 
-bool answerBarsDueOnMove(RunState& st) {
-    if (st.Bar_Metrics[bar::RefreshGuard] < 1 && st.Cfg_Values[cfg::ProgressBars] > 0 &&
+bool answerBarsDueOnMove(BarRecord& b, const RunState& st) {
+    if (b.Bar_Metrics[bar::RefreshGuard] < 1 && st.Cfg_Values[cfg::ProgressBars] > 0 &&
         st.Nav[nav::Highest] > 1)
         return true;
-    st.Bar_Metrics[bar::RefreshGuard] = 0;
+    b.Bar_Metrics[bar::RefreshGuard] = 0;
     return false;
 }
 
-std::optional<AnswerBars> Refresh_Answer_Bars(RunState& st) {
-    auto& m = st.Bar_Metrics;
-    std::int16_t& refreshes = st.Nav[nav::BarRefresh];
+std::optional<AnswerBars> Refresh_Answer_Bars(BarRecord& b, const RunState& st) {
+    auto& m = b.Bar_Metrics;
+    std::int16_t& refreshes = b.Refreshes;
     if (refreshes < std::numeric_limits<std::int16_t>::max()) ++refreshes;
     if (refreshes > st.Nav[nav::Position]) return std::nullopt;
 
@@ -118,13 +118,13 @@ std::optional<AnswerBars> Refresh_Answer_Bars(RunState& st) {
     return out;
 }
 
-void Reset_Time_Bar(RunState& st, float sw, float sh) {
+void Reset_Time_Bar(BarRecord& b, const RunState& st, float sw, float sh) {
     if (st.Cfg_Values[cfg::MinutesPerTest] > 0) return;
-    startTimeBar(st, sw, sh);
+    startTimeBar(b, st, sw, sh);
 }
 
-TimeBar Step_Time_Bar(RunState& st) {
-    auto& m = st.Bar_Metrics;
+TimeBar Step_Time_Bar(BarRecord& b, const RunState& st) {
+    auto& m = b.Bar_Metrics;
     TimeBar out;
     out.shown = st.Cfg_Values[cfg::TimeBar] >= 1 && st.Time_Limit >= 3;
     if (m[bar::TimeSteps] > st.Time_Limit - 1) return out;
@@ -138,8 +138,8 @@ TimeBar Step_Time_Bar(RunState& st) {
     return out;
 }
 
-std::optional<SavingBarStep> Step_Saving_Bar(RunState& st) {
-    auto& m = st.Bar_Metrics;
+std::optional<SavingBarStep> Step_Saving_Bar(BarRecord& b, const RunState& st) {
+    auto& m = b.Bar_Metrics;
     if (m[bar::SavingSteps] > st.Question_Count - 1) return std::nullopt;
     m[bar::SavingSteps] += 1;
     const float step = m[bar::SavingStep];

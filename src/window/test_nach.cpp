@@ -1,5 +1,7 @@
 #include "window/test_nach.h"
 
+#include <QPlainTextEdit>
+
 namespace izpit {
 
 Test_Nach::Test_Nach(Platform& platform, ContentStore& content, QWidget* parent)
@@ -8,6 +10,9 @@ Test_Nach::Test_Nach(Platform& platform, ContentStore& content, QWidget* parent)
     buildDesign();
 }
 
-Test_Nach::~Test_Nach() = default;
+Test_Nach::~Test_Nach() {
+    // The controls go after the run: the panel must not hand it their last changes.
+    ui.Text_otg[7]->disconnect(this);
+}
 
 } // namespace izpit

@@ -76,12 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail(qPrintable(u"read back otherwise: "_s + where));
     }
 
-    // What it writes passes izpit-content check (once it has the questions a test needs). The
-    // pictures' contents are not checked here: the importer takes a JPEG or PNG by its signature,
-    // so a damaged one gets through to the check (see README, Reliability).
+    // What it writes, pictures decoded, passes izpit-content check (once it has the questions a
+    // test needs).
     if (s.questions.size() >= kMinQuestions) {
         const SourceFiles files{QStringLiteral("banka/test.toml"), written.toml, s.pictures};
-        const LoadedContent checked = loadSourceFiles(files, PictureCheck::None);
+        const LoadedContent checked = loadSourceFiles(files, PictureCheck::Decode);
         for (const ContentFault& f : checked.faults)
             qWarning("imported: %s", qPrintable(f.toString()));
         if (!checked.ok()) fail("the check finds faults");

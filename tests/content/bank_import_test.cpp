@@ -568,9 +568,9 @@ QByteArray png() {
     return buffer.data();
 }
 
-// A PNG's signature and then zeros, so many bytes in all: the importer looks at the signature.
+// A whole PNG and then zeros past its end, so many bytes in all: it decodes as the small one.
 QByteArray pngOfSize(qsizetype size) {
-    QByteArray bytes("\x89PNG\r\n\x1a\n");
+    QByteArray bytes = png();
     bytes.resize(size, '\0');
     return bytes;
 }
@@ -660,6 +660,16 @@ TEST(BankImport, HostileFilesAreReadSafelyAndSayWhatWasWrong) {
          {},
          {moodleHead, u"  "_s + limit, kOneQuestion,
           u"Внесени: 1 въпрос по 2 отговора; пропуснати: 0; променени: 1"_s},
+         u"Какво има тук?"_s},
+        // Its signature says PNG, its data is not: the check would refuse the test made.
+        {"a PNG damaged after its signature",
+         moodleQuiz(moodleQuestion(
+             u"q"_s, pictureText(u"@@PLUGINFILE@@/a.png"_s),
+             base64File(u"a.png"_s, QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(200, 'x')))),
+         {},
+         {moodleHead,
+          u"  ред 3, „q“: променен — картинката „a.png“ не може да бъде прочетена и е пропусната"_s,
+          kOneQuestion, u"Внесени: 1 въпрос по 2 отговора; пропуснати: 0; променени: 1"_s},
          u"Какво има тук?"_s},
         // Its text is longer than that of any picture the test can take: it is not kept.
         {"a picture of 17 MiB",

@@ -169,18 +169,19 @@ QString lineEnds(const QString& text) {
 }
 
 // A picture as the test takes it: JPEG or PNG as it is, another format the program can read
-// made into PNG; empty when it cannot be read.
+// made into PNG; empty when it cannot be read. A JPEG or PNG is decoded too: one damaged after
+// its signature would be imported only for the check to refuse the test.
 QByteArray testPicture(const QByteArray& bytes, QString* suffix) {
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
     const QByteArray format = reader.format();
+    const QImage image = reader.read();
+    if (image.isNull()) return {};
     if (format == "jpeg" || format == "png") {
         *suffix = format == "png" ? u"png"_s : u"jpg"_s;
         return bytes;
     }
-    const QImage image = reader.read();
-    if (image.isNull()) return {};
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     image.save(&out, "PNG");

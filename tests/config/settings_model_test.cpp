@@ -3,6 +3,7 @@
 
 #include "config/config_file.h"
 #include "config/settings_model.h"
+#include "support/config_read.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,35 +12,13 @@
 #include <stdexcept>
 
 using namespace izpit;
+using izpit::testing::gradesOf;
+using izpit::testing::readBack;
+using izpit::testing::sameGrades;
+using izpit::testing::value;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-std::int16_t value(const ConfigSettings& s, const char* name) {
-    const std::optional<int> index = settingIndex(QString::fromLatin1(name));
-    if (!index) throw std::runtime_error(std::string("no setting ") + name);
-    return s.values[std::size_t(*index)];
-}
-
-// What the program itself reads from the file.
-ConfigData readBack(const QString& path, const QString& code) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
-    return readConfig(f.readAll(), code);
-}
-
-std::vector<GradeEntry> gradesOf(const ConfigData& d) {
-    std::vector<GradeEntry> g;
-    for (int k = 1; k <= d.gradeCount; ++k)
-        g.push_back({d.gradeLimits[std::size_t(k)], d.gradeNames[std::size_t(k)]});
-    return g;
-}
-
-bool sameGrades(const std::vector<GradeEntry>& a, const std::vector<GradeEntry>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-        return x.limit == y.limit && x.name == y.name;
-    });
-}
 
 const std::vector<const char*> kHelpAndHints = {
     "training_mode", "highlight_answers", "show_evaluation", "question_help",

@@ -2,6 +2,7 @@
 // and read back through the program's own reader, and the page driven by its controls' names.
 #include "config/settings_model.h"
 #include "settings_page.h"
+#include "support/config_read.h"
 #include "support/eventually.h"
 
 #include <QAbstractButton>
@@ -29,6 +30,10 @@
 
 using namespace izpit;
 using izpit::testing::eventually;
+using izpit::testing::gradesOf;
+using izpit::testing::readBack;
+using izpit::testing::sameGrades;
+using izpit::testing::value;
 using namespace izpit::editor;
 using namespace Qt::Literals::StringLiterals;
 
@@ -38,32 +43,6 @@ template <typename T> T* find(QWidget& w, const QString& name) {
     T* c = w.findChild<T*>(name);
     if (!c) throw std::runtime_error("no control " + name.toStdString() + " of the kind asked for");
     return c;
-}
-
-std::int16_t value(const ConfigSettings& s, const char* name) {
-    const std::optional<int> index = settingIndex(QString::fromLatin1(name));
-    if (!index) throw std::runtime_error(std::string("no setting ") + name);
-    return s.values[std::size_t(*index)];
-}
-
-// What the program itself reads from the file.
-ConfigData readBack(const QString& path, const QString& code) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
-    return readConfig(f.readAll(), code);
-}
-
-std::vector<GradeEntry> gradesOf(const ConfigData& d) {
-    std::vector<GradeEntry> g;
-    for (int k = 1; k <= d.gradeCount; ++k)
-        g.push_back({d.gradeLimits[std::size_t(k)], d.gradeNames[std::size_t(k)]});
-    return g;
-}
-
-bool sameGrades(const std::vector<GradeEntry>& a, const std::vector<GradeEntry>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-        return x.limit == y.limit && x.name == y.name;
-    });
 }
 
 } // namespace

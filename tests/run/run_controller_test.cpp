@@ -3,6 +3,7 @@
 #include "messages/catalogue.h"
 #include "session/marks.h"
 #include "support/run_harness.h"
+#include "support/whole_runs.h"
 
 using namespace izpit;
 using namespace izpit::testing;
@@ -30,18 +31,7 @@ QByteArray recorded(const char* name) {
 
 TEST(WholeRun, AnEvaluatingRunEndedByTheExitMenu) {
     RunHarness h;
-    auto& v = h.settings.values;
-    v[cfg::ShuffleOptions] = 1;
-    v[cfg::StartQuestion] = 2; // questions 2, 3, 4, 5, 6, 1
-    v[cfg::SingleChoiceButtons] = 1;
-    v[cfg::AllowBack] = 1;
-    v[cfg::AllowSkip] = 1;
-    v[cfg::ShowEvaluation] = 1;
-    v[cfg::HintButton] = 1;
-    v[cfg::HintPenalty] = 50;
-    v[cfg::ResultKind] = 1;
-    v[cfg::ResultNumber] = 3;
-    h.settings.grades = {{40, s("Среден (3.00)")}, {60, s("Добър (4.00)")}};
+    evaluatingRunSettings(h.settings); // questions 2, 3, 4, 5, 6, 1
     ASSERT_TRUE(h.load());
     RunController& run = *h.run;
     ASSERT_TRUE(run.Start_Test({s("Мария Петрова"), QStringLiteral(" 3"), s("11в")}));
@@ -108,20 +98,7 @@ TEST(WholeRun, AnEvaluatingRunEndedByTheExitMenu) {
 
 TEST(WholeRun, ATrainingRunEndedByTheWholeTestTime) {
     RunHarness h;
-    auto& v = h.settings.values;
-    v[cfg::ShuffleQuestions] = 1;
-    v[cfg::ShuffleOptions] = 1;
-    v[cfg::SingleChoiceButtons] = 1;
-    v[cfg::AllowBack] = 1;
-    v[cfg::TrainingMode] = 1;
-    v[cfg::HighlightAnswers] = 1;
-    v[cfg::HintButton] = 1;
-    v[cfg::HintPenalty] = 25;
-    v[cfg::ShowTime] = 1;
-    v[cfg::MinutesPerTest] = 1;
-    v[cfg::ResultKind] = 3;
-    v[cfg::ResultNumber] = 12;
-    h.settings.grades = {{50, s("Среден (3.00)")}};
+    trainingRunSettings(h.settings);
     h.platform.seed(2026);
     ASSERT_TRUE(h.load());
     RunController& run = *h.run;

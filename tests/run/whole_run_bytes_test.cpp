@@ -2,6 +2,7 @@
 // they leave, byte for byte. The clock is fixed and the random source seeded, so a run that
 // changes nothing a student does must leave the very same file.
 #include "support/gui_driver.h"
+#include "support/whole_runs.h"
 #include "support/window_harness.h"
 
 #include <QAction>
@@ -34,18 +35,7 @@ void argument(Test_Nach& w, const QString& text) {
 
 TEST(WholeRunBytes, AnEvaluatingRunEndedByTheExitMenu) {
     Harness h;
-    auto& v = h.settings.values;
-    v[cfg::ShuffleOptions] = 1;
-    v[cfg::StartQuestion] = 2; // questions 2, 3, 4, 5, 6, 1
-    v[cfg::SingleChoiceButtons] = 1;
-    v[cfg::AllowBack] = 1;
-    v[cfg::AllowSkip] = 1;
-    v[cfg::ShowEvaluation] = 1;
-    v[cfg::HintButton] = 1;
-    v[cfg::HintPenalty] = 50;
-    v[cfg::ResultKind] = 1;
-    v[cfg::ResultNumber] = 3;
-    h.settings.grades = {{40, s("Среден (3.00)")}, {60, s("Добър (4.00)")}};
+    evaluatingRunSettings(h.settings); // questions 2, 3, 4, 5, 6, 1
     ASSERT_TRUE(h.start());
     Test_Nach& w = h.window();
     enterDetails(w, s("Мария Петрова"), QStringLiteral(" 3"), s("11в"));
@@ -92,20 +82,7 @@ TEST(WholeRunBytes, AnEvaluatingRunEndedByTheExitMenu) {
 
 TEST(WholeRunBytes, ATrainingRunEndedByTheWholeTestTime) {
     Harness h;
-    auto& v = h.settings.values;
-    v[cfg::ShuffleQuestions] = 1;
-    v[cfg::ShuffleOptions] = 1;
-    v[cfg::SingleChoiceButtons] = 1;
-    v[cfg::AllowBack] = 1;
-    v[cfg::TrainingMode] = 1;
-    v[cfg::HighlightAnswers] = 1;
-    v[cfg::HintButton] = 1;
-    v[cfg::HintPenalty] = 25;
-    v[cfg::ShowTime] = 1;
-    v[cfg::MinutesPerTest] = 1;
-    v[cfg::ResultKind] = 3;
-    v[cfg::ResultNumber] = 12;
-    h.settings.grades = {{50, s("Среден (3.00)")}};
+    trainingRunSettings(h.settings);
     h.platform.seed(2026);
     ASSERT_TRUE(h.start());
     Test_Nach& w = h.window();

@@ -56,19 +56,19 @@ void Test_Nach::Otgowor_M_Click(int Index) {
 }
 
 QWidget* Test_Nach::markingControl(int i) const {
-    return st.Question_Flags[2] == 1 ? static_cast<QWidget*>(ui.Otgowor_E[i])
-                                     : static_cast<QWidget*>(ui.Otgowor_M[i]);
+    return st.answers.Question_Flags[2] == 1 ? static_cast<QWidget*>(ui.Otgowor_E[i])
+                                             : static_cast<QWidget*>(ui.Otgowor_M[i]);
 }
 
 void Test_Nach::Lock_Marks() {
-    for (int i = 1; i <= st.Option_Count; ++i)
+    for (int i = 1; i <= st.settings.Option_Count; ++i)
         markingControl(i)->setEnabled(false);
     ui.cmdTest[5]->setEnabled(false);
     ui.mnu_help->setEnabled(true);
 }
 
 void Test_Nach::Unlock_Marks() {
-    for (int i = 1; i <= st.Option_Count; ++i)
+    for (int i = 1; i <= st.settings.Option_Count; ++i)
         markingControl(i)->setEnabled(true);
 }
 
@@ -83,8 +83,8 @@ void Test_Nach::hintUsed(std::optional<int> row) {
 
 void Test_Nach::evaluated(const Evaluation& e) {
     if (bars->dueOnEvaluation()) Refresh_Answer_Bars();
-    ui.Text_Dru[2]->setVisible(st.Cfg_Values[cfg::ShowEvaluation] > 0);
-    ui.Text_Dru[3]->setVisible(st.Cfg_Values[cfg::ShowEvaluation] > 0);
+    ui.Text_Dru[2]->setVisible(st.settings.on(cfg::ShowEvaluation));
+    ui.Text_Dru[3]->setVisible(st.settings.on(cfg::ShowEvaluation));
     if (e.shown) {
         ui.Text_Dru[2]->setText(e.percentText);
         ui.Text_Dru[3]->setText(e.grade);

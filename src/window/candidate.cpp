@@ -21,12 +21,12 @@ void Test_Nach::Start_Test() {
 }
 
 void Test_Nach::runStarted(const Candidate& candidate) {
-    for (int i = 1; i <= st.Option_Count; ++i) {
+    for (int i = 1; i <= st.settings.Option_Count; ++i) {
         ui.Otgowor_E[i]->setEnabled(true);
         ui.Otgowor_M[i]->setEnabled(true);
     }
     ui.Text_Dru[0]->setCursor(Qt::ForbiddenCursor);
-    if (st.Cfg_Values[cfg::HelpButton] < 1) {
+    if (!st.settings.on(cfg::HelpButton)) {
         ui.cmdTest[0]->setEnabled(false);
         ui.cmdTest[0]->hide();
     } else {
@@ -34,7 +34,7 @@ void Test_Nach::runStarted(const Candidate& candidate) {
         ui.cmdTest[0]->setToolTip(
             QStringLiteral(" Ще покаже допълнително обяснение (ако е въведено такова)"));
     }
-    if (st.Cfg_Values[cfg::RequireArguments] > 0)
+    if (st.settings.Cfg_Values[cfg::RequireArguments] > 0)
         ui.Text_otg[7]->setToolTip(
             QStringLiteral(" Изложете аргументите за избрания от Вас отговор! "));
     ui.Text_Dru[4]->hide();
@@ -55,14 +55,14 @@ void Test_Nach::runStarted(const Candidate& candidate) {
     ui.Label1[0]->show();
     ui.Label1[3]->show();
     ui.Label1[1]->hide();
-    ui.cmdTest[1]->setEnabled(st.Cfg_Values[cfg::ShowEvaluation] >= 1);
-    ui.cmdTest[2]->setEnabled(st.Cfg_Values[cfg::TrainingMode] > 0 ||
-                              st.Cfg_Values[cfg::HighlightAnswers] > 0);
-    ui.cmdTest[3]->setEnabled(st.Cfg_Values[cfg::AllowBack] >= 1);
+    ui.cmdTest[1]->setEnabled(st.settings.on(cfg::ShowEvaluation));
+    ui.cmdTest[2]->setEnabled(st.settings.on(cfg::TrainingMode) ||
+                              st.settings.on(cfg::HighlightAnswers));
+    ui.cmdTest[3]->setEnabled(st.settings.on(cfg::AllowBack));
     ui.cmdTest[4]->setEnabled(true);
     clock->start();
-    ui.Label1[0]->setVisible(st.Cfg_Values[cfg::ShowTime] >= 1);
-    ui.cmdTest[5]->setVisible(st.Cfg_Values[cfg::HintButton] >= 1);
+    ui.Label1[0]->setVisible(st.settings.on(cfg::ShowTime));
+    ui.cmdTest[5]->setVisible(st.settings.on(cfg::HintButton));
 }
 
 } // namespace izpit

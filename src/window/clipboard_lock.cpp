@@ -61,13 +61,13 @@ bool Test_Nach::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Test_Nach::Form_KeyDown(int KeyCode) {
-    if (st.Cfg_Values[cfg::AllowCopy] > 0 || KeyCode != Qt::Key_Control) return;
+    if (st.settings.on(cfg::AllowCopy) || KeyCode != Qt::Key_Control) return;
     clearSelection(focusWidget());
     platform.clearClipboard();
 }
 
 void Test_Nach::Text_otg_MouseDown(int Index, Qt::MouseButton Button) {
-    if (st.Cfg_Values[cfg::AllowCopy] > 0) return;
+    if (st.settings.on(cfg::AllowCopy)) return;
     if (Button != Qt::LeftButton && Button != Qt::RightButton) return;
     if (ui.Text_otg[Index]->textCursor().selectedText().size() <= 1) return;
     clearSelection(focusWidget());

@@ -38,7 +38,7 @@ void Test_Nach::Use_Question_Help(ListName family, results::help::Item item) {
 }
 
 void Test_Nach::Describe_Test_Mode() {
-    const auto& c = st.Cfg_Values;
+    const auto& c = st.settings.Cfg_Values;
     const QStringList lines = {
         QStringLiteral(" "),
         QStringLiteral("Режимът на теста в момента е:"),
@@ -61,7 +61,7 @@ void Test_Nach::Describe_Test_Mode() {
             store.row(ListName::List_awtori, 0, QuestionsRow),
         QStringLiteral(
             "     Минималният брой въпроси, на който задължително трябва да отговорите е ") +
-            numberForm(st.Mandatory_Count)};
+            numberForm(st.settings.Mandatory_Count)};
     setBoxText(ui.Text_otg[7], lines.join(CRLF));
 }
 
@@ -69,7 +69,7 @@ void Test_Nach::Offer_Question_Help() {
     const int q = st.Nav[nav::OnScreen];
     ui.cmdTest[0]->setEnabled(false);
     ui.cmdTest[0]->hide();
-    if (st.Cfg_Values[cfg::QuestionHelp] <= 0 || st.Question_Flags[1] != 0) return;
+    if (!st.settings.on(cfg::QuestionHelp) || st.answers.Question_Flags[1] != 0) return;
     const struct {
         ListName family;
         QAction* item;

@@ -48,7 +48,7 @@ void Test_Nach::connectMarks() {
 }
 
 void Test_Nach::Name_Options() {
-    for (int i = 1; i <= st.Option_Count; ++i) {
+    for (int i = 1; i <= st.settings.Option_Count; ++i) {
         const QString row = boxText(ui.Text_otg[i]).simplified();
         ui.Otgowor_E[i]->setAccessibleName(row);
         ui.Otgowor_M[i]->setAccessibleName(row);
@@ -130,15 +130,15 @@ bool Test_Nach::Form_NavigationKey(QWidget* focused, const QKeyEvent& key) {
     case Qt::Key_Down:
     case Qt::Key_Right: {
         int at = 0;
-        for (int i = 1; i <= st.Option_Count; ++i)
+        for (int i = 1; i <= st.settings.Option_Count; ++i)
             if (markingControl(i) == focused) at = i;
         if (at == 0) return false;
         const int step = key.key() == Qt::Key_Up || key.key() == Qt::Key_Left ? -1 : 1;
         // Around the options of the question; one the hint removed is passed over. Moving
         // marks nothing: only Space does.
-        for (int k = 1; k < st.Option_Count; ++k) {
-            QWidget* next =
-                markingControl((at - 1 + k * step + 2 * st.Option_Count) % st.Option_Count + 1);
+        for (int k = 1; k < st.settings.Option_Count; ++k) {
+            QWidget* next = markingControl(
+                (at - 1 + k * step + 2 * st.settings.Option_Count) % st.settings.Option_Count + 1);
             if (next->isEnabled()) {
                 next->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
                 break;
@@ -163,14 +163,14 @@ bool Test_Nach::Form_NavigationKey(QWidget* focused, const QKeyEvent& key) {
 
 void Test_Nach::Focus_Question() {
     // Where an argument is asked for (message 27), the student is to type it first.
-    if (st.Question_Flags[1] == 1 && !ui.Text_otg[7]->isReadOnly())
+    if (st.answers.Question_Flags[1] == 1 && !ui.Text_otg[7]->isReadOnly())
         ui.Text_otg[7]->setFocus(Qt::OtherFocusReason);
     else
         Focus_First_Option();
 }
 
 void Test_Nach::Focus_First_Option() {
-    for (int i = 1; i <= st.Option_Count; ++i)
+    for (int i = 1; i <= st.settings.Option_Count; ++i)
         if (markingControl(i)->isEnabled()) {
             markingControl(i)->setFocus(Qt::OtherFocusReason);
             return;

@@ -28,7 +28,7 @@ void Test_Nach::moved(const Move& move) {
     else
         Unlock_Marks();
     if (move.forward && bars->dueOnMove()) Refresh_Answer_Bars();
-    if (move.resetTimeBar) bars->Reset_Time_Bar(scaleWidth(), scaleHeight());
+    if (move.resetTimeBar) bars->Reset_Time_Bar(layout_, scaleWidth(), scaleHeight());
     if (move.forward) ui.cmdTest[5]->setEnabled(true);
     Focus_Question();
 }
@@ -36,7 +36,7 @@ void Test_Nach::moved(const Move& move) {
 void Test_Nach::explanationShown() {
     Lock_Marks();
     viewer->Show_Explanation_Picture();
-    if (st.Cfg_Values[cfg::HighlightAnswers] > 0) Highlight_Options(1);
+    if (st.settings.on(cfg::HighlightAnswers)) Highlight_Options(1);
 }
 
 } // namespace izpit

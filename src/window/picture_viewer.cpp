@@ -114,8 +114,8 @@ void PictureViewer::Decode_Ahead() {
     const int k = st.Nav[nav::OnScreen];
     if (explanationPictureFlag(store, k) > 0) store.picture(PictureStore::Test_GraO, k);
     const int next = st.Nav[nav::Position] + 1;
-    if (next > st.Question_Count) return;
-    const int q = questionAtPosition(st, next);
+    if (next > st.settings.Question_Count) return;
+    const int q = questionAtPosition(st.order, st.settings, next);
     if (pictureFlag(store, q) > 0) store.picture(PictureStore::Test_GraW, q);
 }
 
@@ -131,7 +131,7 @@ void PictureViewer::Show_Explanation_Picture() {
         return;
     }
     if (pic.Picture_Mode == QuestionPicture) return;
-    if (st.Cfg_Values[cfg::RevealPictures] <= 0) {
+    if (!st.settings.on(cfg::RevealPictures)) {
         Prepare_Picture_Panel();
         Draw_Picture_View();
     } else {

@@ -18,8 +18,8 @@ namespace izpit {
 
 void Test_Nach::questionShown() {
     Highlight_Options(2);
-    ui.Frame[2]->setVisible(st.Question_Flags[2] != 1);
-    ui.Frame[1]->setVisible(st.Question_Flags[2] == 1);
+    ui.Frame[2]->setVisible(st.answers.Question_Flags[2] != 1);
+    ui.Frame[1]->setVisible(st.answers.Question_Flags[2] == 1);
     Show_Question_Texts();
 }
 
@@ -33,32 +33,34 @@ void Test_Nach::Show_Question_Texts() {
     const int p = st.Nav[nav::Position];
     const QuestionView question = store.question(q);
     setBoxText(ui.Text_otg[0], numberForm(p) + QStringLiteral(". ") + question.text);
-    for (int i = 1; i <= st.Option_Count; ++i)
+    for (int i = 1; i <= st.settings.Option_Count; ++i)
         ui.Text_otg[i]->setToolTip(
-            st.Cfg_Values[cfg::QuestionHelp] > 0
+            st.settings.on(cfg::QuestionHelp)
                 ? QStringLiteral("Ползвайте допълнителната информация чрез менюто Помощ")
                 : QString());
     ui.Text_otg[0]->setToolTip(
-        st.Cfg_Values[cfg::HelpButton] <= 0
+        !st.settings.on(cfg::HelpButton)
             ? QString()
             : QStringLiteral("Относителната тежест на въпроса при оценяване е ") + question.weight);
-    for (int i = 1; i <= st.Option_Count; ++i) {
-        const int e = static_cast<int>(numericValue(st.Option_Order.mid(i - 1, 1)));
+    for (int i = 1; i <= st.settings.Option_Count; ++i) {
+        const int e = static_cast<int>(numericValue(st.order.Option_Order.mid(i - 1, 1)));
         setBoxText(ui.Text_otg[i],
-                   Option_Prefix(st.Cfg_Values[cfg::NumberingStyle], i) +
+                   Option_Prefix(st.settings.Cfg_Values[cfg::NumberingStyle], i) +
                        question.options.at(std::size_t(std::clamp(e, 0, kMaxOptions))));
     }
-    ui.Text_Dru[1]->setText(
-        QStringLiteral("№%1/%2/%3").arg(p).arg(st.Nav[nav::Highest]).arg(st.Question_Count));
+    ui.Text_Dru[1]->setText(QStringLiteral("№%1/%2/%3")
+                                .arg(p)
+                                .arg(st.Nav[nav::Highest])
+                                .arg(st.settings.Question_Count));
     Name_Options();
 }
 
 void Test_Nach::Restore_Marks() {
-    const Marks& given = st.Answer_Given[st.Nav[nav::OnScreen]];
+    const Marks& given = st.answers.Answer_Given[st.Nav[nav::OnScreen]];
     const QScopedValueRollback quiet(settingMarks, true);
-    for (int i = 1; i <= st.Option_Count; ++i) {
+    for (int i = 1; i <= st.settings.Option_Count; ++i) {
         if (!given.decided(i)) continue;
-        if (st.Question_Flags[2] == 1) {
+        if (st.answers.Question_Flags[2] == 1) {
             // An exclusive button cannot be cleared while exclusive.
             ui.Otgowor_E[i]->setAutoExclusive(false);
             ui.Otgowor_E[i]->setChecked(given.marked(i));
@@ -72,16 +74,16 @@ void Test_Nach::Restore_Marks() {
 void Test_Nach::Highlight_Options(std::uint8_t mode) {
     const int q = st.Nav[nav::OnScreen];
     if (mode == 1) {
-        const Marks& key = st.Answer_Key[q];
-        const Marks& given = st.Answer_Given[q];
-        for (int j = 1; j <= st.Option_Count; ++j) {
+        const Marks& key = st.answers.Answer_Key[q];
+        const Marks& given = st.answers.Answer_Given[q];
+        for (int j = 1; j <= st.settings.Option_Count; ++j) {
             const bool bold = key.marked(j);
             const bool wrong = given.marked(j) && !key.marked(j);
             setBoxStyle(ui.Text_otg[j], bold || ui.Text_otg[j]->font().bold(),
                         wrong || ui.Text_otg[j]->font().underline());
         }
     } else if (mode == 2) {
-        for (int j = 1; j <= st.Option_Count; ++j)
+        for (int j = 1; j <= st.settings.Option_Count; ++j)
             setBoxStyle(ui.Text_otg[j], false, false);
     }
 }

@@ -41,8 +41,8 @@ ProgressBars::ProgressBars(const RunState& st, QWidget* area) : QObject(area), s
     }
 }
 
-void ProgressBars::Init_Bar_Metrics(float sw, float sh) {
-    izpit::Init_Bar_Metrics(rec, st, sw, sh);
+void ProgressBars::Init_Bar_Metrics(const LayoutRecord& layout, float sw, float sh) {
+    izpit::Init_Bar_Metrics(rec, layout, st, sw, sh);
 }
 
 bool ProgressBars::dueOnMove() {
@@ -64,8 +64,8 @@ bool ProgressBars::Refresh_Answer_Bars() {
     return bars->shown;
 }
 
-void ProgressBars::Reset_Time_Bar(float sw, float sh) {
-    izpit::Reset_Time_Bar(rec, st, sw, sh);
+void ProgressBars::Reset_Time_Bar(const LayoutRecord& layout, float sw, float sh) {
+    izpit::Reset_Time_Bar(rec, layout, st, sw, sh);
 }
 
 void ProgressBars::Step_Time_Bar() {

@@ -22,13 +22,13 @@ class ProgressBars : public QObject {
     const BarRecord& record() const { return rec; }
 
     // sw x sh: the window's inner area in twips.
-    void Init_Bar_Metrics(float sw, float sh);
+    void Init_Bar_Metrics(const LayoutRecord& layout, float sw, float sh);
     // Whether the question bar steps now, on a move forward and on an evaluation.
     bool dueOnMove();
     bool dueOnEvaluation();
     // True when the question bar is shown, and with it its label.
     bool Refresh_Answer_Bars();
-    void Reset_Time_Bar(float sw, float sh);
+    void Reset_Time_Bar(const LayoutRecord& layout, float sw, float sh);
     void Step_Time_Bar();
     void Step_Saving_Bar();
 

@@ -79,26 +79,27 @@ std::vector<QWidget*> Test_Nach::managedControls() const {
 void Test_Nach::Capture_Layout() {
     const float sw = scaleWidth(), sh = scaleHeight();
     const std::vector<QWidget*> rows = managedControls();
-    for (std::size_t j = 0; j < rows.size() && j < st.Layout_Ratios.size(); ++j)
-        views.Layout_Ratios[j] = layoutRatios(sw, sh, placementOf(rows[j]));
+    for (std::size_t j = 0; j < rows.size() && j < layout_.Layout_Ratios.size(); ++j)
+        layout_.Layout_Ratios[j] = layoutRatios(sw, sh, placementOf(rows[j]));
     // Each question shows the frame it needs; the start screen shows the configured one.
-    if (st.Cfg_Values[cfg::SingleChoiceButtons] == 1)
+    if (st.settings.on(cfg::SingleChoiceButtons))
         ui.Frame[2]->hide();
     else
         ui.Frame[1]->hide();
-    overrideExplanationRow(views.Layout_Ratios[7], sh, st.Option_Count, placementOf(ui.Text_otg[5]),
-                           placementOf(ui.Text_otg[6]), placementOf(ui.Text_otg[7]));
-    views.Bar_Ratio_Row = static_cast<std::uint8_t>(rows.size() - bars->Shape_Lenta().size());
-    bars->Init_Bar_Metrics(scaleWidth(), scaleHeight());
+    overrideExplanationRow(layout_.Layout_Ratios[7], sh, st.settings.Option_Count,
+                           placementOf(ui.Text_otg[5]), placementOf(ui.Text_otg[6]),
+                           placementOf(ui.Text_otg[7]));
+    layout_.Bar_Ratio_Row = static_cast<std::uint8_t>(rows.size() - bars->Shape_Lenta().size());
+    bars->Init_Bar_Metrics(layout_, scaleWidth(), scaleHeight());
 }
 
 void Test_Nach::Apply_Layout() {
-    if (st.Bar_Ratio_Row == 0) return; // the ratios are still empty
+    if (layout_.Bar_Ratio_Row == 0) return; // the ratios are still empty
     const float sw = scaleWidth(), sh = scaleHeight();
     const std::vector<QWidget*> rows = managedControls();
-    for (std::size_t j = 0; j < rows.size() && j < st.Layout_Ratios.size(); ++j) {
+    for (std::size_t j = 0; j < rows.size() && j < layout_.Layout_Ratios.size(); ++j) {
         QWidget* w = rows[j];
-        const Placement p = placeFromRatios(sw, sh, st.Layout_Ratios[j]);
+        const Placement p = placeFromRatios(sw, sh, layout_.Layout_Ratios[j]);
         // A combo box is as tall as its font needs.
         const bool combo = qobject_cast<QComboBox*>(w) != nullptr;
         setTwipsGeometry(w, p.left, p.top, p.width,

@@ -26,8 +26,8 @@ bool PictureViewer::revealRunning() const {
 }
 
 void PictureViewer::Start_Reveal() {
-    pic.Reveal_Effect =
-        revealEffect(st.Order_Step, st.Nav[nav::OnScreen], st.Order_Offset, pic.Effect_Count);
+    pic.Reveal_Effect = revealEffect(st.order.Order_Step, st.Nav[nav::OnScreen],
+                                     st.order.Order_Offset, pic.Effect_Count);
     panel->setPicture(QImage());
     emit revealStarted();
     // Every reveal keeps the designed pace; otherwise each one would end 2 ms slower.

@@ -27,12 +27,12 @@ bool Test_Nach::Form_Load() {
     setWindowTitle(windowCaption(store.row(ListName::List_awtori, 0, SubjectRow)));
     const QRectF frame = twipsGeometry(ui.Frame[1]);
     setTwipsGeometry(ui.Frame[1], frame.left(), frame.top(), frame.width(),
-                     std::abs(twipsGeometry(ui.Text_otg[2]).top()) * st.Option_Count);
+                     std::abs(twipsGeometry(ui.Text_otg[2]).top()) * st.settings.Option_Count);
     Fill_Font_List();
-    if (st.Cfg_Values[cfg::AllowAppearance] < 1) ui.mnu_cwiat_fint->setEnabled(false);
+    if (!st.settings.on(cfg::AllowAppearance)) ui.mnu_cwiat_fint->setEnabled(false);
     Show_General_Remarks();
 
-    for (int i = kMaxOptions; i >= st.Option_Count + 1; --i) {
+    for (int i = kMaxOptions; i >= st.settings.Option_Count + 1; --i) {
         ui.Text_otg[i]->hide();
         ui.Otgowor_E[i]->hide();
         ui.Otgowor_M[i]->hide();
@@ -63,7 +63,7 @@ void Test_Nach::runEnding() {
 }
 
 void Test_Nach::resultsReady(const FinalResults& results) {
-    for (int w = 1; w <= st.Question_Count; ++w)
+    for (int w = 1; w <= st.settings.Question_Count; ++w)
         bars->Step_Saving_Bar();
     ui.Text_Dru[2]->setText(results.percentText);
     ui.Text_Dru[3]->setText(results.grade);

@@ -6,7 +6,7 @@ namespace izpit {
 
 Test_Nach::Test_Nach(Platform& platform, ContentStore& content, QWidget* parent)
     : QMainWindow(parent), platform(platform), store(content), runner(platform, content),
-      st(runner.state()), views(runner.viewRecords()) {
+      st(runner.state()) {
     buildDesign();
 }
 

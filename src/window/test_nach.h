@@ -4,6 +4,7 @@
 // routines are spread over this folder by subsystem; the picture viewer, the progress bars and
 // the clock are parts of their own that it drives.
 
+#include "appearance/layout.h"
 #include "content/store.h"
 #include "platform/platform.h"
 #include "results/result_format.h"
@@ -50,6 +51,8 @@ class Test_Nach : public QMainWindow, private RunListener {
     // The run this window shows; what the student does goes to it through the controls.
     RunController& run() { return runner; }
     const RunState& state() const { return runner.state(); }
+    // The controls' places as ratios of the inner area, as captured at the design size.
+    const LayoutRecord& layoutRecord() const { return layout_; }
 
     // The controls, indexed as the design numbers them; each has its design name as its object
     // name. The pointers are the window's: tests drive the widgets through them.
@@ -195,10 +198,10 @@ class Test_Nach : public QMainWindow, private RunListener {
     Platform& platform;
     ContentStore& store;
     RunController runner;
-    // The run as this window reads it; the pictures, the bars and the layout keep their own
-    // records in it.
+    // The run as this window reads it.
     const RunState& st;
-    RunState& views;
+    // The controls' places as ratios of the inner area, captured at the design size.
+    LayoutRecord layout_;
     Controls ui;
     PictureViewer* viewer = nullptr;
     ProgressBars* bars = nullptr;

@@ -77,7 +77,7 @@ void Test_Nach::timeTicked(const TickOutcome& tick) {
         ui.Text_Dru[4]->setEnabled(true);
         ui.Text_Dru[4]->show();
         ui.cmdTest[4]->setEnabled(false);
-        bars->Reset_Time_Bar(scaleWidth(), scaleHeight());
+        bars->Reset_Time_Bar(layout_, scaleWidth(), scaleHeight());
     } else {
         ui.Text_Dru[4]->hide();
         ui.cmdTest[4]->setEnabled(true);

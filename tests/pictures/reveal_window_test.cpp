@@ -71,7 +71,7 @@ TEST(Reveal, AWholeRevealTileByTileWithTheClockStopped) {
     const RunState& st = r.st();
     const PictureRecord& pic = w.pictureViewer().record();
     EXPECT_EQ(pic.Picture_Mode, 2);
-    EXPECT_EQ(pic.Reveal_Effect, revealEffect(st.Order_Step, 4, st.Order_Offset, 30));
+    EXPECT_EQ(pic.Reveal_Effect, revealEffect(st.order.Order_Step, 4, st.order.Order_Offset, 30));
     EXPECT_EQ(pic.Reveal_Step, 1);
     EXPECT_TRUE(w.pictureViewer().Timer2()->isActive());
     EXPECT_EQ(w.pictureViewer().Timer2()->interval(), 2);
@@ -88,9 +88,9 @@ TEST(Reveal, AWholeRevealTileByTileWithTheClockStopped) {
         tilesShown(w, picture, tileW, tileH).drawn.isEmpty()); // the direct call drew nothing
     const EffectOrder& order = effectOrder(pic.Reveal_Effect);
     for (int tick = 1; tick <= 99; ++tick) {
-        const int seconds = st.Test_Clock;
+        const int seconds = st.clocks.Test_Clock;
         w.pictureViewer().Reveal_Tick();
-        EXPECT_EQ(st.Test_Clock, seconds);
+        EXPECT_EQ(st.clocks.Test_Clock, seconds);
         if (tick == 50) {
             const Tiles half = tilesShown(w, picture, tileW, tileH);
             QSet<int> expected;

@@ -162,7 +162,7 @@ TEST(FaultRuns, AConfigurationReplacedBetweenTheCheckAndTheRead) {
         EXPECT_EQ(QFile::exists(r.lockPath()), c.starts) << c.what;
         if (c.starts) {
             // The program runs on what it read, never on a mix of the two files.
-            EXPECT_EQ(r.window().state().Cfg_Values[cfg::ResultNumber], 12);
+            EXPECT_EQ(r.window().state().settings.Cfg_Values[cfg::ResultNumber], 12);
         }
     }
 }
@@ -177,8 +177,8 @@ TEST(FaultRuns, TheClockChangedDuringARunLeavesItsSecondsAlone) {
     tick(w, 20);
     r.platform.clock = r.platform.clock.addDays(3);
     tick(w, 20);
-    EXPECT_EQ(w.state().Test_Clock, 60);
-    EXPECT_EQ(w.state().Question_Seconds[0], 60);
+    EXPECT_EQ(w.state().clocks.Test_Clock, 60);
+    EXPECT_EQ(w.state().clocks.Question_Seconds[0], 60);
     EXPECT_FALSE(r.platform.ended()); // the minute is over only after second 60
     tick(w, 1);
     EXPECT_EQ(r.platform.endCount, 1);

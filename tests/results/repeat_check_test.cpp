@@ -69,8 +69,8 @@ TEST(RepeatCheck, StartupStep) {
     };
     for (const auto& c : cases) {
         RunState st;
-        st.Cfg_Values[cfg::ResultKind] = static_cast<std::int16_t>(c.kind);
-        st.Cfg_Values[cfg::RepeatInterval] = static_cast<std::int16_t>(c.setting);
+        st.settings.Cfg_Values[cfg::ResultKind] = static_cast<std::int16_t>(c.kind);
+        st.settings.Cfg_Values[cfg::RepeatInterval] = static_cast<std::int16_t>(c.setting);
         st.Drive_Type = c.drive;
         const std::optional<QDateTime> lastWrite =
             c.timeKnown ? std::optional<QDateTime>(kWritten) : std::nullopt;

@@ -33,26 +33,26 @@ struct Record {
 // The small fixture test (6 questions, 4 options) after Poema_Nastrojki, with a grade scale.
 RunState smallRun(std::int16_t kind, std::int16_t number, const char* order) {
     RunState st;
-    st.Question_Count = 6;
-    st.Option_Count = 4;
-    st.Test_Code = QStringLiteral("proba");
+    st.settings.Question_Count = 6;
+    st.settings.Option_Count = 4;
+    st.settings.Test_Code = QStringLiteral("proba");
     st.Drive_Type = DriveType::Fixed;
-    st.Cfg_Values[cfg::ResultKind] = kind;
-    st.Cfg_Values[cfg::ResultNumber] = number;
-    st.Cfg_Values[cfg::HintPenalty] = 50;
-    st.Mandatory_Count = 5;
-    st.Option_Order = QString::fromLatin1(order);
-    st.Grade_Count = 4;
+    st.settings.Cfg_Values[cfg::ResultKind] = kind;
+    st.settings.Cfg_Values[cfg::ResultNumber] = number;
+    st.settings.Cfg_Values[cfg::HintPenalty] = 50;
+    st.settings.Mandatory_Count = 5;
+    st.order.Option_Order = QString::fromLatin1(order);
+    st.settings.Grade_Count = 4;
     const char* names[] = {"Слаб (2.00)", "Среден (3.00)", "Добър (4.00)", "Много добър (5.00)",
                            "Отличен (6.00)"};
     const std::uint8_t limits[] = {0, 30, 50, 70, 90};
     for (int g = 0; g <= 4; ++g) {
-        st.Grade_Names[g] = s(names[g]);
-        st.Grade_Limits[g] = limits[g];
+        st.settings.Grade_Names[g] = s(names[g]);
+        st.settings.Grade_Limits[g] = limits[g];
     }
     for (int q = 0; q <= kMaxQuestions; ++q) {
-        st.Answer_Given[q] = st.Answer_Key[q] = Marks::unanswered();
-        st.Help_Usage[q] = QStringLiteral("00000");
+        st.answers.Answer_Given[q] = st.answers.Answer_Key[q] = Marks::unanswered();
+        st.help.Help_Usage[q] = QStringLiteral("00000");
     }
     return st;
 }
@@ -60,12 +60,12 @@ RunState smallRun(std::int16_t kind, std::int16_t number, const char* order) {
 void setRecords(RunState& st, const std::array<Record, 6>& records) {
     for (int q = 1; q <= 6; ++q) {
         const Record& r = records[q - 1];
-        st.Answer_Given[q] = Marks(QString::fromLatin1(r.given));
-        st.Answer_Key[q] = Marks(QString::fromLatin1(r.key));
-        st.Hints_Used[q] = static_cast<std::uint8_t>(r.hint);
-        st.Question_Seconds[q - 1] = static_cast<std::int16_t>(r.seconds);
-        st.Attempts[q] = static_cast<std::uint8_t>(r.attempts);
-        st.Help_Usage[q] = QString::fromLatin1(r.help);
+        st.answers.Answer_Given[q] = Marks(QString::fromLatin1(r.given));
+        st.answers.Answer_Key[q] = Marks(QString::fromLatin1(r.key));
+        st.help.Hints_Used[q] = static_cast<std::uint8_t>(r.hint);
+        st.clocks.Question_Seconds[q - 1] = static_cast<std::int16_t>(r.seconds);
+        st.answers.Attempts[q] = static_cast<std::uint8_t>(r.attempts);
+        st.help.Help_Usage[q] = QString::fromLatin1(r.help);
     }
 }
 
@@ -144,7 +144,7 @@ TEST(ResultGuard, AnyQuestionShownWritesTheResults) {
     };
     for (const auto& c : cases) {
         RunState st;
-        st.Cfg_Values[cfg::ResultKind] = static_cast<std::int16_t>(c.kind);
+        st.settings.Cfg_Values[cfg::ResultKind] = static_cast<std::int16_t>(c.kind);
         st.Drive_Type = c.drive;
         st.Nav[nav::Highest] = static_cast<std::int16_t>(c.reached);
         st.Nav[nav::OnScreen] = static_cast<std::int16_t>(c.onScreen);
@@ -159,7 +159,7 @@ TEST(ResultGuard, NoHeaderWithoutAResultFile) {
     st.Drive_Type = DriveType::Fixed;
     const QDateTime when(QDate(2026, 3, 7), QTime(14, 5, 9));
     EXPECT_FALSE(Write_Result_Header(st, when));
-    st.Cfg_Values[cfg::ResultKind] = 1;
+    st.settings.Cfg_Values[cfg::ResultKind] = 1;
     EXPECT_TRUE(Write_Result_Header(st, when));
     st.Drive_Type = DriveType::CdRom;
     EXPECT_FALSE(Write_Result_Header(st, when));
@@ -179,9 +179,9 @@ TEST_F(ResultFile, CommaSeparatedRun) {
     loaded.store.setJustification(3, s("Да, защото няма елементи,\nкоито да липсват."));
     const Candidate who{s("Иван,Петров Иванов"), s("12"), s("11в")};
 
-    const QString path =
-        resultPathFor(QStringLiteral("/x/TEST"), st.Test_Code, st.Cfg_Values[cfg::ResultNumber],
-                      st.Cfg_Values[cfg::ResultKind]);
+    const QString path = resultPathFor(QStringLiteral("/x/TEST"), st.settings.Test_Code,
+                                       st.settings.Cfg_Values[cfg::ResultNumber],
+                                       st.settings.Cfg_Values[cfg::ResultKind]);
     const std::optional<QString> header =
         Write_Result_Header(st, QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9)));
     ASSERT_TRUE(header);
@@ -201,8 +201,8 @@ TEST_F(ResultFile, CommaSeparatedRun) {
 // reached, TAB separators, characters outside Windows-1251 in the name and the argument.
 TEST_F(ResultFile, TabSeparatedShuffledRun) {
     RunState st = smallRun(3, 12, "3142");
-    st.Order_Offset = 2;
-    st.Order_Step = 1;
+    st.order.Order_Offset = 2;
+    st.order.Order_Step = 1;
     st.Nav[nav::Position] = st.Nav[nav::Highest] = 5;
     st.Nav[nav::OnScreen] = 1;
     setRecords(st, {{{"100000", "100000", 1, 95, 2, "21000"},
@@ -214,9 +214,9 @@ TEST_F(ResultFile, TabSeparatedShuffledRun) {
     loaded.store.setJustification(3, s("Да, защото ∅ ⊆ A винаги."));
     const Candidate who{s("Jürgen,Мюлер 🙂"), s("3"), s("12а")};
 
-    const QString path =
-        resultPathFor(QStringLiteral("/x/TEST"), st.Test_Code, st.Cfg_Values[cfg::ResultNumber],
-                      st.Cfg_Values[cfg::ResultKind]);
+    const QString path = resultPathFor(QStringLiteral("/x/TEST"), st.settings.Test_Code,
+                                       st.settings.Cfg_Values[cfg::ResultNumber],
+                                       st.settings.Cfg_Values[cfg::ResultKind]);
     const std::optional<QString> header =
         Write_Result_Header(st, QDateTime(QDate(2026, 12, 16), QTime(9, 30, 0)));
     ASSERT_TRUE(header);
@@ -234,7 +234,7 @@ TEST_F(ResultFile, TabSeparatedShuffledRun) {
 
 TEST_F(ResultFile, EveryQuestionNeedsAnArgumentWhenTheTestAsks) {
     RunState st = smallRun(1, 7, "1234");
-    st.Cfg_Values[cfg::RequireArguments] = 1;
+    st.settings.Cfg_Values[cfg::RequireArguments] = 1;
     st.Nav[nav::Position] = st.Nav[nav::Highest] = st.Nav[nav::OnScreen] = 6;
     for (int q = 1; q <= 6; ++q)
         loaded.store.setJustification(q, QStringLiteral("arg %1").arg(q));
@@ -255,11 +255,11 @@ TEST_F(ResultFile, EveryQuestionNeedsAnArgumentWhenTheTestAsks) {
 // A run larger than its content (70 questions, 40 content slots) and a damaged option order.
 TEST_F(ResultFile, OversizedRunStillWritesEveryRow) {
     RunState st = smallRun(3, 7, "9x");
-    st.Question_Count = 70;
-    st.Option_Count = 6;
+    st.settings.Question_Count = 70;
+    st.settings.Option_Count = 6;
     st.Nav[nav::Position] = st.Nav[nav::Highest] = st.Nav[nav::OnScreen] = 70;
-    st.Question_Seconds[69] = 32767;
-    st.Attempts[70] = 255;
+    st.clocks.Question_Seconds[69] = 32767;
+    st.answers.Attempts[70] = 255;
     const std::optional<FinalResults> out = Write_Results(st, loaded.store, {});
     ASSERT_TRUE(out);
     const QStringList last = out->lines.filter(QStringLiteral("\t 70\t")).value(0).split(u'\t');

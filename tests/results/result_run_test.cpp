@@ -279,7 +279,7 @@ TEST(ResultRuns, MandatoryCountEndsAForwardOnlyRunIntoATabFile) {
     r.begin(s("Мария Георгиева"), QStringLiteral("12"), s("11в"));
     Test_Nach& w = r.window();
     const RunState& st = w.state();
-    ASSERT_EQ(st.Option_Order,
+    ASSERT_EQ(st.order.Option_Order,
               QStringLiteral("3241")); // display rows show content options 3, 2, 4, 1
 
     click(w, QStringLiteral("Otgowor_E(1)")); // content option 3: right
@@ -313,7 +313,7 @@ TEST(ResultRuns, WholeTestTimeEndsTheRunOnceEvenWithABoxOpen) {
     r.settings.values[cfg::HintButton] = 0;
     r.begin(s("Ана"), QStringLiteral(" 1"), s("9а"));
     Test_Nach& w = r.window();
-    EXPECT_EQ(w.state().Time_Limit, 60);
+    EXPECT_EQ(w.state().clocks.Time_Limit, 60);
     click(w, QStringLiteral("Otgowor_E(3)"));
     tick(w, 1);
     EXPECT_EQ(w.controls().Label1[0]->text(), QStringLiteral(" T: 59 s "));
@@ -325,7 +325,8 @@ TEST(ResultRuns, WholeTestTimeEndsTheRunOnceEvenWithABoxOpen) {
     r.platform.expectMessage(2, MessageAnswer::Yes);
     w.controls().mnuKrajtest->trigger();
     EXPECT_EQ(r.platform.endCount, 1);
-    EXPECT_EQ(w.state().Limit_Clock, 61); // the end came on the tick on which the clock passed 60
+    EXPECT_EQ(w.state().clocks.Limit_Clock,
+              61); // the end came on the tick on which the clock passed 60
     const QList<QByteArray> lines = Harness::readBytes(r.resultPath("PROBA07.CSV")).split('\n');
     ASSERT_EQ(lines.size(), 9); // summary, six rows, the argument line, and the end
     // One of the mandatory five questions' six weights; all 61 seconds on question 1.
@@ -440,15 +441,15 @@ TEST(ResultRuns, EachStudentGetsNQuestionsDrawnFromTheTest) {
         r.begin(s("Ана"), QStringLiteral(" 1"), s("9а"));
         Test_Nach& w = r.window();
         const RunState& st = w.state();
-        ASSERT_EQ(st.Question_Count, 21);
+        ASSERT_EQ(st.settings.Question_Count, 21);
         std::vector<int> shown;
         while (r.platform.endCount == 0 && shown.size() < 21) {
             const int q = st.Nav[nav::OnScreen];
             shown.push_back(q);
             // The right options, as the student sees them.
-            const bool buttons = st.Question_Flags[2] == 1;
+            const bool buttons = st.answers.Question_Flags[2] == 1;
             for (int row = 1; row <= Marks::kRows; ++row)
-                if (st.Answer_Key[q].marked(row))
+                if (st.answers.Answer_Key[q].marked(row))
                     click(w, QStringLiteral("Otgowor_%1(%2)")
                                  .arg(buttons ? QStringLiteral("E") : QStringLiteral("M"))
                                  .arg(row));
@@ -504,7 +505,7 @@ TEST(TimeKeeping, PerQuestionLimitOffersToMoveOnWithoutStacking) {
     r.platform.expectMessage(8, MessageAnswer::Yes);
     tick(w, 120); // the next offer, answered "Yes": question 2, the count starts again
     EXPECT_EQ(w.state().Nav[nav::Position], 2);
-    EXPECT_EQ(w.state().Limit_Clock, 0);
+    EXPECT_EQ(w.state().clocks.Limit_Clock, 0);
 }
 
 TEST(TimeKeeping, MovingOnStartsTheQuestionsTimeAgain) {

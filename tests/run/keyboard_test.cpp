@@ -114,14 +114,14 @@ TEST(Keyboard, ArrowsMoveAmongTheOptionsAndSpaceMarks) {
         key(m.key);
         EXPECT_EQ(focusName(), QString::fromLatin1(m.to));
     }
-    EXPECT_EQ(r.st().Answer_Given[1].text(), kUnanswered);
-    EXPECT_EQ(r.st().Attempts[1], 0);
+    EXPECT_EQ(r.st().answers.Answer_Given[1].text(), kUnanswered);
+    EXPECT_EQ(r.st().answers.Attempts[1], 0);
     key(Qt::Key_Space);
     key(Qt::Key_Space); // the same option again: one more attempt, as a second click would be
     key(Qt::Key_Down);
     key(Qt::Key_Space);
-    EXPECT_EQ(r.st().Answer_Given[1].text(), QStringLiteral("001000"));
-    EXPECT_EQ(r.st().Attempts[1], 3);
+    EXPECT_EQ(r.st().answers.Answer_Given[1].text(), QStringLiteral("001000"));
+    EXPECT_EQ(r.st().answers.Attempts[1], 3);
 
     // Check boxes: Space ticks and clears.
     key(Qt::Key_PageDown);
@@ -129,8 +129,8 @@ TEST(Keyboard, ArrowsMoveAmongTheOptionsAndSpaceMarks) {
     for (const int k : {Qt::Key_Space, Qt::Key_Down, Qt::Key_Down, Qt::Key_Space, Qt::Key_Up,
                         Qt::Key_Up, Qt::Key_Space})
         key(k);
-    EXPECT_EQ(r.st().Answer_Given[2].text(), QStringLiteral("001000"));
-    EXPECT_EQ(r.st().Attempts[2], 3);
+    EXPECT_EQ(r.st().answers.Answer_Given[2].text(), QStringLiteral("001000"));
+    EXPECT_EQ(r.st().answers.Attempts[2], 3);
 
     // Question 3: the hint takes row 3 away, and the arrows pass over it.
     r.platform.expectMessage(27);
@@ -277,10 +277,10 @@ TEST(Accessibility, EveryControlAStudentMeetsHasAName) {
     for (int p = 1; p <= 2; ++p) {
         if (p == 2) w.run().Next_Question();
         const int q = r.st().Nav[nav::OnScreen];
-        const char* kind = r.st().Question_Flags[2] == 1 ? "Otgowor_E" : "Otgowor_M";
+        const char* kind = r.st().answers.Question_Flags[2] == 1 ? "Otgowor_E" : "Otgowor_M";
         const char16_t letters[] = u"АБВГ";
         for (int i = 1; i <= 4; ++i) {
-            const int e = r.st().Option_Order[i - 1].digitValue();
+            const int e = r.st().order.Option_Order[i - 1].digitValue();
             EXPECT_EQ(accessibleName(w, mark(kind, i)),
                       QStringLiteral("%1. ").arg(QChar(letters[i - 1])) +
                           r.content.store.row(ListName::Distrak, q, e))
@@ -362,7 +362,7 @@ TEST(Accessibility, PressAndToggleActionsRecordAMarkLikeAClick) {
                 ASSERT_FALSE(w.controls().Frame[2]->isHidden());
             }
             const int q = r.st().Nav[nav::OnScreen];
-            const int before = r.st().Attempts[q];
+            const int before = r.st().answers.Attempts[q];
             if (mouse) {
                 click(w, name);
             } else {
@@ -372,20 +372,20 @@ TEST(Accessibility, PressAndToggleActionsRecordAMarkLikeAClick) {
                 act(w, name, action);
             }
             // A press is a click that the control shows first, a moment long.
-            EXPECT_TRUE(eventually([&] { return r.st().Attempts[q] == before + 1; }))
+            EXPECT_TRUE(eventually([&] { return r.st().answers.Attempts[q] == before + 1; }))
                 << name.toStdString();
         }
-        EXPECT_EQ(r.st().Answer_Given[1].text(), QStringLiteral("001000"));
-        EXPECT_EQ(r.st().Attempts[1], 3);
-        EXPECT_EQ(r.st().Answer_Given[2].text(), QStringLiteral("001100"));
-        EXPECT_EQ(r.st().Attempts[2], 4);
+        EXPECT_EQ(r.st().answers.Answer_Given[1].text(), QStringLiteral("001000"));
+        EXPECT_EQ(r.st().answers.Attempts[1], 3);
+        EXPECT_EQ(r.st().answers.Answer_Given[2].text(), QStringLiteral("001100"));
+        EXPECT_EQ(r.st().answers.Attempts[2], 4);
         // Showing a question again sets its marks; that is not the student's doing.
         w.run().Previous_Question();
         EXPECT_TRUE(w.controls().Otgowor_E[3]->isChecked());
         w.run().Next_Question();
         EXPECT_TRUE(w.controls().Otgowor_M[4]->isChecked());
-        EXPECT_EQ(r.st().Attempts[1], 3);
-        EXPECT_EQ(r.st().Attempts[2], 4);
-        EXPECT_EQ(r.st().Answer_Given[1].text(), QStringLiteral("001000"));
+        EXPECT_EQ(r.st().answers.Attempts[1], 3);
+        EXPECT_EQ(r.st().answers.Attempts[2], 4);
+        EXPECT_EQ(r.st().answers.Answer_Given[1].text(), QStringLiteral("001000"));
     }
 }

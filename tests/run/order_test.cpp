@@ -13,15 +13,15 @@ namespace {
 
 RunState state(int questions, int options = 4) {
     RunState st;
-    st.Question_Count = static_cast<std::uint8_t>(questions);
-    st.Option_Count = static_cast<std::uint8_t>(options);
+    st.settings.Question_Count = static_cast<std::uint8_t>(questions);
+    st.settings.Option_Count = static_cast<std::uint8_t>(options);
     return st;
 }
 
 std::vector<int> runningOrder(const RunState& st) {
     std::vector<int> out;
-    for (int p = 1; p <= st.Question_Count; ++p)
-        out.push_back(Question_At(st, p));
+    for (int p = 1; p <= st.settings.Question_Count; ++p)
+        out.push_back(Question_At(st.order, st.settings, p));
     return out;
 }
 
@@ -41,22 +41,22 @@ struct Scripted {
 
 TEST(QuestionAt, TheWorkedExampleAndRotations) {
     RunState st = state(21);
-    st.Order_Offset = 5;
-    st.Order_Step = 2;
+    st.order.Order_Offset = 5;
+    st.order.Order_Step = 2;
     EXPECT_EQ(runningOrder(st), (std::vector<int>{7, 9,  11, 13, 15, 17, 19, 21, 2, 4, 6,
                                                   8, 10, 12, 14, 16, 18, 20, 1,  3, 5}));
 
-    st.Order_Step = 1;
-    st.Order_Offset = 0;
+    st.order.Order_Step = 1;
+    st.order.Order_Offset = 0;
     EXPECT_EQ(runningOrder(st).front(), 1);
     EXPECT_EQ(runningOrder(st).back(), 21);
 
-    st.Order_Offset = 4; // rotation starting at question 5
+    st.order.Order_Offset = 4; // rotation starting at question 5
     EXPECT_EQ(runningOrder(st)[0], 5);
     EXPECT_EQ(runningOrder(st)[16], 21);
     EXPECT_EQ(runningOrder(st)[17], 1);
 
-    st.Order_Offset = 24; // an offset above the count: starts at question 4
+    st.order.Order_Offset = 24; // an offset above the count: starts at question 4
     EXPECT_EQ(runningOrder(st)[0], 4);
 }
 
@@ -66,8 +66,8 @@ TEST(QuestionAt, EveryStepAndOffsetGivesAPermutation) {
         for (const std::uint8_t step : Order_Primes) {
             if (step == 1 ? false : n % step == 0) continue;
             for (const int offset : {0, 2, 29, 255}) {
-                st.Order_Step = step;
-                st.Order_Offset = static_cast<std::uint8_t>(offset);
+                st.order.Order_Step = step;
+                st.order.Order_Offset = static_cast<std::uint8_t>(offset);
                 std::vector<int> order = runningOrder(st);
                 std::sort(order.begin(), order.end());
                 for (int i = 0; i < n; ++i)
@@ -79,28 +79,28 @@ TEST(QuestionAt, EveryStepAndOffsetGivesAPermutation) {
 
 TEST(GenerateOrder, StaticAndRotatedOrders) {
     RunState st = state(21);
-    st.Cfg_Values[cfg::StartQuestion] = 1;
+    st.settings.Cfg_Values[cfg::StartQuestion] = 1;
     Scripted r{{0.5f}};
-    Generate_Order(st, std::ref(r));
-    EXPECT_EQ(st.Option_Order, QStringLiteral("1234"));
-    EXPECT_EQ(st.Order_Offset, 0);
-    EXPECT_EQ(st.Order_Step, 1);
+    Generate_Order(st.order, st.settings, std::ref(r));
+    EXPECT_EQ(st.order.Option_Order, QStringLiteral("1234"));
+    EXPECT_EQ(st.order.Order_Offset, 0);
+    EXPECT_EQ(st.order.Order_Step, 1);
     EXPECT_EQ(r.used, 7); // Draw(10) of 0.5 is 6: the first value and six more, nothing else
 
     for (const int shuffle : {0, 1}) {
         RunState rot = state(21);
-        rot.Cfg_Values[cfg::ShuffleQuestions] = static_cast<std::int16_t>(shuffle);
-        rot.Cfg_Values[cfg::StartQuestion] = 5;
-        Generate_Order(rot, [] { return 0.6f; });
+        rot.settings.Cfg_Values[cfg::ShuffleQuestions] = static_cast<std::int16_t>(shuffle);
+        rot.settings.Cfg_Values[cfg::StartQuestion] = 5;
+        Generate_Order(rot.order, rot.settings, [] { return 0.6f; });
         EXPECT_EQ(runningOrder(rot)[0], 5);
         EXPECT_EQ(runningOrder(rot)[17], 1);
     }
 
     // A start beyond the byte of the offset starts where the unbounded formula would.
     RunState far = state(21);
-    far.Cfg_Values[cfg::StartQuestion] = 1000;
-    Generate_Order(far, [] { return 0.3f; });
-    EXPECT_EQ(Question_At(far, 1), (1 + 999) % 21);
+    far.settings.Cfg_Values[cfg::StartQuestion] = 1000;
+    Generate_Order(far.order, far.settings, [] { return 0.3f; });
+    EXPECT_EQ(Question_At(far.order, far.settings, 1), (1 + 999) % 21);
 }
 
 // With the usual start question (1, or 0 when left out) a shuffled run is shuffled: a start of 1
@@ -111,17 +111,17 @@ TEST(GenerateOrder, ShuffledStepNeverDividesTheCount) {
     for (const int n : {21, 30, 70}) {
         for (int seed = 0; seed < 200; ++seed) {
             RunState st = state(n);
-            st.Cfg_Values[cfg::ShuffleQuestions] = 1;
-            st.Cfg_Values[cfg::StartQuestion] = static_cast<std::int16_t>(seed % 2);
+            st.settings.Cfg_Values[cfg::ShuffleQuestions] = 1;
+            st.settings.Cfg_Values[cfg::StartQuestion] = static_cast<std::int16_t>(seed % 2);
             std::uint32_t x = 2463534242u + static_cast<std::uint32_t>(seed) * 7919u;
-            Generate_Order(st, [&x] {
+            Generate_Order(st.order, st.settings, [&x] {
                 x ^= x << 13, x ^= x >> 17, x ^= x << 5;
                 return static_cast<float>(x >> 8) / 16777216.0f;
             });
-            ASSERT_NE(n % st.Order_Step, 0) << n;
-            ASSERT_NE(st.Order_Offset, 1); // 1 and 31 are never drawn
-            ASSERT_NE(st.Order_Step, 31);
-            ASSERT_NE(st.Order_Step, 1);
+            ASSERT_NE(n % st.order.Order_Step, 0) << n;
+            ASSERT_NE(st.order.Order_Offset, 1); // 1 and 31 are never drawn
+            ASSERT_NE(st.order.Order_Step, 31);
+            ASSERT_NE(st.order.Order_Step, 1);
             if (n == 21) {
                 ASSERT_NE(runningOrder(st), inOrder) << seed;
             }
@@ -134,17 +134,17 @@ TEST(GenerateOrder, OptionOrderIsAlwaysAPermutation) {
     for (int options = 2; options <= 6; ++options) {
         for (int seed = 0; seed < 100; ++seed) {
             RunState st = state(21, options);
-            st.Cfg_Values[cfg::ShuffleOptions] = 1;
+            st.settings.Cfg_Values[cfg::ShuffleOptions] = 1;
             std::uint32_t x = 88172645u + static_cast<std::uint32_t>(seed) * 104729u;
-            Generate_Order(st, [&x] {
+            Generate_Order(st.order, st.settings, [&x] {
                 x ^= x << 13, x ^= x >> 17, x ^= x << 5;
                 return static_cast<float>(x >> 8) / 16777216.0f;
             });
-            QString sorted = st.Option_Order;
+            QString sorted = st.order.Option_Order;
             std::sort(sorted.begin(), sorted.end());
             ASSERT_EQ(sorted, QStringLiteral("123456").left(options));
-            ASSERT_EQ(st.Option_Pool, QString(options, u'0'));
-            if (options == 2) twoOptionOrders.insert(st.Option_Order);
+            ASSERT_EQ(st.order.Option_Pool, QString(options, u'0'));
+            if (options == 2) twoOptionOrders.insert(st.order.Option_Order);
         }
     }
     EXPECT_EQ(twoOptionOrders, (QSet<QString>{QStringLiteral("12"), QStringLiteral("21")}));
@@ -152,13 +152,14 @@ TEST(GenerateOrder, OptionOrderIsAlwaysAPermutation) {
 
 TEST(GenerateOrder, DrawsOfZeroOrTakenDigitsAreRepeated) {
     RunState st = state(21, 4);
-    st.Cfg_Values[cfg::ShuffleOptions] = 1;
+    st.settings.Cfg_Values[cfg::ShuffleOptions] = 1;
     // Warm-up Draw(10) = 1 and one more; then options, Draw(100) mod 5: 31 -> 1, 5 -> 0 (again),
     // 31 -> 1 (taken, again), 43 -> 3, 42 -> 2, 44 -> 4.
     Scripted r{{0.0f, 0.0f, 0.305f, 0.045f, 0.305f, 0.425f, 0.415f, 0.435f}};
-    Generate_Order(st, std::ref(r));
-    EXPECT_EQ(st.Option_Order, QStringLiteral("1324"));
-    EXPECT_EQ(Take_Digit(st, QStringLiteral("3")), QStringLiteral("0"));
+    Generate_Order(st.order, st.settings, std::ref(r));
+    EXPECT_EQ(st.order.Option_Order, QStringLiteral("1324"));
+    EXPECT_EQ(Take_Digit(st.order, st.settings.Option_Count, QStringLiteral("3")),
+              QStringLiteral("0"));
 }
 
 TEST(Marks, MapMarksBothWays) {

@@ -58,7 +58,7 @@ TEST(WholeRun, AnEvaluatingRunEndedByTheExitMenu) {
     // Question 4: the hint, then an answer.
     h.platform.expectMessage(kAskHint, MessageAnswer::Yes);
     run.Use_Hint();
-    EXPECT_EQ(run.state().Hints_Used[4], 1);
+    EXPECT_EQ(run.state().help.Hints_Used[4], 1);
     run.Select_Option(2);
     h.ticks(2);
     // Back to question 3, whose argument comes back, then forward again.
@@ -154,7 +154,7 @@ TEST(WholeRun, NothingIsTakenBeforeTheStartOrAfterTheEnd) {
     h.platform.expectMessage(kDetailsMissing);
     EXPECT_FALSE(run.Start_Test({s("Ана"), QString(), s("9а")}));
     EXPECT_FALSE(run.started());
-    EXPECT_EQ(run.state().Attempts[1], 0);
+    EXPECT_EQ(run.state().answers.Attempts[1], 0);
     EXPECT_FALSE(QFile::exists(h.platform.testFile(QStringLiteral("PROBA00.CSV"))));
 
     ASSERT_TRUE(run.Start_Test({s("Ана, Петрова"), QStringLiteral(" 1"), s("9а")}));

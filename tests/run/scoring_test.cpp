@@ -13,19 +13,19 @@ struct Answered {
     RunState st;
     ContentStore content;
     Answered(const QString& answers, const QStringList& weights, int mandatory, int penalty = 0) {
-        st.Question_Count = static_cast<std::uint8_t>(weights.size());
-        st.Option_Count = 4;
-        st.Order_Step = 1;
-        st.Mandatory_Count = static_cast<std::uint8_t>(mandatory);
-        st.Cfg_Values[cfg::HintPenalty] = static_cast<std::int16_t>(penalty);
+        st.settings.Question_Count = static_cast<std::uint8_t>(weights.size());
+        st.settings.Option_Count = 4;
+        st.order.Order_Step = 1;
+        st.settings.Mandatory_Count = static_cast<std::uint8_t>(mandatory);
+        st.settings.Cfg_Values[cfg::HintPenalty] = static_cast<std::int16_t>(penalty);
         content.setRows(ListName::Otgowori, 1, QStringList{QStringLiteral("Тежест")} + weights);
         for (int q = 1; q <= weights.size(); ++q) {
-            st.Answer_Key[q] = Marks::only(2);
+            st.answers.Answer_Key[q] = Marks::only(2);
             const QChar a = q <= answers.size() ? answers[q - 1] : u'-';
-            st.Answer_Given[q] = a == u'w'   ? Marks::only(1)
-                                 : a == u'-' ? Marks::unanswered()
-                                             : Marks::only(2);
-            st.Hints_Used[q] = a == u'h';
+            st.answers.Answer_Given[q] = a == u'w'   ? Marks::only(1)
+                                         : a == u'-' ? Marks::unanswered()
+                                                     : Marks::only(2);
+            st.help.Hints_Used[q] = a == u'h';
         }
     }
     Score at(int p) const { return scorePositions(st, content, p); }
@@ -71,16 +71,16 @@ TEST(Scoring, NoWeightGivesNoPercentage) {
 
 TEST(Grades, HighestGradeWhoseLimitIsReached) {
     RunState st;
-    st.Grade_Names[0] = QStringLiteral("Слаб (2.00)");
-    EXPECT_EQ(gradeFor(st, 100), QStringLiteral("Слаб (2.00)")); // no grades loaded
+    st.settings.Grade_Names[0] = QStringLiteral("Слаб (2.00)");
+    EXPECT_EQ(gradeFor(st.settings, 100), QStringLiteral("Слаб (2.00)")); // no grades loaded
     const int limits[] = {50, 63, 75, 88};
     const char16_t* names[] = {u"Среден (3.00)", u"Добър (4.00)", u"Много добър (5.00)",
                                u"Отличен (6.00)"};
     for (int g = 1; g <= 4; ++g) {
-        st.Grade_Limits[g] = static_cast<std::uint8_t>(limits[g - 1]);
-        st.Grade_Names[g] = QString::fromUtf16(names[g - 1]);
+        st.settings.Grade_Limits[g] = static_cast<std::uint8_t>(limits[g - 1]);
+        st.settings.Grade_Names[g] = QString::fromUtf16(names[g - 1]);
     }
-    st.Grade_Count = 4;
+    st.settings.Grade_Count = 4;
     const struct {
         int percent;
         const char16_t* grade;
@@ -88,5 +88,5 @@ TEST(Grades, HighestGradeWhoseLimitIsReached) {
                  {62, u"Среден (3.00)"},      {63, u"Добър (4.00)"},   {70, u"Добър (4.00)"},
                  {87, u"Много добър (5.00)"}, {88, u"Отличен (6.00)"}, {100, u"Отличен (6.00)"}};
     for (const auto& c : cases)
-        EXPECT_EQ(gradeFor(st, c.percent), QString::fromUtf16(c.grade)) << c.percent;
+        EXPECT_EQ(gradeFor(st.settings, c.percent), QString::fromUtf16(c.grade)) << c.percent;
 }

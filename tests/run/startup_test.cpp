@@ -34,17 +34,17 @@ TEST(StartUp, ReadsIdentityAndConfiguration) {
     ASSERT_TRUE(h.start());
     const RunState& st = h.window().state();
     EXPECT_EQ(h.window().windowTitle(), QStringLiteral("Проба - Версия 1.36"));
-    EXPECT_EQ(st.Test_Code, QStringLiteral("PROBA"));
-    EXPECT_EQ(st.Question_Count, 6);
-    EXPECT_EQ(st.Option_Count, 4);
-    EXPECT_EQ(st.Cfg_Path, h.cfgPath());
-    EXPECT_EQ(st.Lock_Path, h.lockPath());
+    EXPECT_EQ(st.settings.Test_Code, QStringLiteral("PROBA"));
+    EXPECT_EQ(st.settings.Question_Count, 6);
+    EXPECT_EQ(st.settings.Option_Count, 4);
+    EXPECT_EQ(st.files.Cfg_Path, h.cfgPath());
+    EXPECT_EQ(st.files.Lock_Path, h.lockPath());
     EXPECT_EQ(st.Drive_Type, DriveType::Fixed);
-    EXPECT_EQ(st.Mandatory_Count, 5);
-    EXPECT_EQ(st.Cfg_Values[cfg::StartQuestion], 1);
-    EXPECT_EQ(st.Grade_Count, 2);
-    EXPECT_EQ(st.Grade_Names[2], QStringLiteral("Отличен (6.00)"));
-    EXPECT_EQ(st.Time_Limit, 1);
+    EXPECT_EQ(st.settings.Mandatory_Count, 5);
+    EXPECT_EQ(st.settings.Cfg_Values[cfg::StartQuestion], 1);
+    EXPECT_EQ(st.settings.Grade_Count, 2);
+    EXPECT_EQ(st.settings.Grade_Names[2], QStringLiteral("Отличен (6.00)"));
+    EXPECT_EQ(st.clocks.Time_Limit, 1);
     EXPECT_EQ(st.Nav[nav::OnScreen], 0);
     EXPECT_TRUE(h.window().controls().mnu_cwiat_fint->isEnabled());
     EXPECT_TRUE(h.platform.shown.empty()); // fixed drive, sound file: no message at all
@@ -77,10 +77,10 @@ TEST(StartUp, EmptyConfigurationGivesTheDefaults) {
     Harness::writeBytes(h.cfgPath(), QByteArray());
     ASSERT_TRUE(h.start(false));
     const RunState& st = h.window().state();
-    EXPECT_EQ(st.Cfg_Values[cfg::StartQuestion], 1);
-    EXPECT_EQ(st.Cfg_Values[cfg::ResultKind], 0);
-    EXPECT_EQ(st.Grade_Count, 0);
-    EXPECT_EQ(st.Mandatory_Count, 5);
+    EXPECT_EQ(st.settings.Cfg_Values[cfg::StartQuestion], 1);
+    EXPECT_EQ(st.settings.Cfg_Values[cfg::ResultKind], 0);
+    EXPECT_EQ(st.settings.Grade_Count, 0);
+    EXPECT_EQ(st.settings.Mandatory_Count, 5);
     EXPECT_FALSE(h.window().controls().mnu_cwiat_fint->isEnabled());
 }
 
@@ -253,10 +253,10 @@ TEST(StartUp, FindsItsFilesWhateverTheirLetterCase) {
     Harness::writeBytes(lock, " \r\n"); // left by an orderly end
     ASSERT_TRUE(h.start(false));
     // Windows' names ignore the letter case: there the program's own spelling finds the file.
-    EXPECT_TRUE(QFileInfo(h.window().state().Cfg_Path) == QFileInfo(cfg))
-        << h.window().state().Cfg_Path.toStdString();
-    EXPECT_TRUE(QFileInfo(h.window().state().Lock_Path) == QFileInfo(lock))
-        << h.window().state().Lock_Path.toStdString();
+    EXPECT_TRUE(QFileInfo(h.window().state().files.Cfg_Path) == QFileInfo(cfg))
+        << h.window().state().files.Cfg_Path.toStdString();
+    EXPECT_TRUE(QFileInfo(h.window().state().files.Lock_Path) == QFileInfo(lock))
+        << h.window().state().files.Lock_Path.toStdString();
     EXPECT_EQ(QFileInfo(lock).size(), 0); // taken over, not a second lock beside it
     EXPECT_EQ(QDir(h.platform.testDir()).entryList(QDir::Files).size(), 2);
 
@@ -281,7 +281,7 @@ TEST(LockFile, NotFixedDriveWarnsAndWritesNothing) {
         EXPECT_EQ(h.platform.shown.front().buttons, MessageButtons::Ok);
         EXPECT_EQ(h.platform.shown.front().icon, MessageIcon::None);
         EXPECT_EQ(h.window().state().Drive_Type, type);
-        EXPECT_EQ(h.window().state().Cfg_Values[cfg::ResultKind], 0); // no result file
+        EXPECT_EQ(h.window().state().settings.Cfg_Values[cfg::ResultKind], 0); // no result file
         EXPECT_FALSE(h.window().run().holdsLock());
         EXPECT_EQ(Harness::readBytes(h.lockPath()), QByteArray(" \r\n")); // left in place
 

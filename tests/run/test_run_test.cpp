@@ -55,12 +55,12 @@ TEST(TestStart, QuestionOneOnScreenInTheRunsOptionOrder) {
     click(w, QStringLiteral("cmdTest(0)"));
     const RunState& st = w.state();
     ASSERT_EQ(st.Nav[nav::Position], 1);
-    const int q = Question_At(st, 1);
+    const int q = Question_At(st.order, st.settings, 1);
     EXPECT_EQ(st.Nav[nav::OnScreen], q);
     // The run's order is shuffled: every question once, not one after the other.
     QList<int> order, inOrder;
     for (int p = 1; p <= 21; ++p) {
-        order << Question_At(st, p);
+        order << Question_At(st.order, st.settings, p);
         inOrder << p;
     }
     EXPECT_NE(order, inOrder);
@@ -70,7 +70,7 @@ TEST(TestStart, QuestionOneOnScreenInTheRunsOptionOrder) {
     EXPECT_EQ(text(w, 0), QStringLiteral(" 1. ") + h.content.store.row(ListName::Text_wyp, q, 1));
     const char16_t letters[] = u"АБВГ";
     for (int i = 1; i <= 4; ++i) {
-        const int e = st.Option_Order[i - 1].digitValue();
+        const int e = st.order.Option_Order[i - 1].digitValue();
         EXPECT_EQ(text(w, i), QStringLiteral(" %1.  ").arg(QChar(letters[i - 1])) +
                                   h.content.store.row(ListName::Distrak, q, e));
     }
@@ -167,8 +167,8 @@ TEST(Answers, ClicksHintAndEvaluation) {
     ASSERT_FALSE(w.controls().Frame[1]->isHidden());
     click(w, QStringLiteral("Otgowor_E(2)"));
     click(w, QStringLiteral("Otgowor_E(3)"));
-    EXPECT_EQ(r.st().Answer_Given[1].text(), QStringLiteral("001000"));
-    EXPECT_EQ(r.st().Attempts[1], 2);
+    EXPECT_EQ(r.st().answers.Answer_Given[1].text(), QStringLiteral("001000"));
+    EXPECT_EQ(r.st().answers.Attempts[1], 2);
     // "Оцени" while only position 1 has been reached: nothing happens.
     click(w, QStringLiteral("cmdTest(1)"));
     EXPECT_TRUE(w.controls().Text_Dru[2]->text().isEmpty());
@@ -180,8 +180,8 @@ TEST(Answers, ClicksHintAndEvaluation) {
     ASSERT_TRUE(w.controls().Frame[1]->isHidden());
     for (const char* box : {"Otgowor_M(1)", "Otgowor_M(3)", "Otgowor_M(1)", "Otgowor_M(1)"})
         click(w, QString::fromLatin1(box));
-    EXPECT_EQ(r.st().Answer_Given[2].text(), QStringLiteral("101000"));
-    EXPECT_EQ(r.st().Attempts[2], 4);
+    EXPECT_EQ(r.st().answers.Answer_Given[2].text(), QStringLiteral("101000"));
+    EXPECT_EQ(r.st().answers.Attempts[2], 4);
     r.platform.expectMessage(27); // question 3 asks for an argument
     click(w, QStringLiteral("cmdTest(4)"));
 
@@ -190,8 +190,8 @@ TEST(Answers, ClicksHintAndEvaluation) {
     click(w, QStringLiteral("cmdTest(5)"));
     EXPECT_FALSE(w.controls().Otgowor_E[3]->isEnabled());
     EXPECT_TRUE(w.controls().Text_otg[3]->font().underline());
-    EXPECT_EQ(r.st().Hints_Used[3], 1);
-    EXPECT_EQ(r.st().Help_Usage[3][0], u'2');
+    EXPECT_EQ(r.st().help.Hints_Used[3], 1);
+    EXPECT_EQ(r.st().help.Help_Usage[3][0], u'2');
     EXPECT_FALSE(w.controls().cmdTest[5]->isEnabled());
     click(w, QStringLiteral("Otgowor_E(1)"));
     click(w, QStringLiteral("cmdTest(4)"));
@@ -234,14 +234,14 @@ TEST(Answers, AttemptsStopAt255) {
     Started r;
     for (int i = 0; i < 256; ++i)
         click(r.window(), QStringLiteral("Otgowor_E(%1)").arg(1 + i % 2));
-    EXPECT_EQ(r.st().Attempts[1], 255);
+    EXPECT_EQ(r.st().answers.Attempts[1], 255);
 }
 
 TEST(Answers, AHintDeclinedChangesNothing) {
     Started no([](ConfigSettings& s) { s.values[cfg::HintButton] = 1; });
     no.platform.expectMessage(22, MessageAnswer::No);
     click(no.window(), QStringLiteral("cmdTest(5)"));
-    EXPECT_EQ(no.st().Hints_Used[1], 0);
+    EXPECT_EQ(no.st().help.Hints_Used[1], 0);
     EXPECT_TRUE(no.window().controls().cmdTest[5]->isEnabled());
     for (int i = 1; i <= 4; ++i)
         EXPECT_TRUE(no.window().controls().Otgowor_E[i]->isEnabled()) << i;
@@ -338,7 +338,7 @@ TEST(Navigation, TrainingModeAsksToReadTheExplanation) {
     EXPECT_TRUE(w.controls().Text_otg[3]->font().bold());
     EXPECT_TRUE(w.controls().Text_otg[1]->font().underline());
     EXPECT_FALSE(w.controls().Otgowor_E[1]->isEnabled());
-    EXPECT_EQ(r.st().Help_Usage[1][4], u'2');
+    EXPECT_EQ(r.st().help.Help_Usage[1][4], u'2');
     w.run().Next_Question(); // read: no second reminder
     EXPECT_EQ(r.st().Nav[nav::Position], 2);
     EXPECT_FALSE(w.controls().Text_otg[3]->font().bold());

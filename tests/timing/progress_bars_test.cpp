@@ -16,42 +16,43 @@ constexpr float kTol = 0.01f;
 struct Captured {
     RunState st;
     BarRecord b;
+    LayoutRecord layout;
 };
 
 Captured captured(int questions, int timeLimit) {
     Captured c;
     RunState& st = c.st;
-    st.Question_Count = static_cast<std::uint8_t>(questions);
-    st.Time_Limit = static_cast<std::int16_t>(timeLimit);
-    st.Mandatory_Count = 1;
-    st.Cfg_Values[cfg::ProgressBars] = 1;
-    st.Cfg_Values[cfg::TimeBar] = 1;
-    st.Bar_Ratio_Row = 42;
+    st.settings.Question_Count = static_cast<std::uint8_t>(questions);
+    st.clocks.Time_Limit = static_cast<std::int16_t>(timeLimit);
+    st.settings.Mandatory_Count = 1;
+    st.settings.Cfg_Values[cfg::ProgressBars] = 1;
+    st.settings.Cfg_Values[cfg::TimeBar] = 1;
+    c.layout.Bar_Ratio_Row = 42;
     const Placement shapes[7] = {{300, 500, 200, 4100},   {300, 4580, 200, 20},
                                  {11500, 6400, 250, 20},  {11500, 6400, 250, 20},
                                  {11500, 400, 250, 6000}, {3720, 7950, 6600, 195},
                                  {3720, 7950, 20, 200}};
     for (int i = 0; i < 7; ++i)
-        st.Layout_Ratios[42 + i] = layoutRatios(kSW, kSH, shapes[i]);
-    for (auto& a : st.Answer_Given)
+        c.layout.Layout_Ratios[42 + i] = layoutRatios(kSW, kSH, shapes[i]);
+    for (auto& a : st.answers.Answer_Given)
         a = Marks::unanswered();
-    for (auto& k : st.Answer_Key)
+    for (auto& k : st.answers.Answer_Key)
         k = Marks::unanswered();
-    Init_Bar_Metrics(c.b, st, kSW, kSH);
+    Init_Bar_Metrics(c.b, c.layout, st, kSW, kSH);
     return c;
 }
 
 // Question w answered, right or wrong, and the position moved to it.
 void answer(RunState& st, int w, bool right) {
-    st.Answer_Key[w] = Marks::only(3);
-    st.Answer_Given[w] = Marks::only(right ? 3 : 1);
+    st.answers.Answer_Key[w] = Marks::only(3);
+    st.answers.Answer_Given[w] = Marks::only(right ? 3 : 1);
     st.Nav[nav::Position] = static_cast<std::int16_t>(w);
 }
 
 } // namespace
 
 TEST(QuestionBar, StepsTakeFromWhiteAndGiveToGreenOrRed) {
-    auto [st, bars] = captured(20, 1);
+    auto [st, bars, layout] = captured(20, 1);
     EXPECT_FLOAT_EQ(bars.Bar_Metrics[bar::QuestionStep], 300);
     const struct {
         bool right;
@@ -85,8 +86,8 @@ TEST(QuestionBar, StepsTakeFromWhiteAndGiveToGreenOrRed) {
 }
 
 TEST(QuestionBar, AtMostOneStepPerPositionAndHiddenBeforeTheMandatoryCount) {
-    auto [st, bars] = captured(20, 1);
-    st.Mandatory_Count = 3;
+    auto [st, bars, layout] = captured(20, 1);
+    st.settings.Mandatory_Count = 3;
     answer(st, 1, true);
     const std::optional<AnswerBars> first = Refresh_Answer_Bars(bars, st);
     ASSERT_TRUE(first);
@@ -106,7 +107,7 @@ TEST(QuestionBar, AtMostOneStepPerPositionAndHiddenBeforeTheMandatoryCount) {
 
 TEST(QuestionBar, RefreshGuard) {
     // Evaluating the same question again: step, clear the guard only, step again.
-    auto [st, bars] = captured(20, 1);
+    auto [st, bars, layout] = captured(20, 1);
     EXPECT_TRUE(answerBarsDueOnEvaluation(bars, st));
     EXPECT_FLOAT_EQ(bars.Bar_Metrics[bar::RefreshGuard], 1);
     EXPECT_FALSE(answerBarsDueOnEvaluation(bars, st));
@@ -129,16 +130,16 @@ TEST(QuestionBar, RefreshGuard) {
         SCOPED_TRACE(m.guard * 100 + m.highest * 10 + m.bars);
         bars.Bar_Metrics[bar::RefreshGuard] = m.guard;
         st.Nav[nav::Highest] = static_cast<std::int16_t>(m.highest);
-        st.Cfg_Values[cfg::ProgressBars] = static_cast<std::int16_t>(m.bars);
+        st.settings.Cfg_Values[cfg::ProgressBars] = static_cast<std::int16_t>(m.bars);
         EXPECT_EQ(answerBarsDueOnMove(bars, st), m.due);
         EXPECT_FLOAT_EQ(bars.Bar_Metrics[bar::RefreshGuard], m.guardAfter);
     }
-    st.Cfg_Values[cfg::ProgressBars] = 0;
+    st.settings.Cfg_Values[cfg::ProgressBars] = 0;
     EXPECT_FALSE(answerBarsDueOnEvaluation(bars, st));
 }
 
 TEST(TimeBar, StepsOncePerSecondUntilFull) {
-    auto [st, bars] = captured(20, 120);
+    auto [st, bars, layout] = captured(20, 120);
     EXPECT_FLOAT_EQ(bars.Bar_Metrics[bar::TimeStep], 34); // 4100 \ 120
     TimeBar t;
     for (int i = 0; i < 120; ++i)
@@ -151,10 +152,10 @@ TEST(TimeBar, StepsOncePerSecondUntilFull) {
     EXPECT_FALSE(Step_Time_Bar(bars, st).step); // full
 
     // Back at the start after a move; a whole-test limit keeps the bar running.
-    Reset_Time_Bar(bars, st, kSW, kSH);
+    Reset_Time_Bar(bars, layout, st, kSW, kSH);
     EXPECT_NEAR(Step_Time_Bar(bars, st).step->remainingHeight, 4100 - 34, kTol);
-    st.Cfg_Values[cfg::MinutesPerTest] = 2;
-    Reset_Time_Bar(bars, st, kSW, kSH);
+    st.settings.Cfg_Values[cfg::MinutesPerTest] = 2;
+    Reset_Time_Bar(bars, layout, st, kSW, kSH);
     EXPECT_NEAR(Step_Time_Bar(bars, st).step->remainingHeight, 4100 - 2 * 34, kTol);
 }
 
@@ -171,8 +172,8 @@ TEST(TimeBar, ShownOnlyWithALimitAndStillWhenTooShortToMove) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.timeLimit);
-        auto [st, bars] = captured(20, c.timeLimit);
-        st.Cfg_Values[cfg::TimeBar] = static_cast<std::int16_t>(c.setting);
+        auto [st, bars, layout] = captured(20, c.timeLimit);
+        st.settings.Cfg_Values[cfg::TimeBar] = static_cast<std::int16_t>(c.setting);
         const TimeBar t = Step_Time_Bar(bars, st);
         EXPECT_EQ(t.shown, c.shown);
         ASSERT_TRUE(t.step);
@@ -187,7 +188,7 @@ TEST(SavingBar, FillsOverTheQuestionRowsWhateverTheTimeLimit) {
     } cases[] = {{6, 1100}, {21, 314}, {70, 94}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.questions);
-        auto [st, bars] = captured(c.questions, 1200);
+        auto [st, bars, layout] = captured(c.questions, 1200);
         EXPECT_FLOAT_EQ(bars.Bar_Metrics[bar::SavingStep], c.step);
         std::optional<SavingBarStep> last;
         for (int w = 1; w <= c.questions; ++w)
@@ -203,8 +204,8 @@ TEST(SavingBar, FillsOverTheQuestionRowsWhateverTheTimeLimit) {
 }
 
 TEST(Bars, ScaleWithTheDrawingArea) {
-    auto [st, bars] = captured(20, 120);
-    Init_Bar_Metrics(bars, st, 2 * kSW, 2 * kSH);
+    auto [st, bars, layout] = captured(20, 120);
+    Init_Bar_Metrics(bars, layout, st, 2 * kSW, 2 * kSH);
     EXPECT_NEAR(bars.Bar_Metrics[bar::WhiteHeight], 12000, kTol);
     EXPECT_FLOAT_EQ(bars.Bar_Metrics[bar::QuestionStep], 600);
     EXPECT_FLOAT_EQ(bars.Bar_Metrics[bar::TimeStep], 68); // 8200 \ 120

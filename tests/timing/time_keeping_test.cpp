@@ -1,3 +1,4 @@
+#include "session/run_state.h"
 #include "timing/time_keeping.h"
 
 #include "session/identity.h"
@@ -18,13 +19,13 @@ QString s(const char* utf8) {
 // the start-up derives from them.
 RunState running(std::initializer_list<std::pair<cfg::Index, int>> settings) {
     RunState st;
-    st.Question_Count = 21;
+    st.settings.Question_Count = 21;
     st.Nav[nav::Position] = st.Nav[nav::Highest] = st.Nav[nav::OnScreen] = 1;
-    st.Cfg_Values[cfg::ShowTime] = 1;
+    st.settings.Cfg_Values[cfg::ShowTime] = 1;
     for (const auto& [index, value] : settings)
-        st.Cfg_Values[index] = static_cast<std::int16_t>(value);
-    st.Time_Limit =
-        timeLimitFor(st.Cfg_Values[cfg::MinutesPerQuestion], st.Cfg_Values[cfg::MinutesPerTest]);
+        st.settings.Cfg_Values[index] = static_cast<std::int16_t>(value);
+    st.clocks.Time_Limit = timeLimitFor(st.settings.Cfg_Values[cfg::MinutesPerQuestion],
+                                        st.settings.Cfg_Values[cfg::MinutesPerTest]);
     return st;
 }
 
@@ -51,10 +52,10 @@ TEST(TimeLabel, BothDirections) {
                                {cfg::MinutesPerQuestion, c.perQuestion},
                                {cfg::MinutesPerTest, c.perTest}});
         st.Nav[nav::OnScreen] = 3;
-        st.Limit_Clock = c.limitClock;
-        st.Question_Seconds[2] = static_cast<std::int16_t>(c.secondsBefore);
-        const std::optional<TimeLabel> label = Update_Time_Label(st);
-        EXPECT_EQ(st.Question_Seconds[2], c.secondsBefore + 1);
+        st.clocks.Limit_Clock = c.limitClock;
+        st.clocks.Question_Seconds[2] = static_cast<std::int16_t>(c.secondsBefore);
+        const std::optional<TimeLabel> label = Update_Time_Label(st.clocks, st.Nav, st.settings);
+        EXPECT_EQ(st.clocks.Question_Seconds[2], c.secondsBefore + 1);
         if (!c.caption) {
             EXPECT_FALSE(label);
             continue;
@@ -67,14 +68,14 @@ TEST(TimeLabel, BothDirections) {
 
 TEST(TimeLabel, QuestionSecondsSaturateAndNeedAQuestion) {
     RunState st = running({});
-    st.Question_Seconds[0] = 32767;
-    Update_Time_Label(st);
-    EXPECT_EQ(st.Question_Seconds[0], 32767);
+    st.clocks.Question_Seconds[0] = 32767;
+    Update_Time_Label(st.clocks, st.Nav, st.settings);
+    EXPECT_EQ(st.clocks.Question_Seconds[0], 32767);
 
     st.Nav[nav::OnScreen] = 0; // before the first question: nothing to count
-    st.Question_Seconds.fill(0);
-    ASSERT_TRUE(Update_Time_Label(st));
-    for (std::int16_t v : st.Question_Seconds)
+    st.clocks.Question_Seconds.fill(0);
+    ASSERT_TRUE(Update_Time_Label(st.clocks, st.Nav, st.settings));
+    for (std::int16_t v : st.clocks.Question_Seconds)
         EXPECT_EQ(v, 0);
 }
 
@@ -91,8 +92,9 @@ TEST(PenaltyHold, DueByPositionPaceAndSetting) {
     for (const auto& c : cases) {
         RunState st = running({{cfg::PenaltyHold, c.enabled}, {cfg::PenaltySeconds, c.pace}});
         st.Nav[nav::Highest] = static_cast<std::int16_t>(c.reached);
-        st.Test_Clock = c.clock;
-        EXPECT_EQ(penaltyHoldDue(st), c.due) << c.pace << " " << c.reached << " " << c.clock;
+        st.clocks.Test_Clock = c.clock;
+        EXPECT_EQ(penaltyHoldDue(st.clocks, st.Nav, st.settings), c.due)
+            << c.pace << " " << c.reached << " " << c.clock;
     }
 }
 
@@ -102,20 +104,20 @@ TEST(PenaltyHold, HoldFromFirstTickToTarget) {
         RunState st =
             running({{cfg::PenaltyHold, 1}, {cfg::PenaltySeconds, 30}, {cfg::CountDown, down}});
         st.Nav[nav::Position] = st.Nav[nav::Highest] = st.Nav[nav::OnScreen] = 5;
-        st.Test_Clock = 100;
-        st.Question_Seconds[4] = 40;
+        st.clocks.Test_Clock = 100;
+        st.clocks.Question_Seconds[4] = 40;
         std::vector<int> flashes;
         for (int t = 101; t <= 160; ++t) {
-            const TickOutcome out = Timer1_Tick(st);
-            ASSERT_EQ(st.Test_Clock, t);
+            const TickOutcome out = Timer1_Tick(st.clocks, st.Nav, st.settings);
+            ASSERT_EQ(st.clocks.Test_Clock, t);
             EXPECT_EQ(out.hold.has_value(), t < 150) << t;
             if (!out.hold) {
                 EXPECT_EQ(st.Nav[nav::HoldStart], 0) << t;
                 continue;
             }
             EXPECT_EQ(st.Nav[nav::HoldStart], 101);
-            EXPECT_EQ(st.Limit_Clock, 0);
-            EXPECT_EQ(st.Question_Seconds[4], 0);
+            EXPECT_EQ(st.clocks.Limit_Clock, 0);
+            EXPECT_EQ(st.clocks.Question_Seconds[4], 0);
             if (out.hold->flash) flashes.push_back(t);
             const QString expected =
                 down ? QString::number(150 - t) : QStringLiteral("%1/49").arg(t - 101);
@@ -124,16 +126,16 @@ TEST(PenaltyHold, HoldFromFirstTickToTarget) {
                 << t;
         }
         EXPECT_EQ(flashes, std::vector<int>{101});
-        EXPECT_EQ(st.Question_Seconds[4], 11); // only the seconds after the hold count
+        EXPECT_EQ(st.clocks.Question_Seconds[4], 11); // only the seconds after the hold count
     }
 }
 
 TEST(PenaltyHold, SlowStudentIsNeverHeld) {
     RunState st = running({{cfg::PenaltyHold, 1}, {cfg::PenaltySeconds, 30}});
     st.Nav[nav::Position] = st.Nav[nav::Highest] = st.Nav[nav::OnScreen] = 5;
-    st.Test_Clock = 160;
+    st.clocks.Test_Clock = 160;
     for (int i = 0; i < 10; ++i)
-        EXPECT_FALSE(Timer1_Tick(st).hold);
+        EXPECT_FALSE(Timer1_Tick(st.clocks, st.Nav, st.settings).hold);
 }
 
 // 2 minutes a question, moving on allowed: message 8 at every 120th second of one visit.
@@ -149,11 +151,11 @@ TEST(Limits, PerQuestionLimitOffersTheNextQuestion) {
     };
     for (const auto& c : cases) {
         RunState st = running({{cfg::MinutesPerQuestion, 2}, {cfg::AllowSkip, c.allowSkip}});
-        ASSERT_EQ(st.Time_Limit, 120);
+        ASSERT_EQ(st.clocks.Time_Limit, 120);
         st.Nav[nav::Highest] = static_cast<std::int16_t>(c.reached);
         std::vector<int> offers;
         for (int t = 1; t <= 250; ++t) {
-            const TickOutcome out = Timer1_Tick(st);
+            const TickOutcome out = Timer1_Tick(st.clocks, st.Nav, st.settings);
             if (out.askMoveOn) offers.push_back(t);
             EXPECT_FALSE(out.endTest);
         }
@@ -165,9 +167,9 @@ TEST(Limits, AcceptedMoveStartsTheCountAgain) {
     RunState st = running({{cfg::MinutesPerQuestion, 2}, {cfg::AllowSkip, 1}});
     std::vector<int> offers;
     for (int t = 1; t <= 300; ++t) {
-        if (!Timer1_Tick(st).askMoveOn) continue;
+        if (!Timer1_Tick(st.clocks, st.Nav, st.settings).askMoveOn) continue;
         offers.push_back(t);
-        st.Limit_Clock = 0; // "Yes", and Next_Question after it
+        st.clocks.Limit_Clock = 0; // "Yes", and Next_Question after it
         ++st.Nav[nav::Position], ++st.Nav[nav::Highest], ++st.Nav[nav::OnScreen];
     }
     EXPECT_EQ(offers, (std::vector<int>{120, 240}));
@@ -177,9 +179,9 @@ TEST(Limits, WholeTestEndsWhenTheLimitIsExceeded) {
     RunState st = running({{cfg::MinutesPerTest, 1}});
     int end = 0;
     for (int t = 1; t <= 100 && !end; ++t)
-        if (Timer1_Tick(st).endTest) end = t;
+        if (Timer1_Tick(st.clocks, st.Nav, st.settings).endTest) end = t;
     EXPECT_EQ(end, 61);
-    EXPECT_EQ(st.Limit_Clock, 61);
+    EXPECT_EQ(st.clocks.Limit_Clock, 61);
 }
 
 // A hold restarts the limit clock, so the whole-test limit counts again after it.
@@ -192,7 +194,7 @@ TEST(Limits, HoldTickIsNeverALimitTick) {
     st.Nav[nav::Position] = st.Nav[nav::Highest] = st.Nav[nav::OnScreen] = 5;
     int end = 0;
     for (int t = 1; t <= 300 && !end; ++t) {
-        const TickOutcome out = Timer1_Tick(st);
+        const TickOutcome out = Timer1_Tick(st.clocks, st.Nav, st.settings);
         EXPECT_FALSE(out.askMoveOn && out.hold) << t;
         if (out.endTest) end = t;
     }
@@ -201,20 +203,20 @@ TEST(Limits, HoldTickIsNeverALimitTick) {
 
 TEST(Limits, UnsetTimeLimitGivesNoLimitTick) {
     RunState st = running({{cfg::MinutesPerQuestion, 2}, {cfg::AllowSkip, 1}});
-    st.Time_Limit = 0; // no division by zero
-    st.Limit_Clock = 999;
-    EXPECT_FALSE(Timer1_Tick(st).askMoveOn);
-    EXPECT_FALSE(limitTick(st));
+    st.clocks.Time_Limit = 0; // no division by zero
+    st.clocks.Limit_Clock = 999;
+    EXPECT_FALSE(Timer1_Tick(st.clocks, st.Nav, st.settings).askMoveOn);
+    EXPECT_FALSE(limitTick(st.clocks));
 }
 
 TEST(Tick, ClocksAndTimeBar) {
     for (const int bar : {0, 1}) {
         RunState st = running({{cfg::TimeBar, bar}});
-        st.Test_Clock = 41;
-        st.Limit_Clock = std::numeric_limits<std::int32_t>::max();
-        const TickOutcome out = Timer1_Tick(st);
-        EXPECT_EQ(st.Test_Clock, 42);
-        EXPECT_EQ(st.Limit_Clock, std::numeric_limits<std::int32_t>::max());
+        st.clocks.Test_Clock = 41;
+        st.clocks.Limit_Clock = std::numeric_limits<std::int32_t>::max();
+        const TickOutcome out = Timer1_Tick(st.clocks, st.Nav, st.settings);
+        EXPECT_EQ(st.clocks.Test_Clock, 42);
+        EXPECT_EQ(st.clocks.Limit_Clock, std::numeric_limits<std::int32_t>::max());
         EXPECT_EQ(out.stepTimeBar, bar == 1);
     }
 }

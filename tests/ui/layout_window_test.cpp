@@ -65,13 +65,13 @@ TEST(Layout, CapturedAtTheDesignedDrawingArea) {
     resizeArea(w, kDesignedWidthPx, kDesignedHeightPx);
     EXPECT_FLOAT_EQ(w.scaleWidth(), 11880);
     EXPECT_FLOAT_EQ(w.scaleHeight(), 8310);
-    const RunState& st = w.state();
-    EXPECT_EQ(st.Bar_Ratio_Row, 42);
+    const LayoutRecord& layout = w.layoutRecord();
+    EXPECT_EQ(layout.Bar_Ratio_Row, 42);
     // Row 0 is the question box, row 48 the last shape; the rows after it stay empty.
-    EXPECT_FLOAT_EQ(st.Layout_Ratios[0][0], 11880.0f / 1260);
-    EXPECT_FLOAT_EQ(st.Layout_Ratios[0][1], 8310.0f / 20);
-    EXPECT_FLOAT_EQ(st.Layout_Ratios[48][2], 11880.0f / 20);
-    EXPECT_EQ(st.Layout_Ratios[49], (LayoutRow{0, 0, 0, 0}));
+    EXPECT_FLOAT_EQ(layout.Layout_Ratios[0][0], 11880.0f / 1260);
+    EXPECT_FLOAT_EQ(layout.Layout_Ratios[0][1], 8310.0f / 20);
+    EXPECT_FLOAT_EQ(layout.Layout_Ratios[48][2], 11880.0f / 20);
+    EXPECT_EQ(layout.Layout_Ratios[49], (LayoutRow{0, 0, 0, 0}));
 
     // Each control back at its designed place; the frame's height is the one start-up set.
     expectPlace(w.controls().Text_otg[0], 1260, 20, 10155, 1350);

@@ -4,6 +4,7 @@
 // (twips); the values are single precision, as the window keeps them.
 
 #include <array>
+#include <cstdint>
 
 namespace izpit {
 
@@ -16,6 +17,15 @@ struct Placement {
 using LayoutRow = std::array<float, 4>;
 
 LayoutRow layoutRatios(float sw, float sh, const Placement& p);
+
+inline constexpr int kLayoutRows = 71;
+
+// The window's rows of ratios, captured once at the design size; the bars' shapes are the
+// rows from Bar_Ratio_Row on.
+struct LayoutRecord {
+    std::array<LayoutRow, kLayoutRows> Layout_Ratios{};
+    std::uint8_t Bar_Ratio_Row = 0;
+};
 
 // The place a row gives at the inner size sw x sh.
 Placement placeFromRatios(float sw, float sh, const LayoutRow& row);

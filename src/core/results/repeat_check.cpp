@@ -35,7 +35,7 @@ bool repeatedTooSoon(const std::optional<QDateTime>& lastWrite, const QDateTime&
 StartupResult startupResultStep(const RunState& st, bool exists,
                                 const std::optional<QDateTime>& lastWrite, const QDateTime& now) {
     if (!keepsResultFile(st) || !exists) return StartupResult::Nothing;
-    if (repeatedTooSoon(lastWrite, now, st.Cfg_Values[cfg::RepeatInterval]))
+    if (repeatedTooSoon(lastWrite, now, st.settings.Cfg_Values[cfg::RepeatInterval]))
         return StartupResult::TooSoon;
     return StartupResult::DeleteOld;
 }

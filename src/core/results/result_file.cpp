@@ -14,7 +14,7 @@ namespace izpit {
 namespace {
 
 int optionCount(const RunState& st) {
-    return std::min<int>(st.Option_Count, 6);
+    return std::min<int>(st.settings.Option_Count, 6);
 }
 
 // 1 right, -1 wrong, 0 when nothing was marked; the last rule wins.
@@ -94,7 +94,7 @@ Candidate candidateForResults(const Candidate& c) {
 }
 
 bool keepsResultFile(const RunState& st) {
-    return st.Cfg_Values[cfg::ResultKind] > 0 && st.Drive_Type == DriveType::Fixed;
+    return st.settings.Cfg_Values[cfg::ResultKind] > 0 && st.Drive_Type == DriveType::Fixed;
 }
 
 bool shouldWriteResults(const RunState& st) {
@@ -114,15 +114,15 @@ std::optional<QString> Write_Result_Header(const RunState& st, const QDateTime& 
     fields[TimeCaption] = kTimeCaption.toString();
     fields[Time] = when.time().toString(kTimeFormat);
     fields[OptionOrderCaption] = kOptionOrderCaption.toString();
-    fields[OptionOrder] = st.Option_Order;
+    fields[OptionOrder] = st.order.Option_Order;
     fields[ExtraCaption] = kExtraCaption.toString();
-    return fields.join(resultSeparator(st.Cfg_Values[cfg::ResultKind]));
+    return fields.join(resultSeparator(st.settings.Cfg_Values[cfg::ResultKind]));
 }
 
 std::optional<FinalResults> Write_Results(const RunState& st, const ContentStore& content,
                                           const Candidate& candidate) {
     if (!shouldWriteResults(st)) return std::nullopt;
-    const QString sep = resultSeparator(st.Cfg_Values[cfg::ResultKind]);
+    const QString sep = resultSeparator(st.settings.Cfg_Values[cfg::ResultKind]);
     const Candidate who = candidateForResults(candidate);
     const int options = optionCount(st);
 
@@ -131,22 +131,23 @@ std::optional<FinalResults> Write_Results(const RunState& st, const ContentStore
     out.percent =
         scorePositions(st, content, st.Nav[nav::Position]).percent.value_or(st.Nav[nav::Percent]);
     out.percentText = numberForm(out.percent) + results::summary::kPercentSign.toString();
-    out.grade = gradeFor(st, out.percent);
+    out.grade = gradeFor(st.settings, out.percent);
 
     out.lines << summaryLine(out.percentText, out.grade).join(sep);
 
-    const int count = std::min<int>(st.Question_Count, kMaxQuestions);
+    const int count = std::min<int>(st.settings.Question_Count, kMaxQuestions);
     for (int w = 1; w <= count; ++w) {
         const QuestionView question = content.question(w);
         const QString& mask = question.mask;
-        const QString given = fixedLength(
-            Map_Marks(st.Option_Order, st.Answer_Given[w].text(), QStringLiteral("2"), options)
-                .left(options),
-            results::row::kMarksWidth);
+        const QString given =
+            fixedLength(Map_Marks(st.order.Option_Order, st.answers.Answer_Given[w].text(),
+                                  QStringLiteral("2"), options)
+                            .left(options),
+                        results::row::kMarksWidth);
         const QString key = fixedLength(mask.left(options), results::row::kMarksWidth);
         using namespace results::row;
         QStringList fields(Count);
-        fields[TestCode] = st.Test_Code;
+        fields[TestCode] = st.settings.Test_Code;
         fields[Class] = who.className;
         fields[Number] = who.number;
         fields[Name] = who.name;
@@ -154,12 +155,12 @@ std::optional<FinalResults> Write_Results(const RunState& st, const ContentStore
         fields[Given] = given;
         fields[Validity] = numberForm(validity(given, key)) + kKeySeparator.toString() + key;
         fields[Weight] = numberForm(numericValue(question.weight));
-        fields[Seconds] = numberForm(st.Question_Seconds[w - 1]);
-        fields[Attempts] = numberForm(st.Attempts[w]);
+        fields[Seconds] = numberForm(st.clocks.Question_Seconds[w - 1]);
+        fields[Attempts] = numberForm(st.answers.Attempts[w]);
         fields[HelpUse] =
-            kHelpMark.toString() + fixedLength(st.Help_Usage[w], results::help::Count);
+            kHelpMark.toString() + fixedLength(st.help.Help_Usage[w], results::help::Count);
         out.lines << fields.join(sep);
-        if (argumentFlag(mask, st.Cfg_Values[cfg::RequireArguments]) != 0)
+        if (argumentFlag(mask, st.settings.Cfg_Values[cfg::RequireArguments]) != 0)
             out.lines << splitLines(content.justification(w));
     }
     return out;

@@ -106,31 +106,29 @@ class RunController {
     MessageAnswer Greska_Otgowor1(std::uint8_t Ot_kyde);
     void Fatal_Message(std::uint8_t Ot_kyde);
     MessageAnswer showMessage(const MessageRequest& request);
-    bool messageOpen() const { return openMessages > 0; }
+    bool messageOpen() const { return openMessages_ > 0; }
     // A dialog of the window's own (the colours and fonts) counts as an open box.
-    void dialogOpened() { ++openMessages; }
-    void dialogClosed() { --openMessages; }
+    void dialogOpened() { ++openMessages_; }
+    void dialogClosed() { --openMessages_; }
 
-    const RunState& state() const { return st; }
-    // The records the window's own parts keep in the run state (pictures, bars, layout).
-    RunState& viewRecords() { return st; }
-    const ContentStore& content() const { return store; }
-    const Candidate& candidate() const { return who; }
+    const RunState& state() const { return st_; }
+    const ContentStore& content() const { return store_; }
+    const Candidate& candidate() const { return who_; }
     // The help and argument panel: its text, and whether the student may write in it.
-    const QString& panelText() const { return panel; }
-    bool panelOpen() const { return panelWritable; }
+    const QString& panelText() const { return panel_; }
+    bool panelOpen() const { return panelWritable_; }
     // The run has begun ("Въведи" took the details) and has not ended.
-    bool started() const { return running; }
-    bool ended() const { return platform.ended(); }
-    bool holdsLock() const { return static_cast<bool>(lockFile); }
+    bool started() const { return running_; }
+    bool ended() const { return platform_.ended(); }
+    bool holdsLock() const { return static_cast<bool>(lockFile_); }
     bool onFixedDrive() const;
-    QString testFolder() const { return testDir; }
+    QString testFolder() const { return testDir_; }
     // The application title of the boxes outside the catalogue.
     static QString applicationTitle();
 
   private:
     template <typename F> void tell(F f) {
-        for (RunListener* l : listeners)
+        for (RunListener* l : listeners_)
             f(*l);
     }
     void setPanel(const QString& text, bool open);
@@ -159,22 +157,22 @@ class RunController {
     void Write_Results();
     bool feedback() const;
     // Answers and moves count only in a run that has begun and not ended.
-    bool taking() const { return running && !ended(); }
+    bool taking() const { return running_ && !ended(); }
 
-    Platform& platform;
-    ContentStore& store;
-    RunState st;
-    Candidate who;
-    QString panel;
-    bool panelWritable = true;
-    std::vector<RunListener*> listeners;
-    std::unique_ptr<LockFile> lockFile;
-    QString testDir;
-    QString shownTestDir;
-    int openMessages = 0;
-    bool running = false;
-    bool resultsWritten = false;
-    bool oldResultsDue = false;
+    Platform& platform_;
+    ContentStore& store_;
+    RunState st_;
+    Candidate who_;
+    QString panel_;
+    bool panelWritable_ = true;
+    std::vector<RunListener*> listeners_;
+    std::unique_ptr<LockFile> lockFile_;
+    QString testDir_;
+    QString shownTestDir_;
+    int openMessages_ = 0;
+    bool running_ = false;
+    bool resultsWritten_ = false;
+    bool oldResultsDue_ = false;
 };
 
 } // namespace izpit

@@ -2,13 +2,20 @@
 // The order of questions and options of a run: an affine permutation of the positions and one
 // option order for every question.
 
-#include "session/run_state.h"
+#include "session/run_settings.h"
 
 #include <QString>
 #include <array>
 #include <functional>
 
 namespace izpit {
+
+struct QuestionOrder {
+    QString Option_Order; // display row i shows content option Option_Order[i-1]
+    QString Option_Pool;
+    std::uint8_t Order_Offset = 0;
+    std::uint8_t Order_Step = 1;
+};
 
 inline constexpr std::array<std::uint8_t, 12> Order_Primes = {1,  2,  3,  5,  7,  11,
                                                               13, 17, 19, 23, 29, 31};
@@ -21,14 +28,15 @@ int Draw(const RandomSource& random, int k);
 
 // Fixes Option_Order, Option_Pool, Order_Offset and Order_Step from the settings (0, 1 and 30)
 // and the random source, consumed in the order: warm-up, option order, offset, step.
-void Generate_Order(RunState& st, const RandomSource& random);
-void Generate_Option_Order(RunState& st, const RandomSource& random);
-QString Take_Digit(RunState& st, const QString& d);
+void Generate_Order(QuestionOrder& order, const RunSettings& settings, const RandomSource& random);
+void Generate_Option_Order(QuestionOrder& order, const RunSettings& settings,
+                           const RandomSource& random);
+QString Take_Digit(QuestionOrder& order, int optionCount, const QString& d);
 
 // The stored number of the question at running position p.
-int Question_At(const RunState& st, int p);
+int Question_At(const QuestionOrder& order, const RunSettings& settings, int p);
 // The question the run shows at position p: in stored order unless shuffled or rotated.
-int questionAtPosition(const RunState& st, int p);
+int questionAtPosition(const QuestionOrder& order, const RunSettings& settings, int p);
 
 // The offset a fixed rotation starting at question `start` needs; a start beyond the byte of
 // Order_Offset is taken modulo the question count, which starts the rotation at the same question.

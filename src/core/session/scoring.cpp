@@ -11,16 +11,18 @@ namespace izpit {
 Score scorePositions(const RunState& st, const ContentStore& content, int p) {
     Score s;
     if (p <= 0) return s;
-    const int n = p < st.Mandatory_Count ? st.Mandatory_Count : p;
+    const RunSettings& settings = st.settings;
+    const int n = p < settings.Mandatory_Count ? settings.Mandatory_Count : p;
     for (int k = 1; k <= n; ++k) {
-        const int q = Question_At(st, k);
+        const int q = Question_At(st.order, settings, k);
         if (q < 0 || q > kMaxQuestions) continue;
         const double w = numericValue(content.question(q).weight);
         s.total += w;
-        if (!st.Answer_Given[q].isUnanswered() && st.Answer_Given[q] == st.Answer_Key[q]) {
+        if (st.answers.right(q)) {
             // The penalty term is computed in single precision.
-            const float factor = 1.0f - static_cast<float>(st.Hints_Used[q]) * 0.01f *
-                                            static_cast<float>(st.Cfg_Values[cfg::HintPenalty]);
+            const float factor =
+                1.0f - static_cast<float>(st.help.Hints_Used[q]) * 0.01f *
+                           static_cast<float>(settings.Cfg_Values[cfg::HintPenalty]);
             s.score += w * factor;
         }
     }
@@ -31,11 +33,11 @@ Score scorePositions(const RunState& st, const ContentStore& content, int p) {
     return s;
 }
 
-QString gradeFor(const RunState& st, int percent) {
-    const int count = std::min<int>(st.Grade_Count, kGradeSlots - 1);
-    QString name = st.Grade_Names[count];
+QString gradeFor(const RunSettings& settings, int percent) {
+    const int count = std::min<int>(settings.Grade_Count, kGradeSlots - 1);
+    QString name = settings.Grade_Names[count];
     for (int k = count; k >= 1; --k)
-        if (percent < st.Grade_Limits[k]) name = st.Grade_Names[k - 1];
+        if (percent < settings.Grade_Limits[k]) name = settings.Grade_Names[k - 1];
     return name;
 }
 

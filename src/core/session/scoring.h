@@ -20,6 +20,6 @@ struct Score {
 Score scorePositions(const RunState& st, const ContentStore& content, int p);
 
 // The grade name of a percentage: the highest grade whose limit the percentage reaches.
-QString gradeFor(const RunState& st, int percent);
+QString gradeFor(const RunSettings& settings, int percent);
 
 } // namespace izpit

@@ -12,10 +12,10 @@ namespace {
 
 enum Column { Left = 0, Top = 1, Width = 2, Height = 3 };
 
-float scaled(const RunState& st, float sw, float sh, int shape, Column column) {
-    const int row = st.Bar_Ratio_Row + shape;
+float scaled(const LayoutRecord& layout, float sw, float sh, int shape, Column column) {
+    const int row = layout.Bar_Ratio_Row + shape;
     if (row >= kLayoutRows) return 0;
-    return scaledValue(sw, sh, st.Layout_Ratios[row], column);
+    return scaledValue(sw, sh, layout.Layout_Ratios[row], column);
 }
 
 // Whole units per step; a bar shorter than its number of steps does not move.
@@ -25,47 +25,48 @@ float wholeSteps(float length, int steps) {
                               steps);
 }
 
-void startTimeBar(BarRecord& b, const RunState& st, float sw, float sh) {
+void startTimeBar(BarRecord& b, const LayoutRecord& layout, int timeLimit, float sw, float sh) {
     auto& m = b.Bar_Metrics;
-    m[bar::ElapsedTop] = scaled(st, sw, sh, 1, Top);
-    m[bar::RemainingHeight] = scaled(st, sw, sh, 0, Height);
-    m[bar::ElapsedHeight] = scaled(st, sw, sh, 1, Height);
+    m[bar::ElapsedTop] = scaled(layout, sw, sh, 1, Top);
+    m[bar::RemainingHeight] = scaled(layout, sw, sh, 0, Height);
+    m[bar::ElapsedHeight] = scaled(layout, sw, sh, 1, Height);
     m[bar::TimeSteps] = 0;
-    m[bar::TimeStep] = wholeSteps(m[bar::RemainingHeight], st.Time_Limit);
+    m[bar::TimeStep] = wholeSteps(m[bar::RemainingHeight], timeLimit);
 }
 
 int rightAnswers(const RunState& st) {
     int right = 0;
-    for (int w = 1; w <= st.Question_Count && w <= kMaxQuestions; ++w)
-        if (!st.Answer_Given[w].isUnanswered() && st.Answer_Given[w] == st.Answer_Key[w]) ++right;
+    for (int w = 1; w <= st.settings.Question_Count && w <= kMaxQuestions; ++w)
+        if (st.answers.right(w)) ++right;
     return right;
 }
 
 } // namespace
 
-void Init_Bar_Metrics(BarRecord& b, const RunState& st, float sw, float sh) {
+void Init_Bar_Metrics(BarRecord& b, const LayoutRecord& layout, const RunState& st, float sw,
+                      float sh) {
     auto& m = b.Bar_Metrics;
     m[bar::RightShown] = 0;
-    m[bar::RedTop] = scaled(st, sw, sh, 2, Top);
-    m[bar::GreenTop] = scaled(st, sw, sh, 3, Top);
-    m[bar::RedHeight] = scaled(st, sw, sh, 2, Height);
-    m[bar::GreenHeight] = scaled(st, sw, sh, 3, Height);
-    m[bar::WhiteHeight] = scaled(st, sw, sh, 4, Height);
-    m[bar::QuestionStep] = wholeSteps(m[bar::WhiteHeight], st.Question_Count);
+    m[bar::RedTop] = scaled(layout, sw, sh, 2, Top);
+    m[bar::GreenTop] = scaled(layout, sw, sh, 3, Top);
+    m[bar::RedHeight] = scaled(layout, sw, sh, 2, Height);
+    m[bar::GreenHeight] = scaled(layout, sw, sh, 3, Height);
+    m[bar::WhiteHeight] = scaled(layout, sw, sh, 4, Height);
+    m[bar::QuestionStep] = wholeSteps(m[bar::WhiteHeight], st.settings.Question_Count);
     m[bar::RefreshGuard] = 0;
-    startTimeBar(b, st, sw, sh);
-    m[bar::SavingLeft] = scaled(st, sw, sh, 5, Left);
-    m[bar::SavingRedWidth] = scaled(st, sw, sh, 5, Width);
-    m[bar::SavingGreenWidth] = scaled(st, sw, sh, 6, Width);
+    startTimeBar(b, layout, st.clocks.Time_Limit, sw, sh);
+    m[bar::SavingLeft] = scaled(layout, sw, sh, 5, Left);
+    m[bar::SavingRedWidth] = scaled(layout, sw, sh, 5, Width);
+    m[bar::SavingGreenWidth] = scaled(layout, sw, sh, 6, Width);
     m[bar::SavingSteps] = 0;
     // Stepped once per question row written, so it fills over the rows rather than over the
     // time limit.
-    m[bar::SavingStep] = wholeSteps(m[bar::SavingRedWidth], st.Question_Count);
+    m[bar::SavingStep] = wholeSteps(m[bar::SavingRedWidth], st.settings.Question_Count);
 }
 
 bool answerBarsDueOnEvaluation(BarRecord& b, const RunState& st) {
     float& guard = b.Bar_Metrics[bar::RefreshGuard];
-    if (guard < 1 && st.Cfg_Values[cfg::ProgressBars] > 0) {
+    if (guard < 1 && st.settings.on(cfg::ProgressBars)) {
         guard = 1;
         return true;
     }
@@ -74,7 +75,7 @@ bool answerBarsDueOnEvaluation(BarRecord& b, const RunState& st) {
 }
 
 bool answerBarsDueOnMove(BarRecord& b, const RunState& st) {
-    if (b.Bar_Metrics[bar::RefreshGuard] < 1 && st.Cfg_Values[cfg::ProgressBars] > 0 &&
+    if (b.Bar_Metrics[bar::RefreshGuard] < 1 && st.settings.on(cfg::ProgressBars) &&
         st.Nav[nav::Highest] > 1)
         return true;
     b.Bar_Metrics[bar::RefreshGuard] = 0;
@@ -88,7 +89,7 @@ std::optional<AnswerBars> Refresh_Answer_Bars(BarRecord& b, const RunState& st) 
     if (refreshes > st.Nav[nav::Position]) return std::nullopt;
 
     AnswerBars out;
-    out.shown = st.Nav[nav::Position] >= st.Mandatory_Count;
+    out.shown = st.Nav[nav::Position] >= st.settings.Mandatory_Count;
     const bool right = rightAnswers(st) > m[bar::RightShown];
     if (right) m[bar::RightShown] += 1;
     if (m[bar::RedHeight] < m[bar::RightShown]) {
@@ -118,16 +119,17 @@ std::optional<AnswerBars> Refresh_Answer_Bars(BarRecord& b, const RunState& st) 
     return out;
 }
 
-void Reset_Time_Bar(BarRecord& b, const RunState& st, float sw, float sh) {
-    if (st.Cfg_Values[cfg::MinutesPerTest] > 0) return;
-    startTimeBar(b, st, sw, sh);
+void Reset_Time_Bar(BarRecord& b, const LayoutRecord& layout, const RunState& st, float sw,
+                    float sh) {
+    if (st.settings.Cfg_Values[cfg::MinutesPerTest] > 0) return;
+    startTimeBar(b, layout, st.clocks.Time_Limit, sw, sh);
 }
 
 TimeBar Step_Time_Bar(BarRecord& b, const RunState& st) {
     auto& m = b.Bar_Metrics;
     TimeBar out;
-    out.shown = st.Cfg_Values[cfg::TimeBar] >= 1 && st.Time_Limit >= 3;
-    if (m[bar::TimeSteps] > st.Time_Limit - 1) return out;
+    out.shown = st.settings.on(cfg::TimeBar) && st.clocks.Time_Limit >= 3;
+    if (m[bar::TimeSteps] > st.clocks.Time_Limit - 1) return out;
     m[bar::TimeSteps] += 1;
     const float step = m[bar::TimeStep];
     m[bar::ElapsedTop] -= step;
@@ -140,7 +142,7 @@ TimeBar Step_Time_Bar(BarRecord& b, const RunState& st) {
 
 std::optional<SavingBarStep> Step_Saving_Bar(BarRecord& b, const RunState& st) {
     auto& m = b.Bar_Metrics;
-    if (m[bar::SavingSteps] > st.Question_Count - 1) return std::nullopt;
+    if (m[bar::SavingSteps] > st.settings.Question_Count - 1) return std::nullopt;
     m[bar::SavingSteps] += 1;
     const float step = m[bar::SavingStep];
     m[bar::SavingLeft] += step;

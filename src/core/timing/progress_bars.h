@@ -3,6 +3,7 @@
 // what each step gives the shapes. The run's state is only read. Nothing here touches a shape;
 // the window applies the values unchanged.
 
+#include "appearance/layout.h"
 #include "session/run_state.h"
 
 #include <array>
@@ -44,7 +45,8 @@ struct BarRecord {
 
 // The bars' start geometry, scaled from the layout rows of the shapes to the inner size
 // sw x sh, and the step units. Time_Limit and the layout rows must be set.
-void Init_Bar_Metrics(BarRecord& b, const RunState& st, float sw, float sh);
+void Init_Bar_Metrics(BarRecord& b, const LayoutRecord& layout, const RunState& st, float sw,
+                      float sh);
 
 // The refresh guard of the question bar. On evaluation: true when the bar is to step now (the
 // guard is then set); otherwise the guard is cleared.
@@ -67,7 +69,8 @@ std::optional<AnswerBars> Refresh_Answer_Bars(BarRecord& b, const RunState& st);
 
 // The time bar back at its start, scaled to the inner size sw x sh; not with a whole-test limit,
 // where the bar runs over the whole test.
-void Reset_Time_Bar(BarRecord& b, const RunState& st, float sw, float sh);
+void Reset_Time_Bar(BarRecord& b, const LayoutRecord& layout, const RunState& st, float sw,
+                    float sh);
 
 struct TimeBarStep {
     float remainingHeight = 0;               // Shape_Lenta(0)

@@ -23,25 +23,30 @@ template <typename T> void countUp(T& v) {
 }
 
 // Index into Question_Seconds of the question on screen; nothing before the first question.
-std::optional<int> secondsIndex(const RunState& st) {
-    const int q = st.Nav[nav::OnScreen];
+std::optional<int> secondsIndex(const Navigation& Nav) {
+    const int q = Nav[nav::OnScreen];
     if (q < 1 || q > kMaxQuestions) return std::nullopt;
     return q - 1;
 }
 
 } // namespace
 
-std::optional<TimeLabel> Update_Time_Label(RunState& st) {
-    const std::optional<int> i = secondsIndex(st);
-    if (i) countUp(st.Question_Seconds[*i]);
-    if (st.Cfg_Values[cfg::ShowTime] == 0) return std::nullopt;
-    const bool perQuestion = st.Cfg_Values[cfg::MinutesPerQuestion] > 0;
-    const std::int64_t shown = perQuestion ? (i ? st.Question_Seconds[*i] : 0) : st.Limit_Clock;
-    const std::int64_t limit = minutesToSeconds(
-        st.Cfg_Values[perQuestion ? cfg::MinutesPerQuestion : cfg::MinutesPerTest]);
+std::optional<TimeLabel> Update_Time_Label(Clocks& clocks, const Navigation& Nav,
+                                           const RunSettings& settings) {
+    const auto& values = settings.Cfg_Values;
+    const std::optional<int> i = secondsIndex(Nav);
+    if (i) countUp(clocks.Question_Seconds[*i]);
+    // Only a stored 0 stops the label; a negative value still keeps it counting, though the
+    // label is hidden then.
+    if (values[cfg::ShowTime] == 0) return std::nullopt;
+    const bool perQuestion = values[cfg::MinutesPerQuestion] > 0;
+    const std::int64_t shown =
+        perQuestion ? (i ? clocks.Question_Seconds[*i] : 0) : clocks.Limit_Clock;
+    const std::int64_t limit =
+        minutesToSeconds(values[perQuestion ? cfg::MinutesPerQuestion : cfg::MinutesPerTest]);
     const QString second = QStringLiteral("секунда"), seconds = QStringLiteral("секунди");
-    if (st.Cfg_Values[cfg::CountDown] != 0) {
-        const std::int64_t left = limit - st.Limit_Clock;
+    if (settings.on(cfg::CountDown)) {
+        const std::int64_t left = limit - clocks.Limit_Clock;
         return TimeLabel{QStringLiteral(" T: ") + QString::number(left) + QStringLiteral(" s "),
                          QStringLiteral("Оставащо време: ") + counted(left, second, seconds), true};
     }
@@ -51,59 +56,60 @@ std::optional<TimeLabel> Update_Time_Label(RunState& st) {
         QStringLiteral("Време: %1 от %2").arg(shown).arg(counted(limit, second, seconds)), false};
 }
 
-std::int16_t penaltyTarget(const RunState& st) {
-    return clamp16(std::int64_t{st.Cfg_Values[cfg::PenaltySeconds]} * st.Nav[nav::Highest]);
+std::int16_t penaltyTarget(const Navigation& Nav, const RunSettings& settings) {
+    return clamp16(std::int64_t{settings.Cfg_Values[cfg::PenaltySeconds]} * Nav[nav::Highest]);
 }
 
-bool penaltyHoldDue(const RunState& st) {
-    return st.Nav[nav::Highest] % 5 == 0 && st.Cfg_Values[cfg::PenaltyHold] > 0 &&
-           st.Test_Clock < penaltyTarget(st);
+bool penaltyHoldDue(const Clocks& clocks, const Navigation& Nav, const RunSettings& settings) {
+    return Nav[nav::Highest] % 5 == 0 && settings.on(cfg::PenaltyHold) &&
+           clocks.Test_Clock < penaltyTarget(Nav, settings);
 }
 
-PenaltyHold Show_Penalty_Hold(RunState& st) {
+PenaltyHold Show_Penalty_Hold(Clocks& clocks, const Navigation& Nav, const RunSettings& settings) {
     PenaltyHold hold;
-    hold.flash = st.Nav[nav::HoldStart] == st.Test_Clock;
-    const std::int64_t target = penaltyTarget(st);
-    const std::int64_t clock = st.Test_Clock;
-    const std::int64_t begun = st.Nav[nav::HoldStart];
-    if (st.Cfg_Values[cfg::CountDown] != 0)
+    hold.flash = Nav[nav::HoldStart] == clocks.Test_Clock;
+    const std::int64_t target = penaltyTarget(Nav, settings);
+    const std::int64_t clock = clocks.Test_Clock;
+    const std::int64_t begun = Nav[nav::HoldStart];
+    if (settings.on(cfg::CountDown))
         hold.text = kHoldPrefix + QString::number(target - clock) + QStringLiteral(" [s]");
     else
         hold.text = kHoldPrefix + QString::number(clock - begun) + u'/' +
                     QString::number(target - begun) + QStringLiteral(" [s]");
-    st.Limit_Clock = 0;
-    if (const std::optional<int> i = secondsIndex(st)) st.Question_Seconds[*i] = 0;
+    clocks.Limit_Clock = 0;
+    if (const std::optional<int> i = secondsIndex(Nav)) clocks.Question_Seconds[*i] = 0;
     return hold;
 }
 
-bool limitTick(const RunState& st) {
-    return st.Time_Limit > 0 && st.Limit_Clock > 0 && st.Limit_Clock % st.Time_Limit == 0;
+bool limitTick(const Clocks& clocks) {
+    return clocks.Time_Limit > 0 && clocks.Limit_Clock > 0 &&
+           clocks.Limit_Clock % clocks.Time_Limit == 0;
 }
 
-bool moveOnDue(const RunState& st) {
-    return limitTick(st) && st.Cfg_Values[cfg::MinutesPerQuestion] > 0 &&
-           st.Cfg_Values[cfg::AllowSkip] > 0 && st.Nav[nav::Highest] < st.Question_Count;
+bool moveOnDue(const Clocks& clocks, const Navigation& Nav, const RunSettings& settings) {
+    return limitTick(clocks) && settings.Cfg_Values[cfg::MinutesPerQuestion] > 0 &&
+           settings.on(cfg::AllowSkip) && Nav[nav::Highest] < settings.Question_Count;
 }
 
-bool wholeTestLimitExceeded(const RunState& st) {
-    return st.Limit_Clock > st.Time_Limit && st.Cfg_Values[cfg::MinutesPerTest] > 0;
+bool wholeTestLimitExceeded(const Clocks& clocks, const RunSettings& settings) {
+    return clocks.Limit_Clock > clocks.Time_Limit && settings.Cfg_Values[cfg::MinutesPerTest] > 0;
 }
 
-TickOutcome Timer1_Tick(RunState& st) {
+TickOutcome Timer1_Tick(Clocks& clocks, Navigation& Nav, const RunSettings& settings) {
     TickOutcome out;
-    countUp(st.Limit_Clock);
-    countUp(st.Test_Clock);
-    out.label = Update_Time_Label(st);
-    out.stepTimeBar = st.Cfg_Values[cfg::TimeBar] > 0;
-    if (penaltyHoldDue(st)) {
+    countUp(clocks.Limit_Clock);
+    countUp(clocks.Test_Clock);
+    out.label = Update_Time_Label(clocks, Nav, settings);
+    out.stepTimeBar = settings.on(cfg::TimeBar);
+    if (penaltyHoldDue(clocks, Nav, settings)) {
         // A hold is due only below a 16-bit target, so the test time fits Nav(1).
-        if (st.Nav[nav::HoldStart] == 0) st.Nav[nav::HoldStart] = clamp16(st.Test_Clock);
-        out.hold = Show_Penalty_Hold(st);
+        if (Nav[nav::HoldStart] == 0) Nav[nav::HoldStart] = clamp16(clocks.Test_Clock);
+        out.hold = Show_Penalty_Hold(clocks, Nav, settings);
     } else {
-        st.Nav[nav::HoldStart] = 0;
+        Nav[nav::HoldStart] = 0;
     }
-    out.askMoveOn = moveOnDue(st);
-    out.endTest = wholeTestLimitExceeded(st);
+    out.askMoveOn = moveOnDue(clocks, Nav, settings);
+    out.endTest = wholeTestLimitExceeded(clocks, settings);
     return out;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The one-second tick of a test run: the clocks, the time label, the penalty hold and the
-// limits. These functions change the run state and return what the window must show or do;
-// they touch no control and show no message.
+// limits. These functions change the clocks (and the hold's start in Nav) and return what the
+// window must show or do; they touch no control and show no message.
 
-#include "session/run_state.h"
+#include "session/clocks.h"
+#include "session/navigation.h"
+#include "session/run_settings.h"
 
 #include <QString>
 #include <cstdint>
@@ -19,11 +21,12 @@ struct TimeLabel {
 
 // Counts the second of the question on screen. The new caption of Label1(0), or nothing when
 // the label is not updated (Cfg_Values[cfg::ShowTime] = 0).
-std::optional<TimeLabel> Update_Time_Label(RunState& st);
+std::optional<TimeLabel> Update_Time_Label(Clocks& clocks, const Navigation& Nav,
+                                           const RunSettings& settings);
 
 // Cfg_Values[cfg::PenaltySeconds] x Nav(4): the test time before which the hold keeps the student.
-std::int16_t penaltyTarget(const RunState& st);
-bool penaltyHoldDue(const RunState& st);
+std::int16_t penaltyTarget(const Navigation& Nav, const RunSettings& settings);
+bool penaltyHoldDue(const Clocks& clocks, const Navigation& Nav, const RunSettings& settings);
 
 struct PenaltyHold {
     bool flash = false; // first tick of this hold: the screen flashes once
@@ -31,14 +34,14 @@ struct PenaltyHold {
 };
 
 // A running hold: its text, and the question's time and the limit time start again.
-PenaltyHold Show_Penalty_Hold(RunState& st);
+PenaltyHold Show_Penalty_Hold(Clocks& clocks, const Navigation& Nav, const RunSettings& settings);
 
 // Limit_Clock is a positive multiple of Time_Limit.
-bool limitTick(const RunState& st);
+bool limitTick(const Clocks& clocks);
 // Message 8 is due: the per-question limit is reached and moving on is allowed.
-bool moveOnDue(const RunState& st);
+bool moveOnDue(const Clocks& clocks, const Navigation& Nav, const RunSettings& settings);
 // The whole-test limit is exceeded: End_Test.
-bool wholeTestLimitExceeded(const RunState& st);
+bool wholeTestLimitExceeded(const Clocks& clocks, const RunSettings& settings);
 
 struct TickOutcome {
     std::optional<TimeLabel> label; // nothing: leave the label as it is
@@ -51,6 +54,6 @@ struct TickOutcome {
 };
 
 // One tick of Timer1, its steps in order.
-TickOutcome Timer1_Tick(RunState& st);
+TickOutcome Timer1_Tick(Clocks& clocks, Navigation& Nav, const RunSettings& settings);
 
 } // namespace izpit

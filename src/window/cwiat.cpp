@@ -24,6 +24,34 @@ constexpr std::uint32_t kDialogBack = 0x808080; // &H00808080&
 constexpr double kWidth = 5550, kHeight = 5115;
 constexpr double kRowTop[] = {1560, 2040, 2520, 3000};
 
+// A colour component's row: its letter, the slider and the value, in the component's colour.
+struct ComponentRow {
+    const char16_t* letter;
+    const char16_t* rgb;
+    std::uint32_t colour;
+    const char16_t* name;
+    const char16_t* sliderTip;
+    const char16_t* valueTip;
+};
+constexpr ComponentRow kComponents[3] = {
+    {u"Ч", u"R", 0x0000C0, u"Червена съставка", u"Промяна на стойн остта на червената съставка ",
+     u"Цифрова стойност на червения цвят в обхвата [0 - 255] "},
+    {u"З", u"G", 0x00C000, u"Зелена съставка", u"Промяна на стойн остта на зелената съставка ",
+     u"Цифрова стойност на зеления цвят в обхвата [0 - 255] "},
+    {u"С", u"B", 0xC00000, u"Синя съставка", u"Промяна на стойн остта на синята съставка ",
+     u"Цифрова стойност на синия цвят в обхвата [0 - 255] "}};
+
+// The colours of the main window the dialog mixes, each an option button with its caption.
+struct TargetRow {
+    const char16_t* caption;
+    const char16_t* tip;
+};
+constexpr TargetRow kTargets[kColourTargets] = {
+    {u"Цвят форма", u" За настройване цвета на фона на формата "},
+    {u"Фон текст", u" За настройване цвета на фона в текстовите полета "},
+    {u"Цвят текст", u" За настройване цвета на текста в текстовите полета "},
+    {u"Цвят бутон", u" За настройване цвета на фона на бутоните "}};
+
 QString indexed(const char* name, int i) {
     return QStringLiteral("%1(%2)").arg(QString::fromLatin1(name)).arg(i);
 }
@@ -73,15 +101,7 @@ void Cwiat::buildDesign() {
                    Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("Times New Roman"), 12));
     setBackColour(this, kDialogBack);
-
-    auto* bar = new QMenuBar(this);
-    keepSystemColours(bar);
-    mnuZapis = bar->addAction(QStringLiteral("Запис"));
-    mnuZapis->setObjectName(QStringLiteral("mnuZapis"));
-    mnuOtkaz = bar->addAction(QStringLiteral("Отказ"));
-    mnuOtkaz->setObjectName(QStringLiteral("mnuOtkaz"));
-    connect(mnuZapis, &QAction::triggered, this, [this] { Save_Dialog(); });
-    connect(mnuOtkaz, &QAction::triggered, this, [this] { reject(); });
+    QMenuBar* bar = buildMenuBar();
 
     // The designed area lies below the menu bar, so nothing of it is covered.
     auto* area = new QWidget(this);
@@ -94,6 +114,29 @@ void Cwiat::buildDesign() {
     setTwipsGeometry(area, 0, 0, kWidth, kHeight);
     area->setFixedSize(area->size());
 
+    buildColourRows(area);
+    buildTargetRows(area);
+    buildFontRows(area);
+
+    adjustSize();
+    setFixedSize(size());
+    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+QMenuBar* Cwiat::buildMenuBar() {
+    auto* bar = new QMenuBar(this);
+    keepSystemColours(bar);
+    mnuZapis = bar->addAction(QStringLiteral("Запис"));
+    mnuZapis->setObjectName(QStringLiteral("mnuZapis"));
+    mnuOtkaz = bar->addAction(QStringLiteral("Отказ"));
+    mnuOtkaz->setObjectName(QStringLiteral("mnuOtkaz"));
+    connect(mnuZapis, &QAction::triggered, this, [this] { Save_Dialog(); });
+    connect(mnuOtkaz, &QAction::triggered, this, [this] { reject(); });
+    return bar;
+}
+
+// The mixed colour with its code, and a slider for each component.
+void Cwiat::buildColourRows(QWidget* area) {
     picColor = new QFrame(area);
     picColor->setObjectName(QStringLiteral("picColor"));
     picColor->setFrameShape(QFrame::Panel);
@@ -107,64 +150,55 @@ void Cwiat::buildDesign() {
     Label_Cv[3]->setToolTip(
         QStringLiteral("Показва цифровата стойност на формирания цвят в 16-ична бройна система "));
 
-    const char16_t* letters[] = {u"Ч", u"З", u"С"};
-    const char16_t* rgb[] = {u"R", u"G", u"B"};
-    const std::uint32_t letterColours[] = {0x0000C0, 0x00C000, 0xC00000};
-    const char16_t* sliderTips[] = {u"Промяна на стойн остта на червената съставка ",
-                                    u"Промяна на стойн остта на зелената съставка ",
-                                    u"Промяна на стойн остта на синята съставка "};
-    const char16_t* valueTips[] = {u"Цифрова стойност на червения цвят в обхвата [0 - 255] ",
-                                   u"Цифрова стойност на зеления цвят в обхвата [0 - 255] ",
-                                   u"Цифрова стойност на синия цвят в обхвата [0 - 255] "};
-    const char16_t* sliderNames[] = {u"Червена съставка", u"Зелена съставка", u"Синя съставка"};
     for (int i = 0; i < 3; ++i) {
+        const ComponentRow& row = kComponents[i];
         const double y = kRowTop[i];
         Label_Cv[std::size_t(i)] =
-            label(area, "Label_Cv", i, QString::fromUtf16(letters[i]), 120, y, 320, 315);
-        setForeColour(Label_Cv[std::size_t(i)], letterColours[i]);
+            label(area, "Label_Cv", i, QString::fromUtf16(row.letter), 120, y, 320, 315);
+        setForeColour(Label_Cv[std::size_t(i)], row.colour);
         auto* s = new QSlider(Qt::Horizontal, area);
         s->setObjectName(indexed("Slider1", i));
         s->setRange(0, 255);
-        s->setToolTip(QString::fromUtf16(sliderTips[i]));
-        s->setAccessibleName(QString::fromUtf16(sliderNames[i]));
+        s->setToolTip(QString::fromUtf16(row.sliderTip));
+        s->setAccessibleName(QString::fromUtf16(row.name));
         setTwipsGeometry(s, 440, y, 3000, 315);
         connect(s, &QSlider::valueChanged, this, [this] { Update_Colour(); });
         Slider1[std::size_t(i)] = s;
-        Label_ST[std::size_t(i)] = label(area, "Label_ST", i, QString::fromUtf16(rgb[i]), 3440, y,
+        Label_ST[std::size_t(i)] = label(area, "Label_ST", i, QString::fromUtf16(row.rgb), 3440, y,
                                          315, 315, QStringLiteral("255"));
-        setForeColour(Label_ST[std::size_t(i)], letterColours[i]);
-        Label_ST[std::size_t(i)]->setToolTip(QString::fromUtf16(valueTips[i]));
+        setForeColour(Label_ST[std::size_t(i)], row.colour);
+        Label_ST[std::size_t(i)]->setToolTip(QString::fromUtf16(row.valueTip));
     }
+}
 
-    const char16_t* targets[] = {u"Цвят форма", u"Фон текст", u"Цвят текст", u"Цвят бутон"};
-    const char16_t* targetTips[] = {u" За настройване цвета на фона на формата ",
-                                    u" За настройване цвета на фона в текстовите полета ",
-                                    u" За настройване цвета на текста в текстовите полета ",
-                                    u" За настройване цвета на фона на бутоните "};
+// An option button for each colour the sliders mix, the first chosen.
+void Cwiat::buildTargetRows(QWidget* area) {
     QString widestTarget;
-    for (const char16_t* t : targets)
-        if (fontMetrics().horizontalAdvance(QString::fromUtf16(t)) >
+    for (const TargetRow& row : kTargets)
+        if (fontMetrics().horizontalAdvance(QString::fromUtf16(row.caption)) >
             fontMetrics().horizontalAdvance(widestTarget))
-            widestTarget = QString::fromUtf16(t);
+            widestTarget = QString::fromUtf16(row.caption);
     for (int t = 0; t < kColourTargets; ++t) {
+        const TargetRow& row = kTargets[t];
         const double y = kRowTop[t];
         auto* o = new QRadioButton(area);
         o->setObjectName(indexed("Option1", t));
-        o->setToolTip(QString::fromUtf16(targetTips[t]));
-        o->setAccessibleName(QString::fromUtf16(targets[t]));
+        o->setToolTip(QString::fromUtf16(row.tip));
+        o->setAccessibleName(QString::fromUtf16(row.caption));
         o->setAutoFillBackground(true);
         setTwipsGeometry(o, 3860, y, 345, 285);
         connect(o, &QRadioButton::clicked, this, [this, t] { Option1_Click(t); });
         Option1[std::size_t(t)] = o;
-        QLabel* l =
-            label(area, "Label_Cv", 5 + t, QString::fromUtf16(targets[t]), 4200, y, 1155, 285,
-                  widestTarget); // the four alike
-        l->setToolTip(t < 2 ? QString::fromUtf16(targetTips[t]).mid(1)
-                            : QString::fromUtf16(targetTips[t]));
+        QLabel* l = label(area, "Label_Cv", 5 + t, QString::fromUtf16(row.caption), 4200, y, 1155,
+                          285, widestTarget); // the four alike
+        l->setToolTip(t < 2 ? QString::fromUtf16(row.tip).mid(1) : QString::fromUtf16(row.tip));
         Label_Cv[std::size_t(5 + t)] = l;
     }
     Option1[0]->setChecked(true);
+}
 
+// The sample text, the list of fonts and the list of sizes.
+void Cwiat::buildFontRows(QWidget* area) {
     Text_Cv = new QLineEdit(QStringLiteral("Шрифт"), area);
     Text_Cv->setObjectName(QStringLiteral("Text_Cv(0)"));
     Text_Cv->setAlignment(Qt::AlignCenter);
@@ -193,10 +227,6 @@ void Cwiat::buildDesign() {
         List_font[1]->addItem(QString::number(size));
     setTwipsGeometry(List_font[1], 4080, 4200, 735, 630);
     connect(List_font[1], &QListWidget::currentRowChanged, this, [this] { Size_Click(); });
-
-    adjustSize();
-    setFixedSize(size());
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
 void Cwiat::Load_Dialog() {

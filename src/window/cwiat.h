@@ -12,6 +12,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenuBar;
 class QRadioButton;
 class QSlider;
 
@@ -44,6 +45,10 @@ class Cwiat : public QDialog {
 
   private:
     void buildDesign();
+    QMenuBar* buildMenuBar();
+    void buildColourRows(QWidget* area);
+    void buildTargetRows(QWidget* area);
+    void buildFontRows(QWidget* area);
     int selectedTarget() const;
     void setSliders(const std::array<int, 3>& rgb);
 

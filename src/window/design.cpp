@@ -34,13 +34,76 @@ constexpr std::uint32_t kButtonBack = 32833;     // &H00008041&
 
 constexpr double kDesignedWidth = 11880, kDesignedHeight = 8310;
 
-constexpr Geometry kTextOtg[8] = {{1260, 20, 10155, 1350},  {1260, 1360, 10155, 720},
-                                  {1260, 2080, 10155, 720}, {1260, 2800, 10155, 720},
-                                  {1260, 3520, 10155, 720}, {1260, 4440, 10155, 600},
-                                  {1260, 4680, 10155, 600}, {3600, 4560, 7845, 1455}};
-constexpr Geometry kCmdTest[6] = {{10000, 7050, 1100, 400}, {10000, 6600, 1100, 400},
-                                  {8850, 6600, 1000, 400},  {3650, 6600, 690, 400},
-                                  {4450, 6600, 690, 400},   {11400, 6580, 375, 540}};
+// A control of an array as designed: its text, its tooltip (none when null) and its place.
+struct DesignRow {
+    const char16_t* text;
+    const char16_t* tip;
+    Geometry place;
+};
+
+constexpr DesignRow kTextOtg[8] = {
+    {u"Тук се изписва текстът на задавания въпрос", nullptr, {1260, 20, 10155, 1350}},
+    {u"Тук се изписва текстът на 1-вия възможен отговор", nullptr, {1260, 1360, 10155, 720}},
+    {u"Тук се изписва текстът на 2-рия възможен отговор", nullptr, {1260, 2080, 10155, 720}},
+    {u"Тук се изписва текстът на 3-тия възможен отговор", nullptr, {1260, 2800, 10155, 720}},
+    {u"Тук се изписва текстът на 4-тия възможен отговор", nullptr, {1260, 3520, 10155, 720}},
+    {u"Тук се изписва текстът на 5-тия възможен отговор", nullptr, {1260, 4440, 10155, 600}},
+    {u"Тук се изписва текстът на 6-тия възможен отговор",
+     u"В това поле въвеждате Вашите обяснения към зададения въпрос",
+     {1260, 4680, 10155, 600}},
+    {nullptr, u" Използвайте менюто Помощ за допълнителна информация ", {3600, 4560, 7845, 1455}}};
+constexpr DesignRow kCmdTest[6] = {
+    {u"Въведи",
+     u" Едва след въвеждане на данни за име, № в клас и клас ще стартира задаването на въпроси! ",
+     {10000, 7050, 1100, 400}},
+    {u"Оцени", u" Извежда текущата оценка ", {10000, 6600, 1100, 400}},
+    {u"Обясни", u" Извежда обяснения към зададения въпрос ", {8850, 6600, 1000, 400}},
+    {nullptr,
+     u" Позволява връщане към предходен въпрос за корекция/преглед ",
+     {3650, 6600, 690, 400}},
+    {nullptr, u" Позволява преминаване към следващ въпрос ", {4450, 6600, 690, 400}},
+    {u"?", u" Маха грешен отговор, но намалява оценката ", {11400, 6580, 375, 540}}};
+constexpr DesignRow kTextDru[5] = {
+    {nullptr,
+     u" Необходимо е да въведете името си във формат: Име Презиме Фамилия ",
+     {3650, 7050, 4300, 400}},
+    {u"№ въпрос",
+     u" Текущ номер въпрос/ достигнат максимален номер въпрос/ общ брой въпроси в теста ",
+     {5200, 6600, 1200, 400}},
+    {u"%",
+     u" Процент успеваемост - съотношение между броя правилни отговора/ броя зададени или "
+     u"задължителни въпроса ",
+     {6480, 6600, 600, 400}},
+    {u"Оценка",
+     u" Текуща оценка - формирането й е в съответствие с получения процент правилни "
+     u"отговора/брой преминати въпроса ",
+     {7150, 6600, 1600, 400}},
+    {u"/Трябва да се въведат Име, презиме, фамилия;    №;    клас/",
+     nullptr,
+     {3650, 7500, 6300, 400}}};
+constexpr DesignRow kKlas[2] = {
+    {nullptr,
+     u" Необходимо е да въведете и/или изберете (с плъзгача) и посочите (с курсора) номера си в "
+     u"клас ",
+     {8000, 7050, 900, 405}},
+    {nullptr,
+     u" Необходимо е да въведете и/или изберете (с плъзгача) и посочите (с курсора) клас ",
+     {8950, 7050, 900, 405}}};
+constexpr DesignRow kLabel1[4] = {
+    {u"  ",
+     u" Показва съотношение между изтекло и общо време отделени за въпроса/теста ",
+     {10100, 7600, 1700, 400}},
+    {u"Избор на шрифт",
+     u"Показва съотношение между изтекло и общо време отделени за въпроса/теста",
+     {11295, 7180, 495, 300}},
+    {nullptr,
+     u"Показва съотношение междувъпроси/отговори: бяло - оставащи въпроси, зелено - верни "
+     u"отговори, червено - неверни",
+     {11400, 240, 700, 6300}},
+    {nullptr,
+     u" Показва съотношение между изтекло и общо време отделени за въпроса/теста ",
+     {240, 840, 495, 3780}}};
+
 constexpr Geometry kOtgoworE[7] = {{},
                                    {120, 840, 200, 250},
                                    {120, 1560, 200, 250},
@@ -55,17 +118,11 @@ constexpr Geometry kOtgoworM[7] = {{},
                                    {150, 3000, 200, 285},
                                    {150, 3480, 200, 285},
                                    {150, 3600, 200, 285}};
-constexpr Geometry kLabel1[4] = {{10100, 7600, 1700, 400},
-                                 {11295, 7180, 495, 300},
-                                 {11400, 240, 700, 6300},
-                                 {240, 840, 495, 3780}};
-constexpr Geometry kTextDru[5] = {{3650, 7050, 4300, 400},
-                                  {5200, 6600, 1200, 400},
-                                  {6480, 6600, 600, 400},
-                                  {7150, 6600, 1600, 400},
-                                  {3650, 7500, 6300, 400}};
-constexpr Geometry kKlas[2] = {{8000, 7050, 900, 405}, {8950, 7050, 900, 405}};
 constexpr Geometry kFrame[3] = {{}, {840, 800, 360, 3800}, {720, 800, 360, 3855}};
+
+QString designText(const char16_t* text) {
+    return text ? QString::fromUtf16(text) : QString();
+}
 
 // The style draws a disabled marking button almost as white as an enabled one; on the dark form
 // a student could not tell an option the hint took away from one that can still be marked.
@@ -83,56 +140,38 @@ QFont sized(QFont f, double points, bool bold = false, bool italic = false) {
     return f;
 }
 
-} // namespace
-
-void Test_Nach::buildDesign() {
-    setObjectName(QStringLiteral("Test_Nach"));
-    setWindowTitle(QStringLiteral("Заглавие") + QString(31, u' '));
-    // Fixed border, no control box, no minimise or maximise button.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    QFont windowFont(QStringLiteral("Times New Roman"));
-    windowFont.setPointSizeF(12);
+QFont designedFont() {
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPointSizeF(12);
     // Where the system lacks the designed face, each size and style of it would send the toolkit
     // looking for a substitute again: the face shown instead is named once.
-    if (!QFontDatabase::hasFamily(windowFont.family())) {
-        const QString shown = QFontInfo(windowFont).family();
-        if (!shown.isEmpty()) windowFont.setFamily(shown);
+    if (!QFontDatabase::hasFamily(font.family())) {
+        const QString shown = QFontInfo(font).family();
+        if (!shown.isEmpty()) font.setFamily(shown);
     }
-    setFont(windowFont);
+    return font;
+}
 
-    auto* area = new QWidget(this);
-    area->setObjectName(QStringLiteral("area"));
-    setCentralWidget(area);
-    area->installEventFilter(this);
-    setBackColour(this, kFormColour);
-    setBackColour(area, kFormColour);
-
-    const QString answerPlaceholder[] = {
-        QStringLiteral("Тук се изписва текстът на задавания въпрос"),
-        QStringLiteral("Тук се изписва текстът на 1-вия възможен отговор"),
-        QStringLiteral("Тук се изписва текстът на 2-рия възможен отговор"),
-        QStringLiteral("Тук се изписва текстът на 3-тия възможен отговор"),
-        QStringLiteral("Тук се изписва текстът на 4-тия възможен отговор"),
-        QStringLiteral("Тук се изписва текстът на 5-тия възможен отговор"),
-        QStringLiteral("Тук се изписва текстът на 6-тия възможен отговор"),
-        QString()};
+// The question box, the option rows and the help/argument panel.
+void buildTextBoxes(QWidget* area, const QFont& font, Test_Nach::Controls& ui) {
     for (int i = 0; i <= 7; ++i) {
+        const DesignRow& row = kTextOtg[i];
         auto* t = new QPlainTextEdit(area);
         t->setObjectName(indexedName("Text_otg", i));
-        setBoxText(t, i < 7 ? answerPlaceholder[i] + QStringLiteral("\r\n") : QString());
+        setBoxText(t, row.text ? designText(row.text) + QStringLiteral("\r\n") : QString());
+        if (row.tip) t->setToolTip(designText(row.tip));
         t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         t->setReadOnly(i <= 5);
-        t->setFont(sized(windowFont, 12, i == 0, i == 7));
+        t->setFont(sized(font, 12, i == 0, i == 7));
         setBackColour(t, kTextBoxBack);
         setForeColour(t, kTextBoxFore);
-        place(t, kTextOtg[i]);
+        place(t, row.place);
         ui.Text_otg[i] = t;
     }
-    ui.Text_otg[6]->setToolTip(
-        QStringLiteral("В това поле въвеждате Вашите обяснения към зададения въпрос"));
-    ui.Text_otg[7]->setToolTip(
-        QStringLiteral(" Използвайте менюто Помощ за допълнителна информация "));
+}
 
+// The option buttons and the check boxes, each set in its frame.
+void buildMarks(QWidget* area, const QFont& font, Test_Nach::Controls& ui) {
     for (int f = 1; f <= 2; ++f) {
         auto* frame = new QFrame(area);
         frame->setObjectName(indexedName("Frame", f));
@@ -146,7 +185,7 @@ void Test_Nach::buildDesign() {
         e->setObjectName(indexedName("Otgowor_E", i));
         e->setToolTip(QStringLiteral("За въвеждане номера на правилния отговор "));
         e->setEnabled(false);
-        e->setFont(sized(windowFont, 8.25));
+        e->setFont(sized(font, 8.25));
         place(e, kOtgoworE[i]);
         ui.Otgowor_E[i] = e;
         auto* m = new QCheckBox(ui.Frame[2]);
@@ -158,83 +197,61 @@ void Test_Nach::buildDesign() {
              {static_cast<QAbstractButton*>(e), static_cast<QAbstractButton*>(m)})
             greyWhenDisabled(b);
     }
+}
 
-    const QString captions[] = {QStringLiteral("Въведи"),
-                                QStringLiteral("Оцени"),
-                                QStringLiteral("Обясни"),
-                                QString(),
-                                QString(),
-                                QStringLiteral("?")};
-    const QString tips[] = {
-        QStringLiteral(" Едва след въвеждане на данни за име, № в клас и клас ще стартира "
-                       "задаването на въпроси! "),
-        QStringLiteral(" Извежда текущата оценка "),
-        QStringLiteral(" Извежда обяснения към зададения въпрос "),
-        QStringLiteral(" Позволява връщане към предходен въпрос за корекция/преглед "),
-        QStringLiteral(" Позволява преминаване към следващ въпрос "),
-        QStringLiteral(" Маха грешен отговор, но намалява оценката ")};
+void buildButtons(QWidget* area, const QFont& font, Test_Nach::Controls& ui) {
     for (int i = 0; i <= 5; ++i) {
-        auto* b = new QPushButton(captions[i], area);
+        const DesignRow& row = kCmdTest[i];
+        auto* b = new QPushButton(designText(row.text), area);
         b->setObjectName(indexedName("cmdTest", i));
-        b->setToolTip(tips[i]);
+        b->setToolTip(designText(row.tip));
         b->setEnabled(i == 0 || i == 5);
         b->setFocusPolicy(Qt::StrongFocus);
         setBackColour(b, kButtonBack);
-        place(b, kCmdTest[i]);
+        place(b, row.place);
         ui.cmdTest[i] = b;
     }
     ui.cmdTest[3]->setIcon(arrowIcon(false));
     ui.cmdTest[4]->setIcon(arrowIcon(true));
-    ui.cmdTest[5]->setFont(sized(windowFont, 24, true));
+    ui.cmdTest[5]->setFont(sized(font, 24, true));
     ui.cmdTest[5]->hide();
+}
 
-    const QString druText[] = {
-        QString(), QStringLiteral("№ въпрос"), QStringLiteral("%"), QStringLiteral("Оценка"),
-        QStringLiteral("/Трябва да се въведат Име, презиме, фамилия;    №;    клас/")};
-    const QString druTips[] = {
-        QStringLiteral(" Необходимо е да въведете името си във формат: Име Презиме Фамилия "),
-        QStringLiteral(
-            " Текущ номер въпрос/ достигнат максимален номер въпрос/ общ брой въпроси в теста "),
-        QStringLiteral(" Процент успеваемост - съотношение между броя правилни отговора/ броя "
-                       "зададени или задължителни въпроса "),
-        QStringLiteral(" Текуща оценка - формирането й е в съответствие с получения процент "
-                       "правилни отговора/брой преминати въпроса "),
-        QString()};
+// The name, the question number, the percent, the grade and the instruction line.
+void buildOtherBoxes(QWidget* area, const QFont& font, Test_Nach::Controls& ui) {
     for (int i = 0; i <= 4; ++i) {
-        auto* d = new QLineEdit(druText[i], area);
+        const DesignRow& row = kTextDru[i];
+        auto* d = new QLineEdit(designText(row.text), area);
         d->setObjectName(indexedName("Text_Dru", i));
-        d->setToolTip(druTips[i]);
+        d->setToolTip(designText(row.tip));
         if (i == 0) {
             d->setMaxLength(40);
-            d->setFont(sized(windowFont, 11.25));
+            d->setFont(sized(font, 11.25));
         } else {
             d->setReadOnly(true);
             d->setAlignment(Qt::AlignCenter);
         }
-        place(d, kTextDru[i]);
+        place(d, row.place);
         ui.Text_Dru[i] = d;
     }
+}
 
-    const QString klasTips[] = {
-        QStringLiteral(" Необходимо е да въведете и/или изберете (с плъзгача) и посочите (с "
-                       "курсора) номера си в клас "),
-        QStringLiteral(
-            " Необходимо е да въведете и/или изберете (с плъзгача) и посочите (с курсора) клас ")};
+// The number in class " 1" .. "30" and the classes " 9а" .. "12е", nothing chosen.
+void buildClassBoxes(QWidget* area, Test_Nach::Controls& ui) {
     for (int i = 0; i <= 1; ++i) {
+        const DesignRow& row = kKlas[i];
         auto* k = new QComboBox(area);
         k->setObjectName(indexedName("klas", i));
         k->setEditable(true);
-        k->setToolTip(klasTips[i]);
+        k->setToolTip(designText(row.tip));
         k->setInsertPolicy(QComboBox::NoInsert); // a typed value is kept as typed, not added
         // Without this a typed "3" is completed to "30", the first row that starts with it.
         k->setCompleter(nullptr);
         // A combo box's height follows its font.
-        setTwipsGeometry(k, kKlas[i].left, kKlas[i].top, kKlas[i].width,
+        setTwipsGeometry(k, row.place.left, row.place.top, row.place.width,
                          pixelsToTwips(k->sizeHint().height(), k->logicalDpiY()));
         ui.klas[i] = k;
     }
-
-    // The number in class " 1" .. "30" and the classes " 9а" .. "12е".
     for (int n = 1; n <= 30; ++n)
         ui.klas[0]->addItem(QStringLiteral("%1").arg(n, 2));
     for (const char* grade : {" 9", "10", "11", "12"})
@@ -244,59 +261,79 @@ void Test_Nach::buildDesign() {
         k->setCurrentIndex(-1);
         k->clearEditText();
     }
+}
 
-    viewer = new PictureViewer(st, store, platform, area);
-    bars = new ProgressBars(st, area);
-
-    const QString labelText[] = {QStringLiteral("  "), QStringLiteral("Избор на шрифт"), QString(),
-                                 QString()};
+// The time label, the font caption and the labels over the bars.
+void buildLabels(QWidget* area, Test_Nach::Controls& ui) {
     for (int i = 0; i <= 3; ++i) {
-        auto* l = new QLabel(labelText[i], area);
+        const DesignRow& row = kLabel1[i];
+        auto* l = new QLabel(designText(row.text), area);
         l->setObjectName(indexedName("Label1", i));
+        l->setToolTip(designText(row.tip));
         l->setAlignment(Qt::AlignCenter);
-        place(l, kLabel1[i]);
+        place(l, row.place);
         l->hide();
         ui.Label1[i] = l;
     }
-    ui.Label1[0]->setToolTip(QStringLiteral(
-        " Показва съотношение между изтекло и общо време отделени за въпроса/теста "));
-    ui.Label1[1]->setToolTip(
-        QStringLiteral("Показва съотношение между изтекло и общо време отделени за въпроса/теста"));
     ui.Label1[1]->setEnabled(false);
-    ui.Label1[2]->setToolTip(
-        QStringLiteral("Показва съотношение междувъпроси/отговори: бяло - оставащи въпроси, "
-                       "зелено - верни отговори, червено - неверни"));
-    ui.Label1[3]->setToolTip(QStringLiteral(
-        " Показва съотношение между изтекло и общо време отделени за въпроса/теста "));
     setForeColour(ui.Label1[0], kTextBoxFore);
     for (int i = 2; i <= 3; ++i)
         ui.Label1[i]->setAttribute(Qt::WA_TranslucentBackground);
     // The transparent labels lie over the bars; they only carry tooltips.
     ui.Label1[2]->raise();
     ui.Label1[3]->raise();
+}
 
+// The appearance list as designed; start-up takes the colours over.
+QStringList designedAppearance() {
+    return {QStringLiteral("Times New Roman"),
+            QString(),
+            QStringLiteral("12"),
+            QStringLiteral("8421504"),
+            QStringLiteral("128"),
+            QStringLiteral("128"),
+            QStringLiteral("128"),
+            QStringLiteral("13158600"),
+            QStringLiteral("200"),
+            QStringLiteral("200"),
+            QStringLiteral("200"),
+            QStringLiteral("0"),
+            QStringLiteral("0"),
+            QStringLiteral("0"),
+            QStringLiteral("0"),
+            QStringLiteral("13486794"),
+            QStringLiteral("202"),
+            QStringLiteral("202"),
+            QStringLiteral("202")};
+}
+
+} // namespace
+
+void Test_Nach::buildDesign() {
+    setObjectName(QStringLiteral("Test_Nach"));
+    setWindowTitle(QStringLiteral("Заглавие") + QString(31, u' '));
+    // Fixed border, no control box, no minimise or maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    const QFont windowFont = designedFont();
+    setFont(windowFont);
+
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("area"));
+    setCentralWidget(area);
+    area->installEventFilter(this);
+    setBackColour(this, kFormColour);
+    setBackColour(area, kFormColour);
+
+    buildTextBoxes(area, windowFont, ui);
+    buildMarks(area, windowFont, ui);
+    buildButtons(area, windowFont, ui);
+    buildOtherBoxes(area, windowFont, ui);
+    buildClassBoxes(area, ui);
+    viewer = new PictureViewer(st, store, platform, area);
+    bars = new ProgressBars(st, area);
+    buildLabels(area, ui);
     clock = new RunClock(runner, this);
-
-    // The appearance list as designed; start-up takes the colours over.
-    List_font = {QStringLiteral("Times New Roman"),
-                 QString(),
-                 QStringLiteral("12"),
-                 QStringLiteral("8421504"),
-                 QStringLiteral("128"),
-                 QStringLiteral("128"),
-                 QStringLiteral("128"),
-                 QStringLiteral("13158600"),
-                 QStringLiteral("200"),
-                 QStringLiteral("200"),
-                 QStringLiteral("200"),
-                 QStringLiteral("0"),
-                 QStringLiteral("0"),
-                 QStringLiteral("0"),
-                 QStringLiteral("0"),
-                 QStringLiteral("13486794"),
-                 QStringLiteral("202"),
-                 QStringLiteral("202"),
-                 QStringLiteral("202")};
+    List_font = designedAppearance();
 
     buildMenus();
     connectEvents();

@@ -236,6 +236,58 @@ QWidget* TestPage::fieldOf(const QString& key) const {
 
 // --- the question's form ---------------------------------------------------------------------
 
+// A row of the question's form. A field row binds one text of the question; the answers, the
+// argument and the pictures are built by their own stages.
+struct QuestionRow {
+    enum class Kind { Text, Line, Lines, Answers, Argument, Pictures };
+    Kind kind;
+    const char* key = nullptr;       // the field's key, for a fault's click
+    const char16_t* what = nullptr;  // the control's name, for the undo and a screen reader
+    const char16_t* label = nullptr; // before the control, when other than what
+    QString SourceQuestion::*text = nullptr;
+    QStringList SourceQuestion::*lines = nullptr;
+    int height = 0; // of a text box, in lines
+    const char16_t* tip = nullptr;
+};
+
+namespace {
+
+using Kind = QuestionRow::Kind;
+
+// The question's form, top to bottom.
+constexpr QuestionRow kQuestionRows[] = {
+    {.kind = Kind::Text,
+     .key = "text",
+     .what = u"Текст на въпроса",
+     .label = u"Въпрос",
+     .text = &SourceQuestion::text,
+     .height = 3},
+    {.kind = Kind::Line,
+     .key = "help",
+     .what = u"Помощ към въпроса",
+     .text = &SourceQuestion::help},
+    {.kind = Kind::Answers},
+    {.kind = Kind::Line,
+     .key = "answer_help",
+     .what = u"Помощ към отговорите",
+     .text = &SourceQuestion::answerHelp},
+    {.kind = Kind::Line,
+     .key = "weight",
+     .what = u"Тежест",
+     .text = &SourceQuestion::weight,
+     .tip = u"Число: колко точки носи въпросът при оценяването"},
+    {.kind = Kind::Argument},
+    {.kind = Kind::Line, .key = "info", .what = u"Друга информация", .text = &SourceQuestion::info},
+    {.kind = Kind::Lines,
+     .key = "explanation",
+     .what = u"Обяснение",
+     .lines = &SourceQuestion::explanation,
+     .height = 4},
+    {.kind = Kind::Pictures},
+};
+
+} // namespace
+
 QuestionForm::QuestionForm(EditorDocument* doc, QWidget* parent)
     : QWidget(parent), doc_(doc),
       binder_(doc, [this] { return QStringLiteral("q%1:").arg(row_); }) {
@@ -245,69 +297,88 @@ QuestionForm::QuestionForm(EditorDocument* doc, QWidget* parent)
     f.setBold(true);
     heading_->setFont(f);
 
-    // Each control edits the question shown; with none, the form is disabled.
-    auto q = [this](TestSource& s) -> SourceQuestion& { return s.questions[row_]; };
-    auto has = [this](const TestSource& s) { return row_ >= 0 && row_ < s.questions.size(); };
-
     auto* form = new QFormLayout;
-    auto addLine = [&](const char* key, const QString& label, QString SourceQuestion::*field) {
-        QLineEdit* e = lineEdit(QString::fromLatin1(key));
-        binder_.line(
-            e, label,
-            [=, this](const TestSource& s) {
-                return has(s) ? s.questions[row_].*field : QString();
-            },
-            [=, this](TestSource& s, const QString& v) {
-                if (has(s)) q(s).*field = v;
-            });
-        form->addRow(label + u':', e);
-        fields_.insert(QString::fromLatin1(key), e);
-        return e;
-    };
-    QPlainTextEdit* text = plainText(QStringLiteral("text"), 3);
-    binder_.text(
-        text, QStringLiteral("Текст на въпроса"),
-        [=, this](const TestSource& s) { return has(s) ? s.questions[row_].text : QString(); },
-        [=, this](TestSource& s, const QString& v) {
-            if (has(s)) q(s).text = v;
-        });
-    form->addRow(QStringLiteral("Въпрос:"), text);
-    fields_.insert(QStringLiteral("text"), text);
-    addLine("help", QStringLiteral("Помощ към въпроса"), &SourceQuestion::help);
+    for (const QuestionRow& row : kQuestionRows) {
+        switch (row.kind) {
+        case Kind::Text:
+        case Kind::Line:
+        case Kind::Lines:
+            addField(form, row);
+            break;
+        case Kind::Answers:
+            addAnswers(form);
+            break;
+        case Kind::Argument:
+            addArgument(form);
+            break;
+        case Kind::Pictures:
+            addPictures(form);
+            break;
+        }
+    }
 
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading_);
+    layout->addLayout(form);
+    layout->addStretch();
+}
+
+// Each control edits the question shown; with none, the form is disabled.
+const SourceQuestion* QuestionForm::shownIn(const TestSource& s) const {
+    return row_ >= 0 && row_ < s.questions.size() ? &s.questions[row_] : nullptr;
+}
+
+SourceQuestion* QuestionForm::shownIn(TestSource& s) const {
+    return row_ >= 0 && row_ < s.questions.size() ? &s.questions[row_] : nullptr;
+}
+
+void QuestionForm::addField(QFormLayout* form, const QuestionRow& row) {
+    const QString key = QString::fromLatin1(row.key);
+    const QString what = QString::fromUtf16(row.what);
+    QWidget* control;
+    if (row.kind == Kind::Lines) {
+        const auto field = row.lines;
+        QPlainTextEdit* e = plainText(key, row.height);
+        binder_.lines(
+            e, what,
+            [this, field](const TestSource& s) {
+                const SourceQuestion* q = shownIn(s);
+                return q ? q->*field : QStringList();
+            },
+            [this, field](TestSource& s, const QStringList& v) {
+                if (SourceQuestion* q = shownIn(s)) q->*field = v;
+            });
+        control = e;
+    } else {
+        const auto field = row.text;
+        const FieldBinder::Get get = [this, field](const TestSource& s) {
+            const SourceQuestion* q = shownIn(s);
+            return q ? q->*field : QString();
+        };
+        const FieldBinder::Set set = [this, field](TestSource& s, const QString& v) {
+            if (SourceQuestion* q = shownIn(s)) q->*field = v;
+        };
+        if (row.kind == Kind::Text) {
+            QPlainTextEdit* e = plainText(key, row.height);
+            binder_.text(e, what, get, set);
+            control = e;
+        } else {
+            QLineEdit* e = lineEdit(key);
+            binder_.line(e, what, get, set);
+            control = e;
+        }
+    }
+    if (row.tip) control->setToolTip(QString::fromUtf16(row.tip));
+    form->addRow(QString::fromUtf16(row.label ? row.label : row.what) + u':', control);
+    fields_.insert(key, control);
+}
+
+// A row for each option: its letter, the tick of a right answer and its text.
+void QuestionForm::addAnswers(QFormLayout* form) {
     auto* answers = new QGroupBox(QStringLiteral("Отговори (отметка: верен отговор)"));
     auto* grid = new QGridLayout(answers);
-    for (int p = 1; p <= kMaxOptions; ++p) {
-        auto* letter = new QLabel(QString(QChar(u'А' + p - 1)) + u'.');
-        auto* box = new QCheckBox;
-        box->setObjectName(QStringLiteral("right(%1)").arg(p));
-        box->setAccessibleName(QStringLiteral("Отговор %1 е верен").arg(p));
-        binder_.check(
-            box, QStringLiteral("отметка за верен отговор"),
-            [=, this](const TestSource& s) { return has(s) && s.questions[row_].isRight(p); },
-            [=, this](TestSource& s, bool on) {
-                if (has(s)) q(s).setRight(p, on);
-            });
-        auto* option = lineEdit(QStringLiteral("option(%1)").arg(p));
-        binder_.line(
-            option, QStringLiteral("Отговор %1").arg(p),
-            [=, this](const TestSource& s) {
-                return has(s) ? s.questions[row_].options.value(p - 1) : QString();
-            },
-            [=, this](TestSource& s, const QString& v) {
-                if (!has(s)) return;
-                QStringList& o = q(s).options;
-                while (o.size() < p)
-                    o.append(QString());
-                o[p - 1] = v;
-            });
-        grid->addWidget(letter, p - 1, 0);
-        grid->addWidget(box, p - 1, 1);
-        grid->addWidget(option, p - 1, 2);
-        letters_.append(letter);
-        right_.append(box);
-        options_.append(option);
-    }
+    for (int p = 1; p <= kMaxOptions; ++p)
+        addAnswer(grid, p);
     tickNote_ = new QLabel;
     tickNote_->setObjectName(QStringLiteral("tickNote"));
     tickNote_->setWordWrap(true);
@@ -315,18 +386,58 @@ QuestionForm::QuestionForm(EditorDocument* doc, QWidget* parent)
     form->addRow(answers);
     fields_.insert(QStringLiteral("mask"), right_.first());
     fields_.insert(QStringLiteral("options"), options_.first());
-    addLine("answer_help", QStringLiteral("Помощ към отговорите"), &SourceQuestion::answerHelp);
+}
 
-    QLineEdit* weight = addLine("weight", QStringLiteral("Тежест"), &SourceQuestion::weight);
-    weight->setToolTip(QStringLiteral("Число: колко точки носи въпросът при оценяването"));
+void QuestionForm::addAnswer(QGridLayout* grid, int p) {
+    auto* letter = new QLabel(QString(QChar(u'А' + p - 1)) + u'.');
+    auto* box = new QCheckBox;
+    box->setObjectName(QStringLiteral("right(%1)").arg(p));
+    box->setAccessibleName(QStringLiteral("Отговор %1 е верен").arg(p));
+    binder_.check(
+        box, QStringLiteral("отметка за верен отговор"),
+        [=, this](const TestSource& s) {
+            const SourceQuestion* q = shownIn(s);
+            return q && q->isRight(p);
+        },
+        [=, this](TestSource& s, bool on) {
+            if (SourceQuestion* q = shownIn(s)) q->setRight(p, on);
+        });
+    auto* option = lineEdit(QStringLiteral("option(%1)").arg(p));
+    binder_.line(
+        option, QStringLiteral("Отговор %1").arg(p),
+        [=, this](const TestSource& s) {
+            const SourceQuestion* q = shownIn(s);
+            return q ? q->options.value(p - 1) : QString();
+        },
+        [=, this](TestSource& s, const QString& v) {
+            SourceQuestion* q = shownIn(s);
+            if (!q) return;
+            QStringList& o = q->options;
+            while (o.size() < p)
+                o.append(QString());
+            o[p - 1] = v;
+        });
+    grid->addWidget(letter, p - 1, 0);
+    grid->addWidget(box, p - 1, 1);
+    grid->addWidget(option, p - 1, 2);
+    letters_.append(letter);
+    right_.append(box);
+    options_.append(option);
+}
+
+// Whether an argument is always asked for, and the argument's field with its first text.
+void QuestionForm::addArgument(QFormLayout* form) {
     auto* always = new QCheckBox(QStringLiteral("Винаги искай обосновка на отговора"));
     always->setObjectName(QStringLiteral("alwaysArgument"));
     always->setAccessibleName(always->text());
     binder_.check(
         always, QStringLiteral("обосновка"),
-        [=, this](const TestSource& s) { return has(s) && s.questions[row_].alwaysArgument(); },
-        [=, this](TestSource& s, bool on) {
-            if (has(s)) q(s).setAlwaysArgument(on);
+        [this](const TestSource& s) {
+            const SourceQuestion* q = shownIn(s);
+            return q && q->alwaysArgument();
+        },
+        [this](TestSource& s, bool on) {
+            if (SourceQuestion* q = shownIn(s)) q->setAlwaysArgument(on);
         });
     form->addRow(QString(), always);
 
@@ -336,40 +447,32 @@ QuestionForm::QuestionForm(EditorDocument* doc, QWidget* parent)
     justification_ = lineEdit(QStringLiteral("justification"));
     binder_.check(
         slot, QStringLiteral("поле за обосновка"),
-        [=, this](const TestSource& s) {
-            return has(s) && s.questions[row_].justification.has_value();
+        [this](const TestSource& s) {
+            const SourceQuestion* q = shownIn(s);
+            return q && q->justification.has_value();
         },
-        [=, this](TestSource& s, bool on) {
-            if (!has(s)) return;
+        [this](TestSource& s, bool on) {
+            SourceQuestion* q = shownIn(s);
+            if (!q) return;
             if (on)
-                q(s).justification = QStringLiteral("?");
+                q->justification = QStringLiteral("?");
             else
-                q(s).justification.reset();
+                q->justification.reset();
         });
     binder_.line(
         justification_, QStringLiteral("Начален текст на полето за обосновка"),
-        [=, this](const TestSource& s) {
-            return has(s) ? s.questions[row_].justification.value_or(QString()) : QString();
+        [this](const TestSource& s) {
+            const SourceQuestion* q = shownIn(s);
+            return q ? q->justification.value_or(QString()) : QString();
         },
-        [=, this](TestSource& s, const QString& v) {
-            if (has(s)) q(s).justification = v;
+        [this](TestSource& s, const QString& v) {
+            if (SourceQuestion* q = shownIn(s)) q->justification = v;
         });
     form->addRow(slot, justification_);
     fields_.insert(QStringLiteral("justification"), justification_);
+}
 
-    addLine("info", QStringLiteral("Друга информация"), &SourceQuestion::info);
-    QPlainTextEdit* explanation = plainText(QStringLiteral("explanation"), 4);
-    binder_.lines(
-        explanation, QStringLiteral("Обяснение"),
-        [=, this](const TestSource& s) {
-            return has(s) ? s.questions[row_].explanation : QStringList();
-        },
-        [=, this](TestSource& s, const QStringList& v) {
-            if (has(s)) q(s).explanation = v;
-        });
-    form->addRow(QStringLiteral("Обяснение:"), explanation);
-    fields_.insert(QStringLiteral("explanation"), explanation);
-
+void QuestionForm::addPictures(QFormLayout* form) {
     picture_ = new PictureField(QStringLiteral("Картинка към въпроса"), QStringLiteral("picture"));
     explanationPicture_ = new PictureField(QStringLiteral("Картинка към обяснението"),
                                            QStringLiteral("explanation_picture"));
@@ -380,25 +483,19 @@ QuestionForm::QuestionForm(EditorDocument* doc, QWidget* parent)
     fields_.insert(QStringLiteral("explanation_picture"), explanationPicture_);
     fields_.insert(QStringLiteral("explanation_picture_flag"), explanationPicture_);
     bindPicture(
-        doc, picture_, this, [this] { return row_; }, false,
+        doc_, picture_, this, [this] { return row_; }, false,
         [this](TestSource& s) -> QString& { return s.questions[row_].picture; },
         [this](TestSource& s) -> std::optional<QString>& { return s.questions[row_].pictureFlag; });
     bindPicture(
-        doc, explanationPicture_, this, [this] { return row_; }, true,
+        doc_, explanationPicture_, this, [this] { return row_; }, true,
         [this](TestSource& s) -> QString& { return s.questions[row_].explanationPicture; },
         [this](TestSource& s) -> std::optional<QString>& {
             return s.questions[row_].explanationPictureFlag;
         });
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(heading_);
-    layout->addLayout(form);
-    layout->addStretch();
 }
 
 const SourceQuestion* QuestionForm::current() const {
-    const auto& qs = doc_->source().questions;
-    return row_ >= 0 && row_ < qs.size() ? &qs[row_] : nullptr;
+    return shownIn(doc_->source());
 }
 
 void QuestionForm::setQuestion(int row) {

@@ -11,6 +11,8 @@
 #include <functional>
 
 class QCheckBox;
+class QFormLayout;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -19,6 +21,7 @@ class QSpinBox;
 namespace izpit {
 
 class PictureField;
+struct QuestionRow;
 
 // Binds controls to fields of the source.
 class FieldBinder {
@@ -82,6 +85,14 @@ class QuestionForm : public QWidget {
 
   private:
     const SourceQuestion* current() const;
+    // The question shown as it is in s; null when there is none.
+    const SourceQuestion* shownIn(const TestSource& s) const;
+    SourceQuestion* shownIn(TestSource& s) const;
+    void addField(QFormLayout* form, const QuestionRow& row);
+    void addAnswers(QFormLayout* form);
+    void addAnswer(QGridLayout* grid, int p);
+    void addArgument(QFormLayout* form);
+    void addPictures(QFormLayout* form);
 
     EditorDocument* doc_;
     int row_ = -1;

@@ -311,126 +311,181 @@ void BankRead::unread(int line, qsizetype count) {
                   count});
 }
 
-ImportResult importBank(const QByteArray& bytes, const ImportSettings& settings) {
-    ImportResult out;
-    BankText text = decodeBankText(bytes);
-    if (!text.fault.isEmpty()) {
-        out.fault = text.fault;
-        return out;
-    }
-    out.encoding = text.encoding + lineEnds(text.text);
-    out.format = settings.format ? settings.format : recogniseBankFormat(text.text);
-    if (!out.format) {
-        out.fault = u"форматът не е разпознат (Moodle XML, GIFT, Aiken или CSV); посочете го с "
-                    u"--format"_s;
-        return out;
-    }
-    BankRead read;
-    switch (*out.format) {
-    case BankFormat::Moodle:
-        read = readMoodle(std::move(text.text));
-        break;
-    case BankFormat::Gift:
-        read = readGift(text.text);
-        break;
-    case BankFormat::Aiken:
-        read = readAiken(text.text);
-        break;
-    case BankFormat::Csv:
-        read = readCsv(text.text);
-        break;
-    }
-    out.notes = read.notes;
-    const QList<BankItem>& kept = read.items;
-    out.imported = static_cast<int>(kept.size());
-    if (kept.isEmpty()) {
-        sortByPlace(out.notes);
-        return out;
-    }
+namespace {
 
+// The file's text, how it was encoded and the format it is in; a fault when either cannot be
+// told.
+struct DecodedBank {
+    QString text;
+    QString encoding;
+    std::optional<BankFormat> format;
+    QString fault;
+};
+
+DecodedBank decodeBank(const QByteArray& bytes, std::optional<BankFormat> format) {
+    BankText text = decodeBankText(bytes);
+    DecodedBank bank;
+    if (!text.fault.isEmpty()) {
+        bank.fault = text.fault;
+        return bank;
+    }
+    bank.encoding = text.encoding + lineEnds(text.text);
+    bank.format = format ? format : recogniseBankFormat(text.text);
+    if (!bank.format)
+        bank.fault = u"форматът не е разпознат (Moodle XML, GIFT, Aiken или CSV); посочете го с "
+                     u"--format"_s;
+    else
+        bank.text = std::move(text.text);
+    return bank;
+}
+
+BankRead readBank(BankFormat format, QString text) {
+    switch (format) {
+    case BankFormat::Moodle:
+        return readMoodle(std::move(text));
+    case BankFormat::Gift:
+        return readGift(text);
+    case BankFormat::Aiken:
+        return readAiken(text);
+    case BankFormat::Csv:
+        return readCsv(text);
+    }
+    return {};
+}
+
+// One question of the bank on its way into the test: its number among those kept, the test that
+// takes its pictures, and the changes made to it, which follow the reader's notes.
+struct QuestionFit {
+    const BankItem& item;
+    qsizetype number; // from 0
+    TestSource& test;
+    QList<ImportNote>& changes;
+};
+
+// The question's fields and answers as the test has them, with the test's number of options:
+// those it lacks are added empty.
+SourceQuestion fittedQuestion(const QuestionFit& fit, int options) {
+    const BankItem& item = fit.item;
+    SourceQuestion q;
+    q.help = item.help;
+    q.text = item.text;
+    q.answerHelp = item.answerHelp;
+    q.info = item.info;
+    q.justification = u"?"_s;
+    q.explanation = item.explanation;
+    q.weight = item.weight;
+    applyIzpitTags(item.tags, q);
+    for (qsizetype i = 0; i < item.answers.size(); ++i) {
+        q.options.append(item.answers[i].text);
+        q.setRight(static_cast<int>(i) + 1, item.answers[i].right);
+    }
+    if (q.options.size() < options) {
+        QStringList added;
+        for (int p = static_cast<int>(q.options.size()) + 1; p <= options; ++p)
+            added.append(optionLetter(p));
+        fit.changes.append({ImportNote::Kind::Changed, item.place,
+                            u"въпросът има %1, а тестът %2: добавени са празни отговори %3"_s
+                                .arg(counted(q.options.size(), u"отговор"_s, u"отговора"_s))
+                                .arg(options)
+                                .arg(added.join(u", "_s))});
+        while (q.options.size() < options)
+            q.options.append(QString());
+    }
+    return q;
+}
+
+// A picture of the question as a file of the test, named by its use (stem) and the question's
+// number; one too large or that cannot be read is left out.
+void takePicture(const QuestionFit& fit, const BankPicture& p, const char* stem, QString& name) {
+    const QString& place = fit.item.place;
+    const QString named = p.name.isEmpty() ? u"(вградена в текста)"_s : u"„"_s + p.name + u"“"_s;
+    if (p.tooLarge || p.bytes.size() > kMaxSourceBytes) {
+        fit.changes.append({ImportNote::Kind::Changed, place,
+                            u"картинката %1 е по-голяма от %2 MiB и е пропусната"_s.arg(named).arg(
+                                kMaxSourceBytes >> 20)});
+        return;
+    }
+    if (p.bytes.isEmpty()) return;
+    QString suffix;
+    const QByteArray bytes = testPicture(p.bytes, &suffix);
+    if (bytes.isEmpty()) {
+        fit.changes.append(
+            {ImportNote::Kind::Changed, place,
+             u"картинката %1 не може да бъде прочетена и е пропусната"_s.arg(named)});
+        return;
+    }
+    name = u"%1%2.%3"_s.arg(QString::fromLatin1(stem))
+               .arg(fit.number + 1, 2, 10, QLatin1Char('0'))
+               .arg(suffix);
+    fit.test.pictures.insert(name, bytes);
+    // A name with folders in it is never a path here: the picture is kept in the test's own
+    // folder, and the teacher is told under which name.
+    static const QRegularExpression folders(u"[/\\\\:]|^\\.\\.?$"_s);
+    if (p.name.contains(folders))
+        fit.changes.append(
+            {ImportNote::Kind::Changed, place,
+             u"картинката %1 е записана в папката на теста като „%2“"_s.arg(named, name)});
+}
+
+// The test the questions kept make, each with as many options as the one with most, and the
+// changes this makes to them.
+struct FittedTest {
+    TestSource source;
+    QList<ImportNote> changes;
+};
+
+FittedTest testFrom(const BankRead& read, const ImportSettings& settings, BankFormat format) {
     int options = kMinOptions;
-    for (const BankItem& item : kept)
+    for (const BankItem& item : read.items)
         options = std::max(options, static_cast<int>(item.answers.size()));
 
-    TestSource& s = out.source;
+    FittedTest fitted;
+    TestSource& s = fitted.source;
     s = newTestSource();
     s.questions.clear();
     s.pictures.clear();
     s.code = settings.code.isEmpty() ? codeFromName(settings.name) : settings.code;
     s.theme = themeFrom(read.category);
     if (s.theme.isEmpty()) s.theme = settings.name;
-    s.credit =
-        u"Въпросите са внесени от %1 (%2)"_s.arg(settings.name, bankFormatTitle(*out.format));
-    QList<ImportNote> late;
-    for (qsizetype k = 0; k < kept.size(); ++k) {
-        const BankItem& item = kept[k];
-        SourceQuestion q;
-        q.help = item.help;
-        q.text = item.text;
-        q.answerHelp = item.answerHelp;
-        q.info = item.info;
-        q.justification = u"?"_s;
-        q.explanation = item.explanation;
-        q.weight = item.weight;
-        applyIzpitTags(item.tags, q);
-        for (qsizetype i = 0; i < item.answers.size(); ++i) {
-            q.options.append(item.answers[i].text);
-            q.setRight(static_cast<int>(i) + 1, item.answers[i].right);
-        }
-        if (q.options.size() < options) {
-            QStringList added;
-            for (int p = static_cast<int>(q.options.size()) + 1; p <= options; ++p)
-                added.append(optionLetter(p));
-            late.append({ImportNote::Kind::Changed, item.place,
-                         u"въпросът има %1, а тестът %2: добавени са празни отговори %3"_s
-                             .arg(counted(q.options.size(), u"отговор"_s, u"отговора"_s))
-                             .arg(options)
-                             .arg(added.join(u", "_s))});
-            while (q.options.size() < options)
-                q.options.append(QString());
-        }
-        auto picture = [&](const BankPicture& p, const char* stem, QString& name) {
-            const QString named =
-                p.name.isEmpty() ? u"(вградена в текста)"_s : u"„"_s + p.name + u"“"_s;
-            if (p.tooLarge || p.bytes.size() > kMaxSourceBytes) {
-                late.append({ImportNote::Kind::Changed, item.place,
-                             u"картинката %1 е по-голяма от %2 MiB и е пропусната"_s.arg(named).arg(
-                                 kMaxSourceBytes >> 20)});
-                return;
-            }
-            if (p.bytes.isEmpty()) return;
-            QString suffix;
-            const QByteArray bytes = testPicture(p.bytes, &suffix);
-            if (bytes.isEmpty()) {
-                late.append(
-                    {ImportNote::Kind::Changed, item.place,
-                     u"картинката %1 не може да бъде прочетена и е пропусната"_s.arg(named)});
-                return;
-            }
-            name = u"%1%2.%3"_s.arg(QString::fromLatin1(stem))
-                       .arg(k + 1, 2, 10, QLatin1Char('0'))
-                       .arg(suffix);
-            s.pictures.insert(name, bytes);
-            // A name with folders in it is never a path here: the picture is kept in the test's
-            // own folder, and the teacher is told under which name.
-            static const QRegularExpression folders(u"[/\\\\:]|^\\.\\.?$"_s);
-            if (p.name.contains(folders))
-                late.append(
-                    {ImportNote::Kind::Changed, item.place,
-                     u"картинката %1 е записана в папката на теста като „%2“"_s.arg(named, name)});
-        };
-        picture(item.picture, "q", q.picture);
-        picture(item.explanationPicture, "e", q.explanationPicture);
+    s.credit = u"Въпросите са внесени от %1 (%2)"_s.arg(settings.name, bankFormatTitle(format));
+    for (qsizetype k = 0; k < read.items.size(); ++k) {
+        const QuestionFit fit{read.items[k], k, s, fitted.changes};
+        SourceQuestion q = fittedQuestion(fit, options);
+        takePicture(fit, fit.item.picture, "q", q.picture);
+        takePicture(fit, fit.item.explanationPicture, "e", q.explanationPicture);
         s.questions.append(q);
     }
-    out.notes += late;
-    sortByPlace(out.notes);
     s.optionCount = QString::number(options);
     s.questionCount = QString::number(s.questions.size());
-    if (s.questions.size() < kMinQuestions)
+    return fitted;
+}
+
+} // namespace
+
+ImportResult importBank(const QByteArray& bytes, const ImportSettings& settings) {
+    ImportResult out;
+    DecodedBank bank = decodeBank(bytes, settings.format);
+    out.encoding = bank.encoding;
+    out.format = bank.format;
+    out.fault = bank.fault;
+    if (!out.fault.isEmpty()) return out;
+
+    const BankRead read = readBank(*out.format, std::move(bank.text));
+    out.notes = read.notes;
+    out.imported = static_cast<int>(read.items.size());
+    if (read.items.isEmpty()) {
+        sortByPlace(out.notes);
+        return out;
+    }
+    FittedTest test = testFrom(read, settings, *out.format);
+    out.source = std::move(test.source);
+    out.notes += test.changes;
+    sortByPlace(out.notes);
+    const qsizetype questions = out.source.questions.size();
+    if (questions < kMinQuestions)
         out.notes.append({ImportNote::Kind::Note, u"тестът"_s,
                           u"има %1, а трябва поне %2: добавете още, преди да го проверите"_s
-                              .arg(counted(s.questions.size(), u"въпрос"_s, u"въпроса"_s))
+                              .arg(counted(questions, u"въпрос"_s, u"въпроса"_s))
                               .arg(kMinQuestions)});
     return out;
 }

@@ -17,21 +17,21 @@ namespace izpit {
 
 void Test_Nach::Capture_Appearance() {
     captureAppearance(List_font,
-                      DesignedColours{backColour(this), backColour(ui.Text_otg[0]),
-                                      foreColour(ui.Text_otg[0]), backColour(ui.cmdTest[0])});
+                      DesignedColours{backColour(this), backColour(ui_.Text_otg[0]),
+                                      foreColour(ui_.Text_otg[0]), backColour(ui_.cmdTest[0])});
     Apply_Appearance();
 }
 
 void Test_Nach::Apply_Appearance() {
     const Appearance a = appearanceOf(List_font);
     for (QWidget* w :
-         {static_cast<QWidget*>(this), centralWidget(), static_cast<QWidget*>(ui.Frame[1]),
-          static_cast<QWidget*>(ui.Frame[2]), static_cast<QWidget*>(viewer->Picture_T())})
+         {static_cast<QWidget*>(this), centralWidget(), static_cast<QWidget*>(ui_.Frame[1]),
+          static_cast<QWidget*>(ui_.Frame[2]), static_cast<QWidget*>(viewer_->Picture_T())})
         setBackColour(w, a.form);
     // A font the screen lacks, or one without Cyrillic letters, would show boxes: the boxes then
     // keep the font they have.
-    const bool useName = !a.fontName.isEmpty() && platform.fontWritesCyrillic(a.fontName);
-    for (QPlainTextEdit* box : ui.Text_otg) {
+    const bool useName = !a.fontName.isEmpty() && platform_.fontWritesCyrillic(a.fontName);
+    for (QPlainTextEdit* box : ui_.Text_otg) {
         setBackColour(box, a.textBack);
         setForeColour(box, a.textFore);
         QFont f = box->font();
@@ -39,16 +39,16 @@ void Test_Nach::Apply_Appearance() {
         if (useName) f.setFamily(a.fontName);
         box->setFont(f);
     }
-    for (QPushButton* b : ui.cmdTest)
+    for (QPushButton* b : ui_.cmdTest)
         setBackColour(b, a.buttonBack);
 }
 
 void Test_Nach::mnu_cwiat_fint_Click() {
     Cwiat dialog(List_font, this);
     // Counted as an open box: the clock goes on, but its questions wait until the dialog closes.
-    runner.dialogOpened();
+    runner_.dialogOpened();
     dialog.exec();
-    runner.dialogClosed();
+    runner_.dialogClosed();
     if (ended()) return;
     Apply_Appearance();
     // The keyboard comes back to the window, also where no window manager gives it back.

@@ -54,29 +54,29 @@ bool Test_Nach::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         for (int i = 0; i <= 7; ++i)
-            if (ui.Text_otg[i] && watched == ui.Text_otg[i]->viewport())
+            if (ui_.Text_otg[i] && watched == ui_.Text_otg[i]->viewport())
                 Text_otg_MouseDown(i, mouse->button());
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void Test_Nach::Form_KeyDown(int KeyCode) {
-    if (st.settings.on(cfg::AllowCopy) || KeyCode != Qt::Key_Control) return;
+    if (st_.settings.on(cfg::AllowCopy) || KeyCode != Qt::Key_Control) return;
     clearSelection(focusWidget());
-    platform.clearClipboard();
+    platform_.clearClipboard();
 }
 
 void Test_Nach::Text_otg_MouseDown(int Index, Qt::MouseButton Button) {
-    if (st.settings.on(cfg::AllowCopy)) return;
+    if (st_.settings.on(cfg::AllowCopy)) return;
     if (Button != Qt::LeftButton && Button != Qt::RightButton) return;
-    if (ui.Text_otg[Index]->textCursor().selectedText().size() <= 1) return;
+    if (ui_.Text_otg[Index]->textCursor().selectedText().size() <= 1) return;
     clearSelection(focusWidget());
-    if (Button == Qt::RightButton) platform.clearClipboard();
+    if (Button == Qt::RightButton) platform_.clearClipboard();
 }
 
 void Test_Nach::Form_Popup_Help(const QPoint& where) {
-    if (ui.mnu_help->isEnabled()) ui.mnu_help->exec(where);
-    platform.clearClipboard();
+    if (ui_.mnu_help->isEnabled()) ui_.mnu_help->exec(where);
+    platform_.clearClipboard();
 }
 
 } // namespace izpit

@@ -153,7 +153,7 @@ QFont designedFont() {
 }
 
 // The question box, the option rows and the help/argument panel.
-void buildTextBoxes(QWidget* area, const QFont& font, Test_Nach::Controls& ui) {
+void buildTextBoxes(QWidget* area, const QFont& font, Test_Nach::Controls& controls) {
     for (int i = 0; i <= 7; ++i) {
         const DesignRow& row = kTextOtg[i];
         auto* t = new QPlainTextEdit(area);
@@ -166,40 +166,40 @@ void buildTextBoxes(QWidget* area, const QFont& font, Test_Nach::Controls& ui) {
         setBackColour(t, kTextBoxBack);
         setForeColour(t, kTextBoxFore);
         place(t, row.place);
-        ui.Text_otg[i] = t;
+        controls.Text_otg[i] = t;
     }
 }
 
 // The option buttons and the check boxes, each set in its frame.
-void buildMarks(QWidget* area, const QFont& font, Test_Nach::Controls& ui) {
+void buildMarks(QWidget* area, const QFont& font, Test_Nach::Controls& controls) {
     for (int f = 1; f <= 2; ++f) {
         auto* frame = new QFrame(area);
         frame->setObjectName(indexedName("Frame", f));
         frame->setFrameShape(QFrame::NoFrame);
         setBackColour(frame, kFormColour);
         place(frame, kFrame[f]);
-        ui.Frame[f] = frame;
+        controls.Frame[f] = frame;
     }
     for (int i = 1; i <= 6; ++i) {
-        auto* e = new QRadioButton(ui.Frame[1]);
+        auto* e = new QRadioButton(controls.Frame[1]);
         e->setObjectName(indexedName("Otgowor_E", i));
         e->setToolTip(QStringLiteral("За въвеждане номера на правилния отговор "));
         e->setEnabled(false);
         e->setFont(sized(font, 8.25));
         place(e, kOtgoworE[i]);
-        ui.Otgowor_E[i] = e;
-        auto* m = new QCheckBox(ui.Frame[2]);
+        controls.Otgowor_E[i] = e;
+        auto* m = new QCheckBox(controls.Frame[2]);
         m->setObjectName(indexedName("Otgowor_M", i));
         m->setEnabled(false);
         place(m, kOtgoworM[i]);
-        ui.Otgowor_M[i] = m;
+        controls.Otgowor_M[i] = m;
         for (QAbstractButton* b :
              {static_cast<QAbstractButton*>(e), static_cast<QAbstractButton*>(m)})
             greyWhenDisabled(b);
     }
 }
 
-void buildButtons(QWidget* area, const QFont& font, Test_Nach::Controls& ui) {
+void buildButtons(QWidget* area, const QFont& font, Test_Nach::Controls& controls) {
     for (int i = 0; i <= 5; ++i) {
         const DesignRow& row = kCmdTest[i];
         auto* b = new QPushButton(designText(row.text), area);
@@ -209,16 +209,16 @@ void buildButtons(QWidget* area, const QFont& font, Test_Nach::Controls& ui) {
         b->setFocusPolicy(Qt::StrongFocus);
         setBackColour(b, kButtonBack);
         place(b, row.place);
-        ui.cmdTest[i] = b;
+        controls.cmdTest[i] = b;
     }
-    ui.cmdTest[3]->setIcon(arrowIcon(false));
-    ui.cmdTest[4]->setIcon(arrowIcon(true));
-    ui.cmdTest[5]->setFont(sized(font, 24, true));
-    ui.cmdTest[5]->hide();
+    controls.cmdTest[3]->setIcon(arrowIcon(false));
+    controls.cmdTest[4]->setIcon(arrowIcon(true));
+    controls.cmdTest[5]->setFont(sized(font, 24, true));
+    controls.cmdTest[5]->hide();
 }
 
 // The name, the question number, the percent, the grade and the instruction line.
-void buildOtherBoxes(QWidget* area, const QFont& font, Test_Nach::Controls& ui) {
+void buildOtherBoxes(QWidget* area, const QFont& font, Test_Nach::Controls& controls) {
     for (int i = 0; i <= 4; ++i) {
         const DesignRow& row = kTextDru[i];
         auto* d = new QLineEdit(designText(row.text), area);
@@ -232,12 +232,12 @@ void buildOtherBoxes(QWidget* area, const QFont& font, Test_Nach::Controls& ui) 
             d->setAlignment(Qt::AlignCenter);
         }
         place(d, row.place);
-        ui.Text_Dru[i] = d;
+        controls.Text_Dru[i] = d;
     }
 }
 
 // The number in class " 1" .. "30" and the classes " 9а" .. "12е", nothing chosen.
-void buildClassBoxes(QWidget* area, Test_Nach::Controls& ui) {
+void buildClassBoxes(QWidget* area, Test_Nach::Controls& controls) {
     for (int i = 0; i <= 1; ++i) {
         const DesignRow& row = kKlas[i];
         auto* k = new QComboBox(area);
@@ -250,21 +250,21 @@ void buildClassBoxes(QWidget* area, Test_Nach::Controls& ui) {
         // A combo box's height follows its font.
         setTwipsGeometry(k, row.place.left, row.place.top, row.place.width,
                          pixelsToTwips(k->sizeHint().height(), k->logicalDpiY()));
-        ui.klas[i] = k;
+        controls.klas[i] = k;
     }
     for (int n = 1; n <= 30; ++n)
-        ui.klas[0]->addItem(QStringLiteral("%1").arg(n, 2));
+        controls.klas[0]->addItem(QStringLiteral("%1").arg(n, 2));
     for (const char* grade : {" 9", "10", "11", "12"})
         for (const QChar letter : QStringLiteral("абвгде"))
-            ui.klas[1]->addItem(QString::fromLatin1(grade) + letter);
-    for (QComboBox* k : ui.klas) {
+            controls.klas[1]->addItem(QString::fromLatin1(grade) + letter);
+    for (QComboBox* k : controls.klas) {
         k->setCurrentIndex(-1);
         k->clearEditText();
     }
 }
 
 // The time label, the font caption and the labels over the bars.
-void buildLabels(QWidget* area, Test_Nach::Controls& ui) {
+void buildLabels(QWidget* area, Test_Nach::Controls& controls) {
     for (int i = 0; i <= 3; ++i) {
         const DesignRow& row = kLabel1[i];
         auto* l = new QLabel(designText(row.text), area);
@@ -273,15 +273,15 @@ void buildLabels(QWidget* area, Test_Nach::Controls& ui) {
         l->setAlignment(Qt::AlignCenter);
         place(l, row.place);
         l->hide();
-        ui.Label1[i] = l;
+        controls.Label1[i] = l;
     }
-    ui.Label1[1]->setEnabled(false);
-    setForeColour(ui.Label1[0], kTextBoxFore);
+    controls.Label1[1]->setEnabled(false);
+    setForeColour(controls.Label1[0], kTextBoxFore);
     for (int i = 2; i <= 3; ++i)
-        ui.Label1[i]->setAttribute(Qt::WA_TranslucentBackground);
+        controls.Label1[i]->setAttribute(Qt::WA_TranslucentBackground);
     // The transparent labels lie over the bars; they only carry tooltips.
-    ui.Label1[2]->raise();
-    ui.Label1[3]->raise();
+    controls.Label1[2]->raise();
+    controls.Label1[3]->raise();
 }
 
 // The appearance list as designed; start-up takes the colours over.
@@ -324,15 +324,15 @@ void Test_Nach::buildDesign() {
     setBackColour(this, kFormColour);
     setBackColour(area, kFormColour);
 
-    buildTextBoxes(area, windowFont, ui);
-    buildMarks(area, windowFont, ui);
-    buildButtons(area, windowFont, ui);
-    buildOtherBoxes(area, windowFont, ui);
-    buildClassBoxes(area, ui);
-    viewer = new PictureViewer(st, store, platform, area);
-    bars = new ProgressBars(st, area);
-    buildLabels(area, ui);
-    clock = new RunClock(runner, this);
+    buildTextBoxes(area, windowFont, ui_);
+    buildMarks(area, windowFont, ui_);
+    buildButtons(area, windowFont, ui_);
+    buildOtherBoxes(area, windowFont, ui_);
+    buildClassBoxes(area, ui_);
+    viewer_ = new PictureViewer(st_, store_, platform_, area);
+    bars_ = new ProgressBars(st_, area);
+    buildLabels(area, ui_);
+    clock_ = new RunClock(runner_, this);
     List_font = designedAppearance();
 
     buildMenus();
@@ -353,35 +353,35 @@ void Test_Nach::buildMenus() {
          {QPalette::Window, QPalette::WindowText, QPalette::Button, QPalette::ButtonText})
         system.setColor(role, QApplication::palette().color(role));
     bar->setPalette(system);
-    ui.mnuKrajtest = bar->addAction(QStringLiteral("Изход"));
-    ui.mnuKrajtest->setObjectName(QStringLiteral("mnuKrajtest"));
-    connect(ui.mnuKrajtest, &QAction::triggered, this, [this] { mnuKrajtest_Click(); });
-    ui.mnu_cwiat_fint = bar->addAction(QStringLiteral("Цвят/шрифт"));
-    ui.mnu_cwiat_fint->setObjectName(QStringLiteral("mnu_cwiat_fint"));
-    ui.mnu_help = bar->addMenu(QStringLiteral("Помощ"));
-    ui.mnu_help->setObjectName(QStringLiteral("mnu_help"));
+    ui_.mnuKrajtest = bar->addAction(QStringLiteral("Изход"));
+    ui_.mnuKrajtest->setObjectName(QStringLiteral("mnuKrajtest"));
+    connect(ui_.mnuKrajtest, &QAction::triggered, this, [this] { mnuKrajtest_Click(); });
+    ui_.mnu_cwiat_fint = bar->addAction(QStringLiteral("Цвят/шрифт"));
+    ui_.mnu_cwiat_fint->setObjectName(QStringLiteral("mnu_cwiat_fint"));
+    ui_.mnu_help = bar->addMenu(QStringLiteral("Помощ"));
+    ui_.mnu_help->setObjectName(QStringLiteral("mnu_help"));
     auto item = [this](const char* name, const QString& caption) {
-        QAction* a = ui.mnu_help->addAction(caption);
+        QAction* a = ui_.mnu_help->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
-    ui.mnu_help_Za_Test = item("mnu_help_Za_Test", QStringLiteral("Общи положения"));
-    ui.mnu_Revim_na_Test = item("mnu_Revim_na_Test", QStringLiteral("Описание режима на теста"));
-    ui.mnu_Test_Dis_Otgowori0 =
+    ui_.mnu_help_Za_Test = item("mnu_help_Za_Test", QStringLiteral("Общи положения"));
+    ui_.mnu_Revim_na_Test = item("mnu_Revim_na_Test", QStringLiteral("Описание режима на теста"));
+    ui_.mnu_Test_Dis_Otgowori0 =
         item("mnu_Test_Dis_Otgowori0", QStringLiteral("Използвана литература"));
-    ui.mnu_help_Ochakw_rez =
+    ui_.mnu_help_Ochakw_rez =
         item("mnu_help_Ochakw_rez", QStringLiteral("Въведение/Очаквани резултати"));
-    ui.mnu_help_dopuln_pomosh =
+    ui_.mnu_help_dopuln_pomosh =
         item("mnu_help_dopuln_pomosh", QStringLiteral("Информация за материала на теста"));
-    ui.mnu_help_dopuln_wypros =
+    ui_.mnu_help_dopuln_wypros =
         item("mnu_help_dopuln_wypros", QStringLiteral("Помощен  материал уточняващ въпроса"));
-    ui.mnu_Test_Dis_OtgoworiN =
+    ui_.mnu_Test_Dis_OtgoworiN =
         item("mnu_Test_Dis_OtgoworiN", QStringLiteral("Помощен  материал уточняващ  отговорите"));
-    ui.mnu_help_dopuln_pomoshN =
+    ui_.mnu_help_dopuln_pomoshN =
         item("mnu_help_dopuln_pomoshN", QStringLiteral("Друга допълнителна информация"));
     // Offered per question only.
     for (QAction* a :
-         {ui.mnu_help_dopuln_wypros, ui.mnu_Test_Dis_OtgoworiN, ui.mnu_help_dopuln_pomoshN})
+         {ui_.mnu_help_dopuln_wypros, ui_.mnu_Test_Dis_OtgoworiN, ui_.mnu_help_dopuln_pomoshN})
         a->setVisible(false);
 }
 
@@ -390,36 +390,36 @@ void Test_Nach::buildMenus() {
 namespace izpit {
 
 void Test_Nach::connectEvents() {
-    runner.addListener(this);
+    runner_.addListener(this);
     // The panel as the student leaves it is what the run keeps as an argument.
-    connect(ui.Text_otg[7], &QPlainTextEdit::textChanged, this,
-            [this] { runner.Panel_Edited(boxText(ui.Text_otg[7])); });
+    connect(ui_.Text_otg[7], &QPlainTextEdit::textChanged, this,
+            [this] { runner_.Panel_Edited(boxText(ui_.Text_otg[7])); });
     // A reveal holds the run's time and the move on.
-    connect(viewer, &PictureViewer::revealStarted, clock, &RunClock::stop);
-    connect(viewer, &PictureViewer::revealStepped, this,
-            [this] { ui.cmdTest[4]->setEnabled(false); });
-    connect(viewer, &PictureViewer::revealEnded, clock, &RunClock::start);
+    connect(viewer_, &PictureViewer::revealStarted, clock_, &RunClock::stop);
+    connect(viewer_, &PictureViewer::revealStepped, this,
+            [this] { ui_.cmdTest[4]->setEnabled(false); });
+    connect(viewer_, &PictureViewer::revealEnded, clock_, &RunClock::start);
     // Mouse presses on the text boxes and on the window's surface, for the clipboard lock.
-    for (QPlainTextEdit* box : ui.Text_otg)
+    for (QPlainTextEdit* box : ui_.Text_otg)
         box->viewport()->installEventFilter(this);
     centralWidget()->installEventFilter(this);
     for (int i = 0; i <= 5; ++i)
-        connect(ui.cmdTest[i], &QPushButton::clicked, this, [this, i] { cmdTest_Click(i); });
+        connect(ui_.cmdTest[i], &QPushButton::clicked, this, [this, i] { cmdTest_Click(i); });
     connectMarks();
-    connect(ui.mnu_cwiat_fint, &QAction::triggered, this, [this] { mnu_cwiat_fint_Click(); });
-    connect(ui.mnu_help_Za_Test, &QAction::triggered, this, [this] { Show_General_Remarks(); });
-    connect(ui.mnu_Revim_na_Test, &QAction::triggered, this, [this] { Describe_Test_Mode(); });
-    connect(ui.mnu_Test_Dis_Otgowori0, &QAction::triggered, this,
+    connect(ui_.mnu_cwiat_fint, &QAction::triggered, this, [this] { mnu_cwiat_fint_Click(); });
+    connect(ui_.mnu_help_Za_Test, &QAction::triggered, this, [this] { Show_General_Remarks(); });
+    connect(ui_.mnu_Revim_na_Test, &QAction::triggered, this, [this] { Describe_Test_Mode(); });
+    connect(ui_.mnu_Test_Dis_Otgowori0, &QAction::triggered, this,
             [this] { Show_Help_Rows(ListName::Distrak, 0); });
-    connect(ui.mnu_help_Ochakw_rez, &QAction::triggered, this,
+    connect(ui_.mnu_help_Ochakw_rez, &QAction::triggered, this,
             [this] { Show_Help_Rows(ListName::Text_wyp, 0); });
-    connect(ui.mnu_help_dopuln_pomosh, &QAction::triggered, this,
+    connect(ui_.mnu_help_dopuln_pomosh, &QAction::triggered, this,
             [this] { Show_Help_Rows(ListName::Text_Opis, 0); });
-    connect(ui.mnu_help_dopuln_wypros, &QAction::triggered, this,
+    connect(ui_.mnu_help_dopuln_wypros, &QAction::triggered, this,
             [this] { Use_Question_Help(ListName::Text_wyp, results::help::QuestionHelp); });
-    connect(ui.mnu_Test_Dis_OtgoworiN, &QAction::triggered, this,
+    connect(ui_.mnu_Test_Dis_OtgoworiN, &QAction::triggered, this,
             [this] { Use_Question_Help(ListName::Distrak, results::help::AnswerHelp); });
-    connect(ui.mnu_help_dopuln_pomoshN, &QAction::triggered, this,
+    connect(ui_.mnu_help_dopuln_pomoshN, &QAction::triggered, this,
             [this] { Use_Question_Help(ListName::Text_Opis, results::help::OtherInformation); });
 }
 

@@ -10,7 +10,7 @@ namespace izpit {
 
 void Test_Nach::messageOpening(int code) {
     // The help menu waits until the argument asked for is written.
-    if (code == kArgumentAsked) ui.mnu_help->setEnabled(false);
+    if (code == kArgumentAsked) ui_.mnu_help->setEnabled(false);
 }
 
 void Test_Nach::messageClosed() {

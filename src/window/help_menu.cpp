@@ -12,33 +12,33 @@
 namespace izpit {
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
+const QString kCrLf = QStringLiteral("\r\n");
 } // namespace
 
 void Test_Nach::Show_General_Remarks() {
     QString text = QStringLiteral(" ");
-    for (const QString& row : store.rows(ListName::List_awtori, 1))
-        text += CRLF + row;
-    setBoxText(ui.Text_otg[7], text);
+    for (const QString& row : store_.rows(ListName::List_awtori, 1))
+        text += kCrLf + row;
+    setBoxText(ui_.Text_otg[7], text);
 }
 
 void Test_Nach::Show_Help_Rows(ListName family, int k) {
     QString text = QStringLiteral(" ");
     if (k == 0) {
-        for (const QString& row : store.rows(family, 0))
-            text += row + CRLF;
+        for (const QString& row : store_.rows(family, 0))
+            text += row + kCrLf;
     } else {
-        text += store.row(family, st.Nav[nav::OnScreen], 0) + CRLF;
+        text += store_.row(family, st_.Nav[nav::OnScreen], 0) + kCrLf;
     }
-    setBoxText(ui.Text_otg[7], text);
+    setBoxText(ui_.Text_otg[7], text);
 }
 
 void Test_Nach::Use_Question_Help(ListName family, results::help::Item item) {
-    if (runner.Use_Question_Help(item)) Show_Help_Rows(family, st.Nav[nav::OnScreen]);
+    if (runner_.Use_Question_Help(item)) Show_Help_Rows(family, st_.Nav[nav::OnScreen]);
 }
 
 void Test_Nach::Describe_Test_Mode() {
-    const auto& c = st.settings.Cfg_Values;
+    const auto& c = st_.settings.Cfg_Values;
     const QStringList lines = {
         QStringLiteral(" "),
         QStringLiteral("Режимът на теста в момента е:"),
@@ -58,33 +58,33 @@ void Test_Nach::Describe_Test_Mode() {
         c[cfg::TrainingMode] == 1 ? QStringLiteral("   - обучаващ и оценяващ")
                                   : QStringLiteral("   - оценяващ"),
         QStringLiteral("     Броят въпроси в теста е ") +
-            store.row(ListName::List_awtori, 0, QuestionsRow),
+            store_.row(ListName::List_awtori, 0, QuestionsRow),
         QStringLiteral(
             "     Минималният брой въпроси, на който задължително трябва да отговорите е ") +
-            numberForm(st.settings.Mandatory_Count)};
-    setBoxText(ui.Text_otg[7], lines.join(CRLF));
+            numberForm(st_.settings.Mandatory_Count)};
+    setBoxText(ui_.Text_otg[7], lines.join(kCrLf));
 }
 
 void Test_Nach::Offer_Question_Help() {
-    const int q = st.Nav[nav::OnScreen];
-    ui.cmdTest[0]->setEnabled(false);
-    ui.cmdTest[0]->hide();
-    if (!st.settings.on(cfg::QuestionHelp) || st.answers.Question_Flags[1] != 0) return;
+    const int q = st_.Nav[nav::OnScreen];
+    ui_.cmdTest[0]->setEnabled(false);
+    ui_.cmdTest[0]->hide();
+    if (!st_.settings.on(cfg::QuestionHelp) || st_.answers.Question_Flags[1] != 0) return;
     const struct {
         ListName family;
         QAction* item;
-    } items[] = {{ListName::Text_wyp, ui.mnu_help_dopuln_wypros},
-                 {ListName::Distrak, ui.mnu_Test_Dis_OtgoworiN},
-                 {ListName::Text_Opis, ui.mnu_help_dopuln_pomoshN}};
+    } items[] = {{ListName::Text_wyp, ui_.mnu_help_dopuln_wypros},
+                 {ListName::Distrak, ui_.mnu_Test_Dis_OtgoworiN},
+                 {ListName::Text_Opis, ui_.mnu_help_dopuln_pomoshN}};
     bool any = false;
     for (const auto& it : items) {
-        const bool has = !store.row(it.family, q, 0).isEmpty();
+        const bool has = !store_.row(it.family, q, 0).isEmpty();
         it.item->setVisible(has);
         any = any || has;
     }
     if (any) {
-        ui.cmdTest[0]->setEnabled(true);
-        ui.cmdTest[0]->show();
+        ui_.cmdTest[0]->setEnabled(true);
+        ui_.cmdTest[0]->show();
     }
 }
 

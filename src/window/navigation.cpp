@@ -13,7 +13,7 @@
 namespace izpit {
 
 void Test_Nach::questionLeaving() {
-    ui.mnu_help->setEnabled(true);
+    ui_.mnu_help->setEnabled(true);
 }
 
 void Test_Nach::moved(const Move& move) {
@@ -21,22 +21,22 @@ void Test_Nach::moved(const Move& move) {
         Restore_Marks();
         Clear_Score_Boxes();
     }
-    viewer->Show_Question_Picture();
+    viewer_->Show_Question_Picture();
     Offer_Question_Help();
     if (move.marksLocked)
         Lock_Marks();
     else
         Unlock_Marks();
-    if (move.forward && bars->dueOnMove()) Refresh_Answer_Bars();
-    if (move.resetTimeBar) bars->Reset_Time_Bar(layout_, scaleWidth(), scaleHeight());
-    if (move.forward) ui.cmdTest[5]->setEnabled(true);
+    if (move.forward && bars_->dueOnMove()) Refresh_Answer_Bars();
+    if (move.resetTimeBar) bars_->Reset_Time_Bar(layout_, scaleWidth(), scaleHeight());
+    if (move.forward) ui_.cmdTest[5]->setEnabled(true);
     Focus_Question();
 }
 
 void Test_Nach::explanationShown() {
     Lock_Marks();
-    viewer->Show_Explanation_Picture();
-    if (st.settings.on(cfg::HighlightAnswers)) Highlight_Options(1);
+    viewer_->Show_Explanation_Picture();
+    if (st_.settings.on(cfg::HighlightAnswers)) Highlight_Options(1);
 }
 
 } // namespace izpit

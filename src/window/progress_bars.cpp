@@ -22,7 +22,7 @@ void reshape(QWidget* shape, std::optional<float> left, std::optional<float> top
 
 } // namespace
 
-ProgressBars::ProgressBars(const RunState& st, QWidget* area) : QObject(area), st(st) {
+ProgressBars::ProgressBars(const RunState& st, QWidget* area) : QObject(area), st_(st) {
     setObjectName(QStringLiteral("progressBars"));
     const Shape::Form forms[] = {
         Shape::Form::Circle,    Shape::Form::Oval, Shape::Form::Rectangle, Shape::Form::Rectangle,
@@ -37,53 +37,53 @@ ProgressBars::ProgressBars(const RunState& st, QWidget* area) : QObject(area), s
         s->setObjectName(indexedName("Shape_Lenta", i));
         place(s, kShapeLenta[i]);
         s->hide();
-        shapes[i] = s;
+        shapes_[i] = s;
     }
 }
 
 void ProgressBars::Init_Bar_Metrics(const LayoutRecord& layout, float sw, float sh) {
-    izpit::Init_Bar_Metrics(rec, layout, st, sw, sh);
+    izpit::Init_Bar_Metrics(rec_, layout, st_, sw, sh);
 }
 
 bool ProgressBars::dueOnMove() {
-    return answerBarsDueOnMove(rec, st);
+    return answerBarsDueOnMove(rec_, st_);
 }
 
 bool ProgressBars::dueOnEvaluation() {
-    return answerBarsDueOnEvaluation(rec, st);
+    return answerBarsDueOnEvaluation(rec_, st_);
 }
 
 bool ProgressBars::Refresh_Answer_Bars() {
-    const std::optional<AnswerBars> bars = izpit::Refresh_Answer_Bars(rec, st);
+    const std::optional<AnswerBars> bars = izpit::Refresh_Answer_Bars(rec_, st_);
     if (!bars) return false;
     for (int i = 2; i <= 4; ++i)
-        shapes[i]->setVisible(bars->shown);
-    reshape(shapes[3], {}, bars->greenTop, {}, bars->greenHeight);
-    if (bars->whiteHeight) reshape(shapes[4], {}, {}, {}, *bars->whiteHeight);
-    if (bars->wrongStep) reshape(shapes[2], {}, bars->redTop, {}, bars->redHeight);
+        shapes_[i]->setVisible(bars->shown);
+    reshape(shapes_[3], {}, bars->greenTop, {}, bars->greenHeight);
+    if (bars->whiteHeight) reshape(shapes_[4], {}, {}, {}, *bars->whiteHeight);
+    if (bars->wrongStep) reshape(shapes_[2], {}, bars->redTop, {}, bars->redHeight);
     return bars->shown;
 }
 
 void ProgressBars::Reset_Time_Bar(const LayoutRecord& layout, float sw, float sh) {
-    izpit::Reset_Time_Bar(rec, layout, st, sw, sh);
+    izpit::Reset_Time_Bar(rec_, layout, st_, sw, sh);
 }
 
 void ProgressBars::Step_Time_Bar() {
-    const TimeBar bar = izpit::Step_Time_Bar(rec, st);
-    shapes[0]->setVisible(bar.shown);
-    shapes[1]->setVisible(bar.shown);
+    const TimeBar bar = izpit::Step_Time_Bar(rec_, st_);
+    shapes_[0]->setVisible(bar.shown);
+    shapes_[1]->setVisible(bar.shown);
     if (!bar.step) return;
-    reshape(shapes[0], {}, {}, {}, bar.step->remainingHeight);
-    reshape(shapes[1], {}, bar.step->elapsedTop, {}, bar.step->elapsedHeight);
+    reshape(shapes_[0], {}, {}, {}, bar.step->remainingHeight);
+    reshape(shapes_[1], {}, bar.step->elapsedTop, {}, bar.step->elapsedHeight);
 }
 
 void ProgressBars::Step_Saving_Bar() {
-    shapes[5]->show();
-    shapes[6]->show();
-    const std::optional<SavingBarStep> step = izpit::Step_Saving_Bar(rec, st);
+    shapes_[5]->show();
+    shapes_[6]->show();
+    const std::optional<SavingBarStep> step = izpit::Step_Saving_Bar(rec_, st_);
     if (!step) return;
-    reshape(shapes[5], step->redLeft, {}, step->redWidth, {});
-    reshape(shapes[6], {}, {}, step->greenWidth, {});
+    reshape(shapes_[5], step->redLeft, {}, step->redWidth, {});
+    reshape(shapes_[6], {}, {}, step->greenWidth, {});
 }
 
 } // namespace izpit

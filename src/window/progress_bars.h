@@ -18,8 +18,8 @@ class ProgressBars : public QObject {
     // Makes the designed shapes on area, hidden.
     ProgressBars(const RunState& st, QWidget* area);
 
-    const std::array<Shape*, 7>& Shape_Lenta() const { return shapes; }
-    const BarRecord& record() const { return rec; }
+    const std::array<Shape*, 7>& Shape_Lenta() const { return shapes_; }
+    const BarRecord& record() const { return rec_; }
 
     // sw x sh: the window's inner area in twips.
     void Init_Bar_Metrics(const LayoutRecord& layout, float sw, float sh);
@@ -33,9 +33,9 @@ class ProgressBars : public QObject {
     void Step_Saving_Bar();
 
   private:
-    const RunState& st;
-    BarRecord rec;
-    std::array<Shape*, 7> shapes{};
+    const RunState& st_;
+    BarRecord rec_;
+    std::array<Shape*, 7> shapes_{};
 };
 
 } // namespace izpit

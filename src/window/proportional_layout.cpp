@@ -61,18 +61,18 @@ float Test_Nach::scaleHeight() const {
 
 std::vector<QWidget*> Test_Nach::managedControls() const {
     std::vector<QWidget*> rows;
-    appendRange(rows, ui.Text_otg, 0);
-    appendRange(rows, ui.cmdTest, 0);
-    appendRange(rows, ui.Otgowor_E, 1);
-    appendRange(rows, ui.Otgowor_M, 1);
-    appendRange(rows, ui.Label1, 0);
-    appendRange(rows, ui.Text_Dru, 0);
-    appendRange(rows, ui.klas, 0);
-    appendRange(rows, ui.Frame, 1);
-    rows.push_back(viewer->Picture_T());
-    rows.push_back(viewer->HScroll_T());
-    rows.push_back(viewer->VScroll_T());
-    appendRange(rows, bars->Shape_Lenta(), 0);
+    appendRange(rows, ui_.Text_otg, 0);
+    appendRange(rows, ui_.cmdTest, 0);
+    appendRange(rows, ui_.Otgowor_E, 1);
+    appendRange(rows, ui_.Otgowor_M, 1);
+    appendRange(rows, ui_.Label1, 0);
+    appendRange(rows, ui_.Text_Dru, 0);
+    appendRange(rows, ui_.klas, 0);
+    appendRange(rows, ui_.Frame, 1);
+    rows.push_back(viewer_->Picture_T());
+    rows.push_back(viewer_->HScroll_T());
+    rows.push_back(viewer_->VScroll_T());
+    appendRange(rows, bars_->Shape_Lenta(), 0);
     return rows;
 }
 
@@ -82,15 +82,15 @@ void Test_Nach::Capture_Layout() {
     for (std::size_t j = 0; j < rows.size() && j < layout_.Layout_Ratios.size(); ++j)
         layout_.Layout_Ratios[j] = layoutRatios(sw, sh, placementOf(rows[j]));
     // Each question shows the frame it needs; the start screen shows the configured one.
-    if (st.settings.on(cfg::SingleChoiceButtons))
-        ui.Frame[2]->hide();
+    if (st_.settings.on(cfg::SingleChoiceButtons))
+        ui_.Frame[2]->hide();
     else
-        ui.Frame[1]->hide();
-    overrideExplanationRow(layout_.Layout_Ratios[7], sh, st.settings.Option_Count,
-                           placementOf(ui.Text_otg[5]), placementOf(ui.Text_otg[6]),
-                           placementOf(ui.Text_otg[7]));
-    layout_.Bar_Ratio_Row = static_cast<std::uint8_t>(rows.size() - bars->Shape_Lenta().size());
-    bars->Init_Bar_Metrics(layout_, scaleWidth(), scaleHeight());
+        ui_.Frame[1]->hide();
+    overrideExplanationRow(layout_.Layout_Ratios[7], sh, st_.settings.Option_Count,
+                           placementOf(ui_.Text_otg[5]), placementOf(ui_.Text_otg[6]),
+                           placementOf(ui_.Text_otg[7]));
+    layout_.Bar_Ratio_Row = static_cast<std::uint8_t>(rows.size() - bars_->Shape_Lenta().size());
+    bars_->Init_Bar_Metrics(layout_, scaleWidth(), scaleHeight());
 }
 
 void Test_Nach::Apply_Layout() {

@@ -22,34 +22,34 @@
 namespace izpit {
 
 bool Test_Nach::Form_Load() {
-    if (!runner.Load()) return false;
+    if (!runner_.load()) return false;
 
-    setWindowTitle(windowCaption(store.row(ListName::List_awtori, 0, SubjectRow)));
-    const QRectF frame = twipsGeometry(ui.Frame[1]);
-    setTwipsGeometry(ui.Frame[1], frame.left(), frame.top(), frame.width(),
-                     std::abs(twipsGeometry(ui.Text_otg[2]).top()) * st.settings.Option_Count);
+    setWindowTitle(windowCaption(store_.row(ListName::List_awtori, 0, SubjectRow)));
+    const QRectF frame = twipsGeometry(ui_.Frame[1]);
+    setTwipsGeometry(ui_.Frame[1], frame.left(), frame.top(), frame.width(),
+                     std::abs(twipsGeometry(ui_.Text_otg[2]).top()) * st_.settings.Option_Count);
     Fill_Font_List();
-    if (!st.settings.on(cfg::AllowAppearance)) ui.mnu_cwiat_fint->setEnabled(false);
+    if (!st_.settings.on(cfg::AllowAppearance)) ui_.mnu_cwiat_fint->setEnabled(false);
     Show_General_Remarks();
 
-    for (int i = kMaxOptions; i >= st.settings.Option_Count + 1; --i) {
-        ui.Text_otg[i]->hide();
-        ui.Otgowor_E[i]->hide();
-        ui.Otgowor_M[i]->hide();
+    for (int i = kMaxOptions; i >= st_.settings.Option_Count + 1; --i) {
+        ui_.Text_otg[i]->hide();
+        ui_.Otgowor_E[i]->hide();
+        ui_.Otgowor_M[i]->hide();
     }
     Capture_Appearance();
     for (QAction* a :
-         {ui.mnu_help_dopuln_wypros, ui.mnu_Test_Dis_OtgoworiN, ui.mnu_help_dopuln_pomoshN})
+         {ui_.mnu_help_dopuln_wypros, ui_.mnu_Test_Dis_OtgoworiN, ui_.mnu_help_dopuln_pomoshN})
         a->setEnabled(true);
     Capture_Layout();
     Watch_Keys();
-    viewer->Read_Effect_Count();
-    viewer->Show_Question_Picture();
+    viewer_->Read_Effect_Count();
+    viewer_->Show_Question_Picture();
     return true;
 }
 
 void Test_Nach::mnuKrajtest_Click() {
-    runner.mnuKrajtest_Click();
+    runner_.mnuKrajtest_Click();
 }
 
 void Test_Nach::closeEvent(QCloseEvent* event) {
@@ -58,15 +58,15 @@ void Test_Nach::closeEvent(QCloseEvent* event) {
 }
 
 void Test_Nach::runEnding() {
-    clock->stop();
-    viewer->stopReveal();
+    clock_->stop();
+    viewer_->stopReveal();
 }
 
 void Test_Nach::resultsReady(const FinalResults& results) {
-    for (int w = 1; w <= st.settings.Question_Count; ++w)
-        bars->Step_Saving_Bar();
-    ui.Text_Dru[2]->setText(results.percentText);
-    ui.Text_Dru[3]->setText(results.grade);
+    for (int w = 1; w <= st_.settings.Question_Count; ++w)
+        bars_->Step_Saving_Bar();
+    ui_.Text_Dru[2]->setText(results.percentText);
+    ui_.Text_Dru[3]->setText(results.grade);
 }
 
 void Test_Nach::Fill_Font_List() {
@@ -74,13 +74,13 @@ void Test_Nach::Fill_Font_List() {
     // with few fonts would be left with a list too short to choose from, or none: there every
     // font that writes Cyrillic is offered.
     constexpr qsizetype kSkipped = 18, kHandful = 5;
-    const QStringList fonts = platform.screenFonts();
+    const QStringList fonts = platform_.screenFonts();
     if (fonts.size() - kSkipped >= kHandful) {
         List_font.append(fonts.mid(kSkipped));
         return;
     }
     for (const QString& f : fonts)
-        if (platform.fontWritesCyrillic(f)) List_font.append(f);
+        if (platform_.fontWritesCyrillic(f)) List_font.append(f);
 }
 
 } // namespace izpit

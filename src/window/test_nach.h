@@ -49,8 +49,8 @@ class Test_Nach : public QMainWindow, private RunListener {
     void Show_Maximised();
 
     // The run this window shows; what the student does goes to it through the controls.
-    RunController& run() { return runner; }
-    const RunState& state() const { return runner.state(); }
+    RunController& run() { return runner_; }
+    const RunState& state() const { return runner_.state(); }
     // The controls' places as ratios of the inner area, as captured at the design size.
     const LayoutRecord& layoutRecord() const { return layout_; }
 
@@ -77,12 +77,12 @@ class Test_Nach : public QMainWindow, private RunListener {
         QAction* mnu_Test_Dis_OtgoworiN = nullptr;
         QAction* mnu_help_dopuln_pomoshN = nullptr;
     };
-    const Controls& controls() const { return ui; }
+    const Controls& controls() const { return ui_; }
     // The parts with state of their own: the picture panel with the reveal, the progress bars,
     // the one-second clock.
-    PictureViewer& pictureViewer() const { return *viewer; }
-    ProgressBars& progressBars() const { return *bars; }
-    RunClock& runClock() const { return *clock; }
+    PictureViewer& pictureViewer() const { return *viewer_; }
+    ProgressBars& progressBars() const { return *bars_; }
+    RunClock& runClock() const { return *clock_; }
     // The appearance list: rows 0..18 and the font rows.
     QStringList& appearanceList() { return List_font; }
     const QStringList& appearanceList() const { return List_font; }
@@ -121,7 +121,7 @@ class Test_Nach : public QMainWindow, private RunListener {
 
     // --- start-up and exit (startup.cpp) ---
     void mnuKrajtest_Click();
-    bool ended() const { return platform.ended(); }
+    bool ended() const { return platform_.ended(); }
 
     // --- candidate details and test start (candidate.cpp) ---
     void Start_Test();
@@ -195,23 +195,23 @@ class Test_Nach : public QMainWindow, private RunListener {
     std::vector<QWidget*> managedControls() const;
     QWidget* innerArea() const;
 
-    Platform& platform;
-    ContentStore& store;
-    RunController runner;
+    Platform& platform_;
+    ContentStore& store_;
+    RunController runner_;
     // The run as this window reads it.
-    const RunState& st;
+    const RunState& st_;
     // The controls' places as ratios of the inner area, captured at the design size.
     LayoutRecord layout_;
-    Controls ui;
-    PictureViewer* viewer = nullptr;
-    ProgressBars* bars = nullptr;
-    RunClock* clock = nullptr;
+    Controls ui_;
+    PictureViewer* viewer_ = nullptr;
+    ProgressBars* bars_ = nullptr;
+    RunClock* clock_ = nullptr;
     QStringList List_font;
-    QWidget* flash = nullptr;
+    QWidget* flash_ = nullptr;
     // Set while the program itself sets the marks: such changes are not the student's.
-    bool settingMarks = false;
+    bool settingMarks_ = false;
     // The marking control between press and release: its toggle is part of a click.
-    QAbstractButton* pressedMark = nullptr;
+    QAbstractButton* pressedMark_ = nullptr;
 };
 
 } // namespace izpit

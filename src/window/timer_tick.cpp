@@ -26,66 +26,66 @@ class FlashCover : public QWidget {
   public:
     FlashCover(QWidget* parent, const std::function<float()>& random) : QWidget(parent) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        points.reserve(30000);
+        points_.reserve(30000);
         for (int i = 0; i < 30000; ++i) {
             const float x = random(), y = random();
             const int c = static_cast<int>(std::nearbyint(random() * 15.0f));
-            points.push_back({QPointF(x, y), c});
+            points_.push_back({QPointF(x, y), c});
         }
     }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        for (const auto& [where, colour] : points) {
+        for (const auto& [where, colour] : points_) {
             p.setPen(QPen(kPalette16[colour], 15, Qt::SolidLine, Qt::RoundCap));
             p.drawPoint(QPointF(where.x() * width(), where.y() * height()));
         }
     }
 
   private:
-    std::vector<std::pair<QPointF, int>> points;
+    std::vector<std::pair<QPointF, int>> points_;
 };
 
 } // namespace
 
 void Test_Nach::Flash_Screen() {
-    delete flash;
-    flash = new FlashCover(centralWidget(), [this] { return platform.random(); });
-    flash->setGeometry(centralWidget()->rect());
-    flash->show();
-    flash->raise();
-    QTimer::singleShot(250, flash, [this] {
-        flash->deleteLater();
-        flash = nullptr;
+    delete flash_;
+    flash_ = new FlashCover(centralWidget(), [this] { return platform_.random(); });
+    flash_->setGeometry(centralWidget()->rect());
+    flash_->show();
+    flash_->raise();
+    QTimer::singleShot(250, flash_, [this] {
+        flash_->deleteLater();
+        flash_ = nullptr;
     });
 }
 
 void Test_Nach::timeTicked(const TickOutcome& tick) {
     if (tick.label) {
-        ui.Label1[0]->setFrameStyle(tick.label->countDown ? QFrame::Box | QFrame::Plain
-                                                          : QFrame::NoFrame);
-        ui.Label1[0]->setText(tick.label->caption);
+        ui_.Label1[0]->setFrameStyle(tick.label->countDown ? QFrame::Box | QFrame::Plain
+                                                           : QFrame::NoFrame);
+        ui_.Label1[0]->setText(tick.label->caption);
         // A fixed name would hide the changing value from a screen reader.
-        ui.Label1[0]->setAccessibleName(tick.label->spoken);
-        if (tick.label->countDown) ui.Label1[0]->adjustSize();
+        ui_.Label1[0]->setAccessibleName(tick.label->spoken);
+        if (tick.label->countDown) ui_.Label1[0]->adjustSize();
     }
-    if (tick.stepTimeBar) bars->Step_Time_Bar();
+    if (tick.stepTimeBar) bars_->Step_Time_Bar();
     if (tick.hold) {
         if (tick.hold->flash) Flash_Screen();
-        ui.Text_Dru[4]->setText(tick.hold->text);
-        ui.Text_Dru[4]->setEnabled(true);
-        ui.Text_Dru[4]->show();
-        ui.cmdTest[4]->setEnabled(false);
-        bars->Reset_Time_Bar(layout_, scaleWidth(), scaleHeight());
+        ui_.Text_Dru[4]->setText(tick.hold->text);
+        ui_.Text_Dru[4]->setEnabled(true);
+        ui_.Text_Dru[4]->show();
+        ui_.cmdTest[4]->setEnabled(false);
+        bars_->Reset_Time_Bar(layout_, scaleWidth(), scaleHeight());
     } else {
-        ui.Text_Dru[4]->hide();
-        ui.cmdTest[4]->setEnabled(true);
+        ui_.Text_Dru[4]->hide();
+        ui_.cmdTest[4]->setEnabled(true);
     }
 }
 
 void Test_Nach::Refresh_Answer_Bars() {
-    if (bars->Refresh_Answer_Bars()) ui.Label1[2]->show();
+    if (bars_->Refresh_Answer_Bars()) ui_.Label1[2]->show();
 }
 
 } // namespace izpit

@@ -72,10 +72,10 @@ void setRecords(RunState& st, const std::array<Record, 6>& records) {
 class ResultFile : public ::testing::Test {
   protected:
     void SetUp() override {
-        loaded = loadTestSource(QStringLiteral(IZPIT_FIXTURES "/small"));
-        ASSERT_TRUE(loaded.ok());
+        loaded_ = loadTestSource(QStringLiteral(IZPIT_FIXTURES "/small"));
+        ASSERT_TRUE(loaded_.ok());
     }
-    LoadedContent loaded;
+    LoadedContent loaded_;
 };
 
 } // namespace
@@ -176,7 +176,7 @@ TEST_F(ResultFile, CommaSeparatedRun) {
                      {"000000", "010000", 0, 8, 0, "10000"},
                      {"001000", "001000", 0, 20, 1, "10002"},
                      {"010000", "001000", 0, 33, 5, "10000"}}});
-    loaded.store.setJustification(3, s("Да, защото няма елементи,\nкоито да липсват."));
+    loaded_.store.setJustification(3, s("Да, защото няма елементи,\nкоито да липсват."));
     const Candidate who{s("Иван,Петров Иванов"), s("12"), s("11в")};
 
     const QString path = resultPathFor(QStringLiteral("/x/TEST"), st.settings.Test_Code,
@@ -187,7 +187,7 @@ TEST_F(ResultFile, CommaSeparatedRun) {
     ASSERT_TRUE(header);
     EXPECT_EQ(*header, s("Име на теста,клас,№ в клас,Име презиме фамилия,, Дата ,03-07-2026, Час ,"
                          "14:05:09, Вид пермутация ,1234, Допълнителни "));
-    const std::optional<FinalResults> out = Write_Results(st, loaded.store, who);
+    const std::optional<FinalResults> out = Write_Results(st, loaded_.store, who);
     ASSERT_TRUE(out);
     EXPECT_EQ(out->percent, 35);
     EXPECT_EQ(out->percentText, QStringLiteral(" 35%"));
@@ -211,7 +211,7 @@ TEST_F(ResultFile, TabSeparatedShuffledRun) {
                      {"001000", "000100", 0, 7, 4, "10000"},
                      {"000000", "100000", 0, 3, 0, "10000"},
                      {"100000", "100000", 0, 110, 1, "10002"}}});
-    loaded.store.setJustification(3, s("Да, защото ∅ ⊆ A винаги."));
+    loaded_.store.setJustification(3, s("Да, защото ∅ ⊆ A винаги."));
     const Candidate who{s("Jürgen,Мюлер 🙂"), s("3"), s("12а")};
 
     const QString path = resultPathFor(QStringLiteral("/x/TEST"), st.settings.Test_Code,
@@ -223,7 +223,7 @@ TEST_F(ResultFile, TabSeparatedShuffledRun) {
     EXPECT_EQ(*header,
               s("Име на теста\tклас\t№ в клас\tИме презиме фамилия\t\t Дата \t12-16-2026\t Час \t"
                 "09:30:00\t Вид пермутация \t3142\t Допълнителни "));
-    const std::optional<FinalResults> out = Write_Results(st, loaded.store, who);
+    const std::optional<FinalResults> out = Write_Results(st, loaded_.store, who);
     ASSERT_TRUE(out);
     EXPECT_EQ(out->percentText, QStringLiteral(" 50%"));
     EXPECT_EQ(out->grade, s("Добър (4.00)"));
@@ -237,9 +237,9 @@ TEST_F(ResultFile, EveryQuestionNeedsAnArgumentWhenTheTestAsks) {
     st.settings.Cfg_Values[cfg::RequireArguments] = 1;
     st.Nav[nav::Position] = st.Nav[nav::Highest] = st.Nav[nav::OnScreen] = 6;
     for (int q = 1; q <= 6; ++q)
-        loaded.store.setJustification(q, QStringLiteral("arg %1").arg(q));
-    loaded.store.setJustification(2, QStringLiteral("two\r\nlines"));
-    const std::optional<FinalResults> out = Write_Results(st, loaded.store, {});
+        loaded_.store.setJustification(q, QStringLiteral("arg %1").arg(q));
+    loaded_.store.setJustification(2, QStringLiteral("two\r\nlines"));
+    const std::optional<FinalResults> out = Write_Results(st, loaded_.store, {});
     ASSERT_TRUE(out);
     const QStringList& l = out->lines;
     ASSERT_EQ(l.size(), 1 + 6 + 7);
@@ -260,7 +260,7 @@ TEST_F(ResultFile, OversizedRunStillWritesEveryRow) {
     st.Nav[nav::Position] = st.Nav[nav::Highest] = st.Nav[nav::OnScreen] = 70;
     st.clocks.Question_Seconds[69] = 32767;
     st.answers.Attempts[70] = 255;
-    const std::optional<FinalResults> out = Write_Results(st, loaded.store, {});
+    const std::optional<FinalResults> out = Write_Results(st, loaded_.store, {});
     ASSERT_TRUE(out);
     const QStringList last = out->lines.filter(QStringLiteral("\t 70\t")).value(0).split(u'\t');
     ASSERT_EQ(last.size(), 11);

@@ -427,12 +427,12 @@ TEST(ResultRuns, AnExplanationIsCountedAsHelpOnlyInTraining) {
 // only, the end at the mandatory count. Each seed of the random source draws its own N, and
 // the grade is taken over those N alone.
 TEST(ResultRuns, EachStudentGetsNQuestionsDrawnFromTheTest) {
-    constexpr int n = 7;
+    constexpr int kDrawn = 7;
     std::set<int> drawn[2];
     for (const int seed : {1, 2}) {
         SCOPED_TRACE(seed);
         ResultRun r{shippedTest()};
-        r.settings = randomPreset(n, r.code());
+        r.settings = randomPreset(kDrawn, r.code());
         // Questions that always ask for an argument say so when they come.
         r.platform.whileShown = [&](const MessageRequest& m) {
             if (m.code == 27) r.platform.expectMessage(27);
@@ -457,13 +457,13 @@ TEST(ResultRuns, EachStudentGetsNQuestionsDrawnFromTheTest) {
             click(w, QStringLiteral("cmdTest(4)"));
         }
         EXPECT_EQ(r.platform.endCount, 1);
-        ASSERT_EQ(shown.size(), std::size_t(n)); // the move on from the N-th question ended it
+        ASSERT_EQ(shown.size(), std::size_t(kDrawn)); // the move on from the N-th question ended it
         drawn[seed - 1] = std::set<int>(shown.begin(), shown.end());
-        EXPECT_EQ(drawn[seed - 1].size(), std::size_t(n));
+        EXPECT_EQ(drawn[seed - 1].size(), std::size_t(kDrawn));
 
         // The summary over the N questions answered: all right is 100 %, not N/M of it.
         const QList<QByteArray> lines = Harness::readBytes(r.resultPath("MNOZH01.CSV")).split('\n');
-        ASSERT_GT(lines.size(), n);
+        ASSERT_GT(lines.size(), kDrawn);
         EXPECT_TRUE(lines[0].startsWith(
             encode1251(s("% успеваемост: , 100%,Словесна оценка ,Отличен (6.00),"))))
             << lines[0].toStdString();

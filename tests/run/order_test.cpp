@@ -85,7 +85,7 @@ TEST(GenerateOrder, StaticAndRotatedOrders) {
     EXPECT_EQ(st.order.Option_Order, QStringLiteral("1234"));
     EXPECT_EQ(st.order.Order_Offset, 0);
     EXPECT_EQ(st.order.Order_Step, 1);
-    EXPECT_EQ(r.used, 7); // Draw(10) of 0.5 is 6: the first value and six more, nothing else
+    EXPECT_EQ(r.used, 7); // draw(10) of 0.5 is 6: the first value and six more, nothing else
 
     for (const int shuffle : {0, 1}) {
         RunState rot = state(21);
@@ -153,7 +153,7 @@ TEST(GenerateOrder, OptionOrderIsAlwaysAPermutation) {
 TEST(GenerateOrder, DrawsOfZeroOrTakenDigitsAreRepeated) {
     RunState st = state(21, 4);
     st.settings.Cfg_Values[cfg::ShuffleOptions] = 1;
-    // Warm-up Draw(10) = 1 and one more; then options, Draw(100) mod 5: 31 -> 1, 5 -> 0 (again),
+    // Warm-up draw(10) = 1 and one more; then options, draw(100) mod 5: 31 -> 1, 5 -> 0 (again),
     // 31 -> 1 (taken, again), 43 -> 3, 42 -> 2, 44 -> 4.
     Scripted r{{0.0f, 0.0f, 0.305f, 0.045f, 0.305f, 0.425f, 0.415f, 0.435f}};
     Generate_Order(st.order, st.settings, std::ref(r));

@@ -51,7 +51,7 @@ TEST(WholeRun, AnEvaluatingRunEndedByTheExitMenu) {
     run.Select_Option(2);
     h.ticks(3);
     h.platform.expectMessage(kMandatoryNotReached);
-    run.Evaluate();
+    run.evaluate();
     EXPECT_FALSE(run.panelOpen()); // evaluated marks are final, the argument with them
     run.Next_Question();
 
@@ -73,7 +73,7 @@ TEST(WholeRun, AnEvaluatingRunEndedByTheExitMenu) {
     run.Next_Question();
     run.Select_Option(3); // question 6
     h.ticks(4);
-    run.Evaluate();      // the grade over five positions
+    run.evaluate();      // the grade over five positions
     run.Next_Question(); // question 1, left unanswered
 
     h.platform.expectMessage(kAskExit, MessageAnswer::Yes);

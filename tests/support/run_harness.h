@@ -64,7 +64,7 @@ struct RunHarness {
         run = std::make_unique<RunController>(platform, content.store);
         log = std::make_unique<EventLog>(*run);
         run->addListener(log.get());
-        return run->Load();
+        return run->load();
     }
     void ticks(int seconds) {
         for (int i = 0; i < seconds; ++i)

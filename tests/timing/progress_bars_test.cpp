@@ -82,7 +82,7 @@ TEST(QuestionBar, StepsTakeFromWhiteAndGiveToGreenOrRed) {
         }
     }
     EXPECT_FLOAT_EQ(bars.Bar_Metrics[bar::RightShown], 2);
-    EXPECT_EQ(bars.Refreshes, 3);
+    EXPECT_EQ(bars.refreshes, 3);
 }
 
 TEST(QuestionBar, AtMostOneStepPerPositionAndHiddenBeforeTheMandatoryCount) {
@@ -95,7 +95,7 @@ TEST(QuestionBar, AtMostOneStepPerPositionAndHiddenBeforeTheMandatoryCount) {
     EXPECT_NEAR(first->greenHeight, 320, kTol);
     // A second refresh at position 1 only counts.
     EXPECT_FALSE(Refresh_Answer_Bars(bars, st));
-    EXPECT_EQ(bars.Refreshes, 2);
+    EXPECT_EQ(bars.refreshes, 2);
     EXPECT_NEAR(bars.Bar_Metrics[bar::WhiteHeight], 5700, kTol);
     // Position 3 is the mandatory count: the count 3 steps and shows the bar.
     answer(st, 3, false);

@@ -231,8 +231,8 @@ constexpr int kOverNamed = 10;
 
 qsizetype maxPictureBase64() {
     // Four characters for three bytes, and room for line breaks every 64 of them.
-    constexpr qsizetype chars = (kMaxSourceBytes + 2) / 3 * 4;
-    return chars + chars / 32 + 16;
+    constexpr qsizetype kChars = (kMaxSourceBytes + 2) / 3 * 4;
+    return kChars + kChars / 32 + 16;
 }
 
 void BankRead::add(BankItem item) {

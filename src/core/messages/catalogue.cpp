@@ -3,7 +3,7 @@
 namespace izpit {
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
+const QString kCrLf = QStringLiteral("\r\n");
 } // namespace
 
 std::optional<CatalogueEntry> catalogueEntry(int code) {
@@ -46,9 +46,9 @@ std::optional<CatalogueEntry> catalogueEntry(int code) {
 QString messagePrompt(int code, const MessageContext& c) {
     switch (code) {
     case kConfigMissing:
-        return QStringLiteral("1") + CRLF + QStringLiteral("Липсва конфигурационният файл  ") +
-               c.cfgPath + CRLF +
-               QStringLiteral("Моля, копирайте изпълнимия и конфигурационния файл") + CRLF +
+        return QStringLiteral("1") + kCrLf + QStringLiteral("Липсва конфигурационният файл  ") +
+               c.cfgPath + kCrLf +
+               QStringLiteral("Моля, копирайте изпълнимия и конфигурационния файл") + kCrLf +
                QStringLiteral("в основната директория ") + c.testFolder + u' ';
     case kAskExit:
         return QStringLiteral("Желаете ли изход от теста?");
@@ -57,47 +57,48 @@ QString messagePrompt(int code, const MessageContext& c) {
     case kAskMoveOn:
         return QStringLiteral("Да премина ли към следващия въпрос?");
     case kSecondStart:
-        return QStringLiteral("Opitwate se neregllamentirano da") + CRLF +
-               QStringLiteral("startirate powtorno syshiq test!") + CRLF +
-               QStringLiteral("Опитвате се нерегламентирано да ") + CRLF +
+        return QStringLiteral("Opitwate se neregllamentirano da") + kCrLf +
+               QStringLiteral("startirate powtorno syshiq test!") + kCrLf +
+               QStringLiteral("Опитвате се нерегламентирано да ") + kCrLf +
                QStringLiteral("стартирате повторно същия тест!!");
     case kAskLeaveUnanswered:
         return QStringLiteral(
                    "В този режим на теста нямате възможност да се върнете към текущия въпрос!") +
-               CRLF + QStringLiteral("Действително ли ще оставите този въпрос без отговор?");
+               kCrLf + QStringLiteral("Действително ли ще оставите този въпрос без отговор?");
     case kRepeatTooSoon:
-        return QStringLiteral("Прекалено честото повтаряне на един и същ материал") + CRLF +
+        return QStringLiteral("Прекалено честото повтаряне на един и същ материал") + kCrLf +
                QStringLiteral("не довежда до разбиране на материята, а до наизустяване му!");
     case kAskHint:
-        return QStringLiteral("Чрез този бутон ще изключите един от неверните отговори,") + CRLF +
-               QStringLiteral("но ще получите по-малък брой точки за този въпрос!") + CRLF +
+        return QStringLiteral("Чрез този бутон ще изключите един от неверните отговори,") + kCrLf +
+               QStringLiteral("но ще получите по-малък брой точки за този въпрос!") + kCrLf +
                QStringLiteral("    Желаете ли подобна помощ?");
     case kLastQuestion:
-        return QStringLiteral("Това беше последният въпрос от") + CRLF +
+        return QStringLiteral("Това беше последният въпрос от") + kCrLf +
                QStringLiteral("теста. Използвайте бутон оцени.");
     case kAnswerFirst:
-        return QStringLiteral("Трябва първо да отговорите на") + CRLF +
+        return QStringLiteral("Трябва първо да отговорите на") + kCrLf +
                QStringLiteral("поставения въпрос от теста.");
     case kMandatoryNotReached:
-        return QStringLiteral("Трябва да сте отговорили на задължителния") + CRLF +
+        return QStringLiteral("Трябва да сте отговорили на задължителния") + kCrLf +
                QStringLiteral("брой въпроси от теста. В случая те са ") +
                QString::number(c.mandatoryCount);
     case kAskSkipExplanation:
         return QStringLiteral("В момента работи обучителен режим на теста и е препоръчително") +
-               CRLF +
+               kCrLf +
                QStringLiteral("да се запознаете с приложените разяснения чрез бутон ''Обясни''") +
-               CRLF + QStringLiteral("Действително ли не желаете да се запознаете с обясненията? ");
+               kCrLf +
+               QStringLiteral("Действително ли не желаете да се запознаете с обясненията? ");
     case kArgumentAsked:
-        return QStringLiteral("Нужно е да аргументирате отговора си като напишете") + CRLF +
-               QStringLiteral("в текстовото поле кратък текст за обяснение.") + CRLF +
+        return QStringLiteral("Нужно е да аргументирате отговора си като напишете") + kCrLf +
+               QStringLiteral("в текстовото поле кратък текст за обяснение.") + kCrLf +
                QStringLiteral("Липсата на доводи ще намали оценката Ви!");
     case kConfigChanged:
-        return QStringLiteral("54") + CRLF +
-               QStringLiteral("Моля, възстановете оригиналния конфигурационен файл") + CRLF +
+        return QStringLiteral("54") + kCrLf +
+               QStringLiteral("Моля, възстановете оригиналния конфигурационен файл") + kCrLf +
                c.testCode + QStringLiteral(".CFG и едва след това стартирайте теста");
     case kConfigOfAnotherVersion:
-        return QStringLiteral("58") + CRLF +
-               QStringLiteral("Моля, актуализирайте инсталацията на конфигурационен файл") + CRLF +
+        return QStringLiteral("58") + kCrLf +
+               QStringLiteral("Моля, актуализирайте инсталацията на конфигурационен файл") + kCrLf +
                c.testCode +
                QStringLiteral(".CFG и съответстващият му изпълним файл. Различни версии.");
     default:

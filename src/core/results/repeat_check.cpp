@@ -5,21 +5,21 @@
 namespace izpit {
 
 std::int32_t repeatIntervalSeconds(std::int16_t setting) {
-    constexpr std::int32_t minute = 60;
-    constexpr std::int32_t day = 24 * 60 * minute;
+    constexpr std::int32_t kMinute = 60;
+    constexpr std::int32_t kDay = 24 * 60 * kMinute;
     switch (setting) {
     case 1:
-        return 40 * minute; // one lesson
+        return 40 * kMinute; // one lesson
     case 2:
-        return 90 * minute; // a double lesson
+        return 90 * kMinute; // a double lesson
     case 3:
-        return day; // not again the same day
+        return kDay; // not again the same day
     case 4:
-        return 7 * day; // once a week, at the weekly lesson
+        return 7 * kDay; // once a week, at the weekly lesson
     case 5:
-        return 30 * day; // once a month
+        return 30 * kDay; // once a month
     case 6:
-        return 365 * day; // once a school year
+        return 365 * kDay; // once a school year
     default:
         return 0;
     }

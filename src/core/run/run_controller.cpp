@@ -15,7 +15,7 @@
 namespace izpit {
 
 namespace {
-const QString CRLF = QStringLiteral("\r\n");
+const QString kCrLf = QStringLiteral("\r\n");
 }
 
 RunController::RunController(Platform& platform, ContentStore& content)
@@ -84,7 +84,7 @@ void RunController::Fatal_Message(std::uint8_t Ot_kyde) {
 
 // --- start-up, the lock file and the way out ---
 
-bool RunController::Load() {
+bool RunController::load() {
     Read_Drive_Type();
 
     const auto identity = [this](int row) { return store_.row(ListName::List_awtori, 0, row); };
@@ -340,7 +340,7 @@ void RunController::Use_Hint() {
     tell([r](RunListener& l) { l.hintUsed(r); });
 }
 
-void RunController::Evaluate() {
+void RunController::evaluate() {
     if (!taking()) return;
     if (st_.answers.Answer_Given[st_.Nav[nav::OnScreen]].isUnanswered())
         Greska_Otgowor1(kAnswerFirst);
@@ -463,7 +463,7 @@ void RunController::Show_Explanation() {
         text += QStringLiteral("\r\n==========\r\n");
     }
     for (const QString& line : store_.question(q).explanation)
-        text += CRLF + line;
+        text += kCrLf + line;
     setPanel(text, false);
     tell([](RunListener& l) { l.explanationShown(); });
 }

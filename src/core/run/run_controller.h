@@ -77,7 +77,7 @@ class RunController {
 
     // The start-up: drive, identity, configuration, time limit, lock and old results. False
     // when the program ended during it.
-    bool Load();
+    bool load();
 
     // "Въведи": false when the details are refused (message 4) and nothing changed.
     bool Start_Test(Candidate candidate);
@@ -86,7 +86,7 @@ class RunController {
     void Mark_Option(int row, bool on);
     void Use_Hint();
     // "Оцени".
-    void Evaluate();
+    void evaluate();
     void Evaluate_Answers(std::uint8_t silent);
     void Next_Question();
     void Previous_Question();

@@ -4,7 +4,7 @@
 
 namespace izpit {
 
-int Draw(const RandomSource& random, int k) {
+int draw(const RandomSource& random, int k) {
     const float r = random();
     const int v = static_cast<int>(std::floor(static_cast<double>(r) * k + 1));
     return std::clamp(v, 1, k); // a source that breaks 0 <= r < 1 must not leave the range
@@ -32,7 +32,7 @@ void Generate_Option_Order(QuestionOrder& order, const RunSettings& settings,
     order.Option_Order.clear();
     int taken = 0;
     while (taken < count) {
-        const int r = Draw(random, 100) % (count + 1);
+        const int r = draw(random, 100) % (count + 1);
         const QString t = Take_Digit(order, count, QString::number(r));
         if (t != u"0") {
             order.Option_Order += t;
@@ -48,16 +48,16 @@ std::uint8_t rotationOffset(int start, int questionCount) {
 }
 
 void Generate_Order(QuestionOrder& order, const RunSettings& settings, const RandomSource& random) {
-    const int warmUp = Draw(random, 10);
+    const int warmUp = draw(random, 10);
     for (int i = 0; i < warmUp; ++i)
-        Draw(random, 10);
+        draw(random, 10);
     Generate_Option_Order(order, settings, random);
     const int count = settings.Question_Count;
     if (settings.on(cfg::ShuffleQuestions)) {
-        order.Order_Offset = Order_Primes[Draw(random, 10) % 12];
+        order.Order_Offset = Order_Primes[draw(random, 10) % 12];
         int step = count;
         while (count % step == 0)
-            step = Order_Primes[Draw(random, 10) % 12];
+            step = Order_Primes[draw(random, 10) % 12];
         order.Order_Step = static_cast<std::uint8_t>(step);
     } else {
         order.Order_Offset = 0;

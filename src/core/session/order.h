@@ -24,7 +24,7 @@ inline constexpr std::array<std::uint8_t, 12> Order_Primes = {1,  2,  3,  5,  7,
 using RandomSource = std::function<float()>;
 
 // Whole part of r * k + 1: 1 .. k.
-int Draw(const RandomSource& random, int k);
+int draw(const RandomSource& random, int k);
 
 // Fixes Option_Order, Option_Pool, Order_Offset and Order_Step from the settings (0, 1 and 30)
 // and the random source, consumed in the order: warm-up, option order, offset, step.

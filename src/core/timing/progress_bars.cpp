@@ -84,7 +84,7 @@ bool answerBarsDueOnMove(BarRecord& b, const RunState& st) {
 
 std::optional<AnswerBars> Refresh_Answer_Bars(BarRecord& b, const RunState& st) {
     auto& m = b.Bar_Metrics;
-    std::int16_t& refreshes = b.Refreshes;
+    std::int16_t& refreshes = b.refreshes;
     if (refreshes < std::numeric_limits<std::int16_t>::max()) ++refreshes;
     if (refreshes > st.Nav[nav::Position]) return std::nullopt;
 

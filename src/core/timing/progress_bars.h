@@ -40,7 +40,7 @@ enum Index : int {
 // The bars' record.
 struct BarRecord {
     std::array<float, bar::Count> Bar_Metrics{};
-    std::int16_t Refreshes = 0; // refreshes of the question bar
+    std::int16_t refreshes = 0; // refreshes of the question bar
 };
 
 // The bars' start geometry, scaled from the layout rows of the shapes to the inner size

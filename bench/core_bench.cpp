@@ -17,21 +17,21 @@ const QString kShipped = QStringLiteral(IZPIT_SOURCE_DIR "/content/mnozhestva");
 
 RunState fullRun(const ContentStore& content) {
     RunState st;
-    st.Question_Count = 21;
-    st.Option_Count = 4;
-    st.Mandatory_Count = 10;
-    st.Order_Step = 2;
-    st.Order_Offset = 5;
-    st.Option_Order = QStringLiteral("3142");
-    st.Cfg_Values[cfg::ResultKind] = 1;
+    st.settings.Question_Count = 21;
+    st.settings.Option_Count = 4;
+    st.settings.Mandatory_Count = 10;
+    st.order.Order_Step = 2;
+    st.order.Order_Offset = 5;
+    st.order.Option_Order = QStringLiteral("3142");
+    st.settings.Cfg_Values[cfg::ResultKind] = 1;
     st.Drive_Type = DriveType::Fixed;
     st.Nav[nav::Position] = st.Nav[nav::Highest] = 21;
     st.Nav[nav::OnScreen] = 1;
-    st.Test_Code = QStringLiteral("MNOZH");
+    st.settings.Test_Code = QStringLiteral("MNOZH");
     for (int q = 1; q <= 21; ++q) {
-        st.Answer_Key[q] = Marks::only(3);
-        st.Answer_Given[q] = Marks::only(q % 3 ? 3 : 1);
-        st.Help_Usage[q] = QStringLiteral("10000");
+        st.answers.Answer_Key[q] = Marks::only(3);
+        st.answers.Answer_Given[q] = Marks::only(q % 3 ? 3 : 1);
+        st.help.Help_Usage[q] = QStringLiteral("10000");
     }
     (void)content;
     return st;

@@ -37,22 +37,22 @@ RunState fullRun(const ContentStore& content) {
     return st;
 }
 
-void LoadShippedTest(benchmark::State& state) {
+void loadShippedTest(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(loadTestSource(kShipped));
 }
-BENCHMARK(LoadShippedTest)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadShippedTest)->Unit(benchmark::kMillisecond);
 
 // The largest source: what start-up costs with pictures kept compressed until shown.
-void LoadFortyQuestionsWithPictures(benchmark::State& state) {
+void loadFortyQuestionsWithPictures(benchmark::State& state) {
     const bench::BigTest big;
     for (auto _ : state)
         benchmark::DoNotOptimize(loadTestSource(big.path()));
 }
-BENCHMARK(LoadFortyQuestionsWithPictures)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadFortyQuestionsWithPictures)->Unit(benchmark::kMillisecond);
 
 // Showing one of them: the decoding start-up no longer does.
-void DecodeOnePicture(benchmark::State& state) {
+void decodeOnePicture(benchmark::State& state) {
     const bench::BigTest big;
     for (auto _ : state) {
         state.PauseTiming();
@@ -61,9 +61,9 @@ void DecodeOnePicture(benchmark::State& state) {
         benchmark::DoNotOptimize(c.store.picture(PictureStore::Test_GraW, 1));
     }
 }
-BENCHMARK(DecodeOnePicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(decodeOnePicture)->Unit(benchmark::kMillisecond);
 
-void ReadConfiguration(benchmark::State& state) {
+void readConfiguration(benchmark::State& state) {
     ConfigSettings s;
     s.code = QStringLiteral("MNOZH");
     s.grades = {{50, QStringLiteral("Среден (3.00)")}, {63, QStringLiteral("Добър (4.00)")}};
@@ -71,17 +71,17 @@ void ReadConfiguration(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(readConfig(bytes, QStringLiteral("MNOZH")));
 }
-BENCHMARK(ReadConfiguration);
+BENCHMARK(readConfiguration);
 
-void ScoreAllPositions(benchmark::State& state) {
+void scoreAllPositions(benchmark::State& state) {
     const LoadedContent c = loadTestSource(kShipped);
     const RunState st = fullRun(c.store);
     for (auto _ : state)
         benchmark::DoNotOptimize(scorePositions(st, c.store, 21));
 }
-BENCHMARK(ScoreAllPositions);
+BENCHMARK(scoreAllPositions);
 
-void FinalResultFile(benchmark::State& state) {
+void finalResultFile(benchmark::State& state) {
     const LoadedContent c = loadTestSource(kShipped);
     const RunState st = fullRun(c.store);
     const Candidate who{QStringLiteral("Ана Петрова Иванова"), QStringLiteral(" 7"),
@@ -89,7 +89,7 @@ void FinalResultFile(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(encodeResultLines(Write_Results(st, c.store, who)->lines));
 }
-BENCHMARK(FinalResultFile);
+BENCHMARK(finalResultFile);
 
 } // namespace
 

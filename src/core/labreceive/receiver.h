@@ -1,0 +1,52 @@
+#pragma once
+// The lab's receiver: listens for the lab's machines, opens their frames with the lab's key,
+// stores each event and result file and only then acknowledges it. Anything malformed,
+// oversized or unauthenticated is dropped and counted, and the others are served on.
+
+#include "labfile/lab_file.h"
+#include "labreceive/store.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+namespace izpit::lab {
+
+struct ReceiverCounters {
+    qint64 connections = 0;
+    qint64 framesOpened = 0;
+    qint64 eventsStored = 0;
+    qint64 resultsStored = 0;  // result files new to the store
+    qint64 malformed = 0;      // bad hello, bad version, undecodable message
+    qint64 oversized = 0;      // a frame over the length limit
+    qint64 unauthenticated = 0; // a frame that did not open with the lab's key
+    qint64 storeFailures = 0;  // a batch the store could not commit (nothing acknowledged)
+};
+
+class LabReceiver : public QObject {
+    Q_OBJECT
+  public:
+    LabReceiver(const LabFile& lab, LabStore& store, QObject* parent = nullptr);
+    ~LabReceiver() override;
+    // Listens on the lab file's port (on every address unless told); false with error() set.
+    bool listen(const QHostAddress& address = QHostAddress::Any, quint16 port = 0);
+    quint16 port() const;
+    QString error() const { return error_; }
+    ReceiverCounters counters() const { return counters_; }
+
+  signals:
+    // After the event was stored (and before its acknowledgement is sent).
+    void eventStored(const QString& machine, const izpit::lab::Message& event, qint64 receivedMs);
+    // A beat or any other word from a machine.
+    void contact(const QString& machine, const izpit::lab::Message& beat, qint64 receivedMs);
+    void countersChanged();
+
+  private:
+    class Impl;
+    friend class Impl;
+    Impl* impl_;
+    QString error_;
+    ReceiverCounters counters_;
+};
+
+} // namespace izpit::lab

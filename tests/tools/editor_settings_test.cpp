@@ -1,6 +1,7 @@
 // The settings page of izpit-editor: the settings' table and presets, clamping, CODE.CFG written
 // and read back through the program's own reader, and the page driven by its controls' names.
 #include "config/settings_model.h"
+#include "labfile/lab_file.h"
 #include "settings_page.h"
 #include "support/config_read.h"
 #include "support/eventually.h"
@@ -103,7 +104,8 @@ TEST(EditorSettingsPage, EveryControlIsNamedLabelledExplainedAndReachableByTab) 
     }
     for (const char* other : {"preset_training", "preset_exam", "preset_random", "open_settings",
                               "grade_limit_1", "grade_name_1", "grade_remove_1", "add_grade",
-                              "standard_grades", "folder", "choose_folder", "write_settings"})
+                              "standard_grades", "folder", "choose_folder", "write_settings",
+                              "lab_receiver", "lab_port", "lab_name", "lab_new_key", "lab_write"})
         names.insert(QString::fromLatin1(other));
 
     page.resize(1000, 700);
@@ -304,6 +306,82 @@ TEST(EditorSettingsPage,
     SettingsPage page;
     page.setQuestionCount(4);
     EXPECT_FALSE(find<QPushButton>(page, u"preset_random"_s)->isEnabled());
+}
+
+namespace {
+
+std::optional<lab::LabFile> labIn(const QString& folder) {
+    const QString path = lab::findLabFile(folder);
+    return path.isEmpty() ? std::nullopt : lab::readLabFile(path).lab;
+}
+
+} // namespace
+
+TEST(EditorSettingsPage, TheLabGroupWritesOneKeyForTheWholeLab) {
+    QTemporaryDir dir;
+    const QString first = dir.filePath(u"PC1/TEST"_s), second = dir.filePath(u"PC2/TEST"_s);
+    QDir().mkpath(first);
+    QDir().mkpath(second);
+    SettingsPage page;
+    page.setDialogs({[&](QWidget*, const QString&, const QString&) { return first; },
+                     [](QWidget*, const QString&, const QString&) { return QString(); }});
+    page.show();
+    auto* receiver = find<QLineEdit>(page, u"lab_receiver"_s);
+    auto* port = find<QSpinBox>(page, u"lab_port"_s);
+    auto* status = find<QLabel>(page, u"status"_s);
+    const auto click = [&](const char16_t* name) {
+        QTest::mouseClick(find<QPushButton>(page, QString::fromUtf16(name)), Qt::LeftButton);
+    };
+    EXPECT_EQ(port->value(), lab::kDefaultPort);
+
+    // The first machine: no folder yet, so the write asks for one; the key is new.
+    QTest::keyClicks(receiver, u"192.168.1.10"_s);
+    QTest::keyClick(port, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(port, u"5000"_s);
+    find<QLineEdit>(page, u"lab_name"_s)->insert(u"Кабинет 12"_s); // keyClicks types ASCII only
+    click(u"lab_write");
+    const std::optional<lab::LabFile> one = labIn(first);
+    ASSERT_TRUE(one) << status->text().toStdString();
+    EXPECT_EQ(one->receiver, u"192.168.1.10"_s);
+    EXPECT_EQ(one->port, 5000);
+    EXPECT_EQ(one->name, u"Кабинет 12"_s);
+    EXPECT_TRUE(status->text().contains(u"Ключът е нов"_s)) << status->text().toStdString();
+    EXPECT_EQ(find<QLabel>(page, u"lab_key"_s)->text(), lab::keyFingerprint(one->key));
+
+    // The second machine gets the same key.
+    page.setFolder(second);
+    click(u"lab_write");
+    const std::optional<lab::LabFile> two = labIn(second);
+    ASSERT_TRUE(two) << status->text().toStdString();
+    EXPECT_EQ(two->key, one->key);
+
+    // A page opened on a machine's folder shows its lab; "Нов ключ" replaces the key there only.
+    SettingsPage again;
+    again.show();
+    again.setFolder(first);
+    EXPECT_EQ(find<QLineEdit>(again, u"lab_receiver"_s)->text(), u"192.168.1.10"_s);
+    EXPECT_EQ(find<QSpinBox>(again, u"lab_port"_s)->value(), 5000);
+    QTest::mouseClick(find<QPushButton>(again, u"lab_new_key"_s), Qt::LeftButton);
+    EXPECT_TRUE(labIn(first)->key == one->key) << "nothing is written before the write";
+    QTest::mouseClick(find<QPushButton>(again, u"lab_write"_s), Qt::LeftButton);
+    EXPECT_NE(labIn(first)->key, one->key);
+    EXPECT_EQ(labIn(second)->key, one->key);
+
+    // A wrong address or a broken file is told and nothing is written.
+    const QByteArray before = lab::writeLabFile(*labIn(second));
+    receiver->clear();
+    QTest::keyClicks(receiver, u"teacher pc"_s);
+    click(u"lab_write");
+    EXPECT_TRUE(status->text().contains(u"не е име или IP адрес"_s))
+        << status->text().toStdString();
+    EXPECT_EQ(lab::writeLabFile(*labIn(second)), before);
+    QFile broken(QDir(first).filePath(u"LAB.TOML"_s));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("receiver = 5\n");
+    broken.close();
+    page.setFolder(first);
+    EXPECT_TRUE(status->text().contains(QDir(first).filePath(u"LAB.TOML:1:12:"_s)))
+        << status->text().toStdString();
 }
 
 TEST(EditorSettingsPage, FitsAThousandBySevenHundredWithNothingCut) {

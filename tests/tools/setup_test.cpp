@@ -1,5 +1,6 @@
 #include "config/config_file.h"
 #include "config/settings_schema.h"
+#include "labfile/lab_file.h"
 #include "support/process_run.h"
 
 #include <QDir>
@@ -308,6 +309,10 @@ TEST(SetupTool, HelpAndUsage) {
         QStringLiteral(u"Начин на използване: izpit-setup write [--any-version] НАСТРОЙКИ.toml "
                        u"ФАЙЛ.CFG\n"
                        u"                     izpit-setup show ФАЙЛ.CFG\n"
+                       u"                     izpit-setup lab --receiver АДРЕС [--port N] "
+                       u"[--name ИМЕ]\n"
+                       u"                         [--key-from LAB.TOML] [--force] ПАПКА_TEST\n"
+                       u"                     izpit-setup lab --remove ПАПКА_TEST\n"
                        u"                     izpit-setup --help\n");
     const Outcome h = setup({QStringLiteral("--help")});
     EXPECT_EQ(h.exitCode, 0);
@@ -349,6 +354,22 @@ TEST(SetupTool, HelpAndUsage) {
         {write, sample(), out, QStringLiteral("-h")},
         {QStringLiteral("help"), show},
         {QStringLiteral("-h"), QStringLiteral("--help")},
+        // The lab's options belong to lab, and lab needs its receiver and one folder.
+        {write, sample(), out, QStringLiteral("--force")},
+        {show, out, QStringLiteral("--receiver"), QStringLiteral("pc")},
+        {QStringLiteral("lab")},
+        {QStringLiteral("lab"), dir.path()},
+        {QStringLiteral("lab"), QStringLiteral("--receiver"), QStringLiteral("pc")},
+        {QStringLiteral("lab"), QStringLiteral("--receiver"), QStringLiteral("pc"), dir.path(),
+         dir.path()},
+        {QStringLiteral("lab"), QStringLiteral("--receiver"), QStringLiteral("pc"),
+         QStringLiteral("--receiver"), QStringLiteral("pc2"), dir.path()},
+        {QStringLiteral("lab"), QStringLiteral("--any-version"), QStringLiteral("--receiver"),
+         QStringLiteral("pc"), dir.path()},
+        {QStringLiteral("lab"), QStringLiteral("--remove"), QStringLiteral("--receiver"),
+         QStringLiteral("pc"), dir.path()},
+        {QStringLiteral("lab"), QStringLiteral("--remove"), QStringLiteral("--force"), dir.path()},
+        {QStringLiteral("lab"), QStringLiteral("--remove")},
     };
     for (const QStringList& args : wrong) {
         SCOPED_TRACE(args.join(u' ').toStdString());
@@ -369,4 +390,249 @@ TEST(SetupTool, HelpAndUsage) {
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_TRUE(QFile::exists(out));
     }
+}
+
+// --- izpit-setup lab -----------------------------------------------------------------------------
+
+namespace {
+
+QString labPath(const QString& folder) {
+    return QDir(folder).filePath(QStringLiteral("LAB.TOML"));
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+}
+
+std::optional<lab::LabFile> readLab(const QString& path) {
+    return lab::parseLabFile(readBytes(path), path).lab;
+}
+
+} // namespace
+
+TEST(SetupTool, LabWritesTheFileAndKeepsTheLabsKey) {
+    enum class Before { Nothing, OwnKey, Broken, LowerCaseName };
+    // Which key the folder's lab file holds afterwards.
+    enum class Key { Fresh, Old, From, Untouched, None };
+    const struct {
+        const char* what;
+        Before before;
+        QStringList options; // before the folder; {from} stands for the other lab's file
+        int exitCode;
+        Key key;
+        const char16_t* says; // in the output when it succeeds, in the error otherwise
+    } cases[] = {
+        {"a first file gets a new key",
+         Before::Nothing,
+         {QStringLiteral("--receiver"), QStringLiteral("192.168.1.10"), QStringLiteral("--name"),
+          QStringLiteral(u"Кабинет 12")},
+         0,
+         Key::Fresh,
+         u"нов ключ"},
+        {"written again, the key stays",
+         Before::OwnKey,
+         {QStringLiteral("--receiver"), QStringLiteral("teacher-pc"), QStringLiteral("--port"),
+          QStringLiteral("5000")},
+         0,
+         Key::Old,
+         u"запазен"},
+        {"--force makes a new key",
+         Before::OwnKey,
+         {QStringLiteral("--receiver"), QStringLiteral("pc"), QStringLiteral("--force")},
+         0,
+         Key::Fresh,
+         u"нов ключ"},
+        {"--key-from copies another file's key",
+         Before::Nothing,
+         {QStringLiteral("--receiver"), QStringLiteral("pc"), QStringLiteral("--key-from"),
+          QStringLiteral("{from}")},
+         0,
+         Key::From,
+         u"ключът е от"},
+        {"--key-from a folder that holds the file",
+         Before::Nothing,
+         {QStringLiteral("--receiver"), QStringLiteral("pc"), QStringLiteral("--key-from"),
+          QStringLiteral("{fromFolder}")},
+         0,
+         Key::From,
+         u"ключът е от"},
+        {"another key over an existing file needs --force",
+         Before::OwnKey,
+         {QStringLiteral("--receiver"), QStringLiteral("pc"), QStringLiteral("--key-from"),
+          QStringLiteral("{from}")},
+         1,
+         Key::Untouched,
+         u"с друг ключ"},
+        {"... and with it, the file takes that key",
+         Before::OwnKey,
+         {QStringLiteral("--receiver"), QStringLiteral("pc"), QStringLiteral("--key-from"),
+          QStringLiteral("{from}"), QStringLiteral("--force")},
+         0,
+         Key::From,
+         u"ключът е от"},
+        {"a broken file is not replaced",
+         Before::Broken,
+         {QStringLiteral("--receiver"), QStringLiteral("pc")},
+         1,
+         Key::Untouched,
+         u"LAB.TOML:1:"},
+        {"... unless with --force",
+         Before::Broken,
+         {QStringLiteral("--receiver"), QStringLiteral("pc"), QStringLiteral("--force")},
+         0,
+         Key::Fresh,
+         u"нов ключ"},
+        {"a lower-case name is written in place",
+         Before::LowerCaseName,
+         {QStringLiteral("--receiver"), QStringLiteral("pc")},
+         0,
+         Key::Old,
+         u"lab.toml"},
+        {"--key-from a file that is not there",
+         Before::Nothing,
+         {QStringLiteral("--receiver"), QStringLiteral("pc"), QStringLiteral("--key-from"),
+          QStringLiteral("{from}.none")},
+         1,
+         Key::None,
+         u"няма такъв файл"},
+        {"--key-from a folder with no lab file",
+         Before::Nothing,
+         {QStringLiteral("--receiver"), QStringLiteral("pc"), QStringLiteral("--key-from"),
+          QStringLiteral("{empty}")},
+         1,
+         Key::None,
+         u"няма файл на лабораторията"},
+        {"a port out of range",
+         Before::OwnKey,
+         {QStringLiteral("--receiver"), QStringLiteral("pc"), QStringLiteral("--port"),
+          QStringLiteral("70000")},
+         2,
+         Key::Untouched,
+         u"от 1 до 65535"},
+        {"a port that is no number",
+         Before::Nothing,
+         {QStringLiteral("--receiver"), QStringLiteral("pc"), QStringLiteral("--port"),
+          QStringLiteral("http")},
+         2,
+         Key::None,
+         u"от 1 до 65535"},
+        {"a receiver with a space",
+         Before::Nothing,
+         {QStringLiteral("--receiver"), QStringLiteral("teacher pc")},
+         2,
+         Key::None,
+         u"не е име или IP адрес"},
+        {"a receiver with its port",
+         Before::Nothing,
+         {QStringLiteral("--receiver"), QStringLiteral("192.168.1.10:47361")},
+         2,
+         Key::None,
+         u"--port"},
+    };
+    const QByteArray oldKey(lab::kKeyBytes, '\x11');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString test = dir.filePath(QStringLiteral("TEST"));
+        const QString fromFolder = dir.filePath(QStringLiteral("TEACHER"));
+        QDir().mkpath(test);
+        QDir().mkpath(dir.filePath(QStringLiteral("EMPTY")));
+        lab::LabFile from = lab::newLab(QStringLiteral("teacher"), 47361);
+        writeBytes(labPath(fromFolder), lab::writeLabFile(from));
+        QString existing = labPath(test);
+        switch (c.before) {
+        case Before::Nothing:
+            break;
+        case Before::OwnKey:
+            writeBytes(existing, lab::writeLabFile({QStringLiteral("old-pc"), 4000, oldKey, {}}));
+            break;
+        case Before::Broken:
+            writeBytes(existing, "receiver = \"pc\nkey = 1\n");
+            break;
+        case Before::LowerCaseName:
+            existing = QDir(test).filePath(QStringLiteral("lab.toml"));
+            writeBytes(existing, lab::writeLabFile({QStringLiteral("old-pc"), 4000, oldKey, {}}));
+            break;
+        }
+        const QByteArray before = readBytes(existing);
+
+        QStringList args{QStringLiteral("lab")};
+        for (QString o : c.options)
+            args += o.replace(QStringLiteral("{fromFolder}"), fromFolder)
+                        .replace(QStringLiteral("{from}"), labPath(fromFolder))
+                        .replace(QStringLiteral("{empty}"), dir.filePath(QStringLiteral("EMPTY")));
+        args += test;
+        const Outcome r = setup(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_TRUE((c.exitCode == 0 ? r.out : r.err).contains(QStringView(c.says)))
+            << r.out.toStdString() << r.err.toStdString();
+        // One lab file at most, under the name it had.
+        const QStringList files = QDir(test).entryList(QDir::Files);
+        EXPECT_LE(files.size(), 1) << files.join(u' ').toStdString();
+
+        if (c.key == Key::None) {
+            EXPECT_TRUE(files.isEmpty());
+            continue;
+        }
+        if (c.key == Key::Untouched) {
+            EXPECT_EQ(readBytes(existing), before);
+            continue;
+        }
+        const std::optional<lab::LabFile> written = readLab(existing);
+        ASSERT_TRUE(written) << readBytes(existing).toStdString();
+        EXPECT_EQ(written->receiver, args[args.indexOf(QStringLiteral("--receiver")) + 1]);
+        const qsizetype port = args.indexOf(QStringLiteral("--port"));
+        EXPECT_EQ(written->port, port < 0 ? lab::kDefaultPort : args[port + 1].toUShort());
+        const qsizetype name = args.indexOf(QStringLiteral("--name"));
+        EXPECT_EQ(written->name, name < 0 ? QString() : args[name + 1]);
+        EXPECT_TRUE(r.out.contains(lab::keyFingerprint(written->key))) << r.out.toStdString();
+        switch (c.key) {
+        case Key::Fresh:
+            EXPECT_NE(written->key, oldKey);
+            EXPECT_NE(written->key, from.key);
+            break;
+        case Key::Old:
+            EXPECT_EQ(written->key, oldKey);
+            break;
+        case Key::From:
+            EXPECT_EQ(written->key, from.key);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+TEST(SetupTool, LabRemoveTakesTheFileAwayAndLeavesTheOutbox) {
+    QTemporaryDir dir;
+    const QString test = dir.filePath(QStringLiteral("TEST"));
+    const QString lab = QDir(test).filePath(QStringLiteral("Lab.Toml"));
+    writeBytes(lab, lab::writeLabFile(lab::newLab(QStringLiteral("pc"), 47361)));
+    const QString waiting = QDir(test).filePath(QStringLiteral("LABOUT/0123.OUT"));
+    writeBytes(waiting, "x");
+
+    const Outcome removed = setup({QStringLiteral("lab"), QStringLiteral("--remove"), test});
+    EXPECT_EQ(removed.exitCode, 0) << removed.err.toStdString();
+    EXPECT_FALSE(QFile::exists(lab));
+    EXPECT_TRUE(QFile::exists(waiting));
+    EXPECT_TRUE(removed.out.contains(QStringView(u"1 неизпратен ход")))
+        << removed.out.toStdString();
+
+    const Outcome again = setup({QStringLiteral("lab"), QStringLiteral("--remove"), test});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(again.out.contains(QStringView(u"нищо не е махнато"))) << again.out.toStdString();
+
+    for (const QString& notAFolder : {dir.filePath(QStringLiteral("NONE")), waiting}) {
+        const Outcome r = setup({QStringLiteral("lab"), QStringLiteral("--remove"), notAFolder});
+        EXPECT_EQ(r.exitCode, 1) << notAFolder.toStdString();
+        EXPECT_TRUE(r.err.startsWith(notAFolder + u':')) << r.err.toStdString();
+    }
+    // Writing into a folder that is not there makes nothing.
+    const Outcome w = setup({QStringLiteral("lab"), QStringLiteral("--receiver"),
+                             QStringLiteral("pc"), dir.filePath(QStringLiteral("NONE"))});
+    EXPECT_EQ(w.exitCode, 1);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("NONE"))));
 }

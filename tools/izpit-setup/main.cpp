@@ -1,10 +1,12 @@
-// izpit-setup: writes a test's configuration file and shows what one holds.
+// izpit-setup: writes a test's configuration file and shows what one holds; writes and removes
+// the lab file that sends a test's runs to the teacher's machine.
 
 #include "../print_line.h"
 #include "config/config_file.h"
 #include "config/config_report.h"
 #include "config/settings_schema.h"
 #include "config/settings_toml.h"
+#include "labfile/lab_file.h"
 #include "lang/basic.h"
 
 #include <QCommandLineParser>
@@ -37,6 +39,10 @@ QString usage() {
     return QStringLiteral(u"Начин на използване: izpit-setup write [--any-version] НАСТРОЙКИ.toml "
                           u"ФАЙЛ.CFG\n"
                           u"                     izpit-setup show ФАЙЛ.CFG\n"
+                          u"                     izpit-setup lab --receiver АДРЕС [--port N] "
+                          u"[--name ИМЕ]\n"
+                          u"                         [--key-from LAB.TOML] [--force] ПАПКА_TEST\n"
+                          u"                     izpit-setup lab --remove ПАПКА_TEST\n"
                           u"                     izpit-setup --help\n");
 }
 
@@ -142,11 +148,36 @@ QString help() {
              u"другите знаци от кодовата таблица Windows-1251. Кодът на теста е най-много %3\n"
              u"знака и не съдържа никой от знаците \\ / : * ? \" < > |.\n"
              u"\n"
+             u"lab --receiver АДРЕС [--port N] [--name ИМЕ] [--key-from LAB.TOML] [--force]\n"
+             u"    ПАПКА_TEST\n"
+             u"  Записва в ПАПКА_TEST файла на лабораторията LAB.TOML. С него тестът на\n"
+             u"  ученическия компютър праща хода и резултата си на учителския компютър с\n"
+             u"  име или IP адрес АДРЕС (порт N, ако не е даден — %4), където ги приема\n"
+             u"  izpit-results receive --lab LAB.TOML. ИМЕ е името на лабораторията\n"
+             u"  (например \"Кабинет 12\"), което учителят вижда.\n"
+             u"\n"
+             u"  Всички компютри на една лаборатория и учителският имат един и същ ключ.\n"
+             u"  Първият файл получава нов ключ; за всеки следващ компютър дайте\n"
+             u"  --key-from с първия файл (или просто копирайте файла). Ако в папката вече\n"
+             u"  има файл на лабораторията, ключът му се запазва, а се сменят само адресът,\n"
+             u"  портът и името. Файл с друг ключ се заменя само с --force; --force без\n"
+             u"  --key-from дава нов ключ (тогава го копирайте и на другите компютри).\n"
+             u"\n"
+             u"  Ключът пази връзката от компютри без него: те не могат нито да четат\n"
+             u"  имената и отговорите, нито да пращат резултати. Ученик, който прочете\n"
+             u"  файла на своя компютър, може да праща от името на компютър от\n"
+             u"  лабораторията; след изпита можете да смените ключа с --force.\n"
+             u"\n"
+             u"lab --remove ПАПКА_TEST\n"
+             u"  Маха файла на лабораторията: тестът на този компютър вече не праща нищо.\n"
+             u"  Неизпратените ходове в папката LABOUT остават.\n"
+             u"\n"
              u"Кодове при завършване: 0 — готово, 1 — грешка във файл или повреден файл,\n"
              u"2 — командата е написана неправилно.\n")
              .arg(kMaxGradeName)
              .arg(kMaxGrades)
-             .arg(kMaxRecordText);
+             .arg(kMaxRecordText)
+             .arg(lab::kDefaultPort);
     return h;
 }
 
@@ -234,6 +265,167 @@ int show(const QString& path) {
     return data.damaged.empty() ? 0 : kFailed;
 }
 
+// --- The lab file --------------------------------------------------------------------------------
+
+struct LabRequest {
+    QString folder;
+    QString receiver;
+    QString port; // as given; empty for the lab file's default
+    QString name;
+    QString keyFrom; // a lab file (or a folder holding one) whose key to copy
+    bool force = false;
+};
+
+// A wrong value of an option: said, and the command counts as wrongly written.
+int wrongValue(const QString& message) {
+    err() << QStringLiteral(u"izpit-setup: ") << message << '\n';
+    return kWrongUsage;
+}
+
+int labFolderProblem(const QString& folder) {
+    const QFileInfo info(folder);
+    if (!info.exists())
+        err() << folder << QStringLiteral(u": няма такава папка; дайте папката TEST на теста\n");
+    else
+        err() << folder
+              << QStringLiteral(u": това е файл, а не папка; дайте папката TEST на теста\n");
+    return kFailed;
+}
+
+int writeLab(const LabRequest& r) {
+    bool portOk = r.port.isEmpty();
+    const uint portValue = portOk ? lab::kDefaultPort : r.port.toUInt(&portOk);
+    if (!portOk || portValue < 1 || portValue > 65535)
+        return wrongValue(
+            QStringLiteral(u"портът „%1“ трябва да е цяло число от 1 до 65535").arg(r.port));
+    const QString receiver = r.receiver.trimmed();
+    // On the command line the port has its own option.
+    if (receiver.count(u':') == 1)
+        return wrongValue(QStringLiteral(u"в адреса „%1“ е записан и порт: дайте само името или IP "
+                                         u"адреса на учителския компютър, а порта с --port")
+                              .arg(receiver));
+    if (const QString problem = lab::receiverProblem(receiver); !problem.isEmpty())
+        return wrongValue(problem);
+    if (!QFileInfo(r.folder).isDir()) return labFolderProblem(r.folder);
+
+    std::optional<QByteArray> givenKey;
+    QString keySource;
+    if (!r.keyFrom.isEmpty()) {
+        keySource = QFileInfo(r.keyFrom).isDir() ? lab::findLabFile(r.keyFrom) : r.keyFrom;
+        if (keySource.isEmpty()) {
+            err() << r.keyFrom
+                  << QStringLiteral(u": в тази папка няма файл на лабораторията (LAB.TOML), от "
+                                    u"който да се вземе ключът\n");
+            return kFailed;
+        }
+        const lab::LabFileRead from = lab::readLabFile(keySource);
+        if (!from.lab) {
+            err() << from.error << '\n';
+            return kFailed;
+        }
+        givenKey = from.lab->key;
+    }
+
+    // An existing file keeps its key: the lab's other machines and the receiver share it.
+    const QString existing = lab::findLabFile(r.folder);
+    std::optional<QByteArray> oldKey;
+    if (!existing.isEmpty()) {
+        const lab::LabFileRead old = lab::readLabFile(existing);
+        if (old.lab) {
+            oldKey = old.lab->key;
+        } else if (!givenKey && !r.force) {
+            err() << old.error << '\n'
+                  << QStringLiteral(u"%1: файлът не е заменен; поправете го, вземете ключа от "
+                                    u"друг компютър на лабораторията с --key-from или направете "
+                                    u"нов ключ с --force\n")
+                         .arg(existing);
+            return kFailed;
+        }
+    }
+    if (oldKey && givenKey && *oldKey != *givenKey && !r.force) {
+        err() << QStringLiteral(u"%1: в папката вече има файл на лабораторията с друг ключ "
+                                u"(%2, а в %3 е %4); компютър с различен ключ не стига до "
+                                u"учителския. Файлът не е заменен; за да го замените, добавете "
+                                u"--force\n")
+                     .arg(existing, lab::keyFingerprint(*oldKey), keySource,
+                          lab::keyFingerprint(*givenKey));
+        return kFailed;
+    }
+
+    lab::LabFile labFile = lab::newLab(receiver, quint16(portValue), r.name);
+    QString keyNote =
+        QStringLiteral(u"нов ключ — копирайте файла на всеки компютър от "
+                       u"лабораторията или давайте --key-from %1")
+            .arg(existing.isEmpty() ? QDir(r.folder).filePath(QString::fromUtf16(lab::kLabFileName))
+                                    : existing);
+    if (givenKey) {
+        labFile.key = *givenKey;
+        keyNote = QStringLiteral(u"ключът е от %1").arg(keySource);
+    } else if (oldKey && !r.force) {
+        labFile.key = *oldKey;
+        keyNote = QStringLiteral(u"ключът на досегашния файл е запазен");
+    }
+    const QString path = existing.isEmpty()
+                             ? QDir(r.folder).filePath(QString::fromUtf16(lab::kLabFileName))
+                             : existing;
+    const QByteArray bytes = lab::writeLabFile(labFile);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        err() << path << QStringLiteral(u": файлът не може да бъде записан: ")
+              << writeProblem(path, file) << '\n';
+        return kFailed;
+    }
+    if (QFileInfo(QDir(r.folder).absolutePath()).fileName().compare(u"TEST", Qt::CaseInsensitive) !=
+        0)
+        err() << QStringLiteral(u"внимание: тестът търси файла на лабораторията в папката си "
+                                u"TEST, а %1 се казва иначе; преместете файла там\n")
+                     .arg(r.folder);
+    out() << QStringLiteral(u"Записан е файлът на лабораторията %1: учителски компютър %2, порт "
+                            u"%3%4; отпечатък на ключа %5 (%6).\n")
+                 .arg(path, labFile.receiver)
+                 .arg(labFile.port)
+                 .arg(labFile.name.isEmpty()
+                          ? QString()
+                          : QStringLiteral(u", лаборатория „%1“").arg(labFile.name))
+                 .arg(lab::keyFingerprint(labFile.key), keyNote);
+    return 0;
+}
+
+int removeLab(const QString& folder) {
+    if (!QFileInfo(folder).isDir()) return labFolderProblem(folder);
+    const QString existing = lab::findLabFile(folder);
+    if (existing.isEmpty()) {
+        out() << QStringLiteral(u"В папката %1 няма файл на лабораторията; нищо не е махнато.\n")
+                     .arg(folder);
+        return 0;
+    }
+    if (!QFile::remove(existing)) {
+        err() << existing
+              << QStringLiteral(u": файлът не може да бъде махнат: нямате право да "
+                                u"променяте папката или файлът е отворен\n");
+        return kFailed;
+    }
+    out() << QStringLiteral(u"Махнат е файлът на лабораторията %1: тестът на този компютър вече "
+                            u"не праща нищо на учителския.\n")
+                 .arg(existing);
+    // The outbox stays: put the file back and the next start sends what is waiting.
+    QDir dir(folder);
+    for (const QString& entry : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (entry.compare(u"LABOUT", Qt::CaseInsensitive) != 0) continue;
+        const qsizetype waiting =
+            QDir(dir.filePath(entry))
+                .entryList({QStringLiteral("*.OUT"), QStringLiteral("*.out")}, QDir::Files)
+                .size();
+        if (waiting > 0)
+            out() << QStringLiteral(u"В %1 остават %2, които още не са стигнали до учителския "
+                                    u"компютър; ще бъдат изпратени, ако файлът бъде върнат.\n")
+                         .arg(dir.filePath(entry),
+                              counted(waiting, QStringLiteral(u"неизпратен ход на тест"),
+                                      QStringLiteral(u"неизпратени хода на тестове")));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -243,7 +435,17 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption anyVersionOption(QStringLiteral("any-version"));
-    parser.addOptions({helpOption, anyVersionOption});
+    const auto valued = [](const char* name) {
+        return QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+    };
+    const QCommandLineOption receiverOption = valued("receiver");
+    const QCommandLineOption portOption = valued("port");
+    const QCommandLineOption nameOption = valued("name");
+    const QCommandLineOption keyFromOption = valued("key-from");
+    const QCommandLineOption forceOption(QStringLiteral("force"));
+    const QCommandLineOption removeOption(QStringLiteral("remove"));
+    parser.addOptions({helpOption, anyVersionOption, receiverOption, portOption, nameOption,
+                       keyFromOption, forceOption, removeOption});
     const QStringList args = QCoreApplication::arguments();
     const bool parsed = parser.parse(args);
     const QStringList words = parser.positionalArguments();
@@ -252,15 +454,36 @@ int main(int argc, char** argv) {
         parsed && args.size() == 2 &&
         (parser.isSet(helpOption) || words == QStringList{QStringLiteral("help")});
     const bool command = parsed && !parser.isSet(helpOption);
+    const auto setCount = [&](const QList<const QCommandLineOption*>& options) {
+        return std::count_if(options.begin(), options.end(),
+                             [&](const QCommandLineOption* o) { return parser.isSet(*o); });
+    };
+    // An option given twice is a mistake, not a choice of the last one.
+    const auto once = [&](const QCommandLineOption& o) { return parser.values(o).size() <= 1; };
+    const bool labOptions = setCount({&receiverOption, &portOption, &nameOption, &keyFromOption,
+                                      &forceOption, &removeOption}) > 0;
+    const bool labOptionsOnce =
+        once(receiverOption) && once(portOption) && once(nameOption) && once(keyFromOption);
     int rc = kWrongUsage;
     if (helpAlone) {
         out() << help();
         rc = 0;
-    } else if (command && words.size() == 3 && words[0] == u"write") {
+    } else if (command && words.size() == 3 && words[0] == u"write" && !labOptions) {
         rc = write(words[1], words[2], parser.isSet(anyVersionOption));
     } else if (command && words.size() == 2 && words[0] == u"show" &&
-               !parser.isSet(anyVersionOption)) {
+               !parser.isSet(anyVersionOption) && !labOptions) {
         rc = show(words[1]);
+    } else if (command && words.size() == 2 && words[0] == u"lab" &&
+               !parser.isSet(anyVersionOption) && parser.isSet(removeOption) &&
+               setCount({&receiverOption, &portOption, &nameOption, &keyFromOption,
+                         &forceOption}) == 0) {
+        rc = removeLab(words[1]);
+    } else if (command && words.size() == 2 && words[0] == u"lab" &&
+               !parser.isSet(anyVersionOption) && !parser.isSet(removeOption) &&
+               parser.isSet(receiverOption) && labOptionsOnce) {
+        rc = writeLab({words[1], parser.value(receiverOption), parser.value(portOption),
+                       parser.value(nameOption), parser.value(keyFromOption),
+                       parser.isSet(forceOption)});
     } else {
         err() << usage();
     }

@@ -71,10 +71,10 @@ class FrameReader {
 // --- Messages ------------------------------------------------------------------------------------
 
 enum class MessageKind {
-    Hello,  // machine -> receiver, first: the machine's name and program
-    Event,  // machine -> receiver: one numbered event of a run, kept until acknowledged
-    Beat,   // machine -> receiver: the run's clocks, neither numbered nor kept
-    Ack,    // receiver -> machine: event `seq` of run `run` is stored
+    Hello, // machine -> receiver, first: the machine's name and program
+    Event, // machine -> receiver: one numbered event of a run, kept until acknowledged
+    Beat,  // machine -> receiver: the run's clocks, neither numbered nor kept
+    Ack,   // receiver -> machine: event `seq` of run `run` is stored
 };
 
 // Kinds of event, as the wire names them.
@@ -89,19 +89,19 @@ inline constexpr char16_t kResult[] = u"result";
 
 // How a run ended (the "how" of an ended event).
 namespace ending {
-inline constexpr char16_t kExitMenu[] = u"exit";     // the exit menu
-inline constexpr char16_t kTestTime[] = u"time";     // the whole-test time ran out
-inline constexpr char16_t kAutoEnd[] = u"auto";      // the mandatory count was reached
-inline constexpr char16_t kInterrupted[] = u"lost";  // the program ended without its end (killed)
+inline constexpr char16_t kExitMenu[] = u"exit";    // the exit menu
+inline constexpr char16_t kTestTime[] = u"time";    // the whole-test time ran out
+inline constexpr char16_t kAutoEnd[] = u"auto";     // the mandatory count was reached
+inline constexpr char16_t kInterrupted[] = u"lost"; // the program ended without its end (killed)
 } // namespace ending
 
 struct Message {
     MessageKind kind = MessageKind::Event;
-    QString run;        // the run's id (32 hex digits), for Event, Beat and Ack
-    qint64 seq = 0;     // Event and Ack: 1, 2, ... within the run
-    QString type;       // Event: one of event::k...
-    qint64 at = 0;      // Event, Beat: milliseconds since the epoch, the machine's clock
-    QCborMap fields;    // Hello, Event, Beat: what the kind carries (docs/lab-protocol.md)
+    QString run;     // the run's id (32 hex digits), for Event, Beat and Ack
+    qint64 seq = 0;  // Event and Ack: 1, 2, ... within the run
+    QString type;    // Event: one of event::k...
+    qint64 at = 0;   // Event, Beat: milliseconds since the epoch, the machine's clock
+    QCborMap fields; // Hello, Event, Beat: what the kind carries (docs/lab-protocol.md)
 };
 
 QByteArray encodeMessage(const Message& message);

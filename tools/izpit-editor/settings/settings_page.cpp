@@ -1,6 +1,7 @@
 #include "settings_page.h"
 
 #include "content/limits.h"
+#include "labfile/lab_file.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -127,6 +129,7 @@ QWidget* SettingsPage::buildGroups() {
         (g < 2 ? left : right)->addWidget(box);
     }
     left->addWidget(buildGrades());
+    right->addWidget(buildLab());
     left->addStretch();
     right->addStretch();
     return inner;
@@ -269,8 +272,74 @@ QWidget* SettingsPage::buildBottom() {
     layout->addWidget(status_);
 
     connect(choose, &QPushButton::clicked, this, &SettingsPage::chooseFolder);
+    connect(folderEdit_, &QLineEdit::editingFinished, this, &SettingsPage::loadLab);
     connect(write, &QPushButton::clicked, this, &SettingsPage::writeChosen);
     return bottom;
+}
+
+QWidget* SettingsPage::buildLab() {
+    auto* box = new QGroupBox(QStringLiteral(u"Лаборатория (ходът и резултатите на учителския "
+                                             u"компютър)"));
+    box->setObjectName(QStringLiteral("lab"));
+    auto* form = new QFormLayout(box);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    labReceiver_ = new QLineEdit(box);
+    labReceiver_->setPlaceholderText(QStringLiteral(u"име или IP адрес"));
+    labPort_ = new QSpinBox(box);
+    labPort_->setRange(1, 65535);
+    labPort_->setValue(lab::kDefaultPort);
+    labName_ = new QLineEdit(box);
+    labName_->setPlaceholderText(QStringLiteral(u"например Кабинет 12"));
+    labKeyLabel_ = new QLabel(box);
+    const struct {
+        QWidget* widget;
+        const char* name;
+        const char16_t* caption;
+        const char16_t* tip;
+    } rows[] = {
+        {labReceiver_, "lab_receiver", u"&Учителски компютър",
+         u"Името или IP адресът на компютъра, на който работи izpit-results --lab"},
+        {labPort_, "lab_port", u"По&рт", u"Портът, на който учителският компютър приема"},
+        {labName_, "lab_name", u"Име на лабораторията",
+         u"Името, което учителят вижда (може да остане празно)"},
+        {labKeyLabel_, "lab_key", u"Ключ",
+         u"Отпечатък на ключа: еднакъв е на всички компютри от една лаборатория"},
+    };
+    for (const auto& r : rows) {
+        const QString caption = QStringView(r.caption).toString();
+        r.widget->setObjectName(QString::fromLatin1(r.name));
+        r.widget->setAccessibleName(QString(caption).remove(u'&'));
+        r.widget->setToolTip(QStringView(r.tip).toString());
+        auto* label = new QLabel(caption + u':', box);
+        label->setBuddy(r.widget);
+        label->setToolTip(r.widget->toolTip());
+        form->addRow(label, r.widget);
+    }
+    labReceiver_->setMinimumWidth(fontMetrics().averageCharWidth() * 30);
+    labName_->setMinimumWidth(labReceiver_->minimumWidth());
+
+    QPushButton* newKey = button(
+        QStringLiteral("lab_new_key"), QStringLiteral(u"Нов ключ"),
+        QStringLiteral(u"Прави нов ключ, който се записва със следващото записване на файла; "
+                       u"тогава копирайте файла на всички компютри от лабораторията"),
+        box);
+    QPushButton* write =
+        button(QStringLiteral("lab_write"), QStringLiteral(u"Запиши файла на &лабораторията"),
+               QStringLiteral(u"Записва LAB.TOML в избраната папка: с него тестът праща хода и "
+                              u"резултата си на учителския компютър"),
+               box);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(newKey);
+    buttons->addWidget(write);
+    buttons->addStretch();
+    form->addRow(buttons);
+    connect(newKey, &QPushButton::clicked, this, &SettingsPage::newLabKey);
+    connect(write, &QPushButton::clicked, this, [this] {
+        if (folder().isEmpty()) chooseFolder();
+        if (!folder().isEmpty()) writeLabTo(folder(), nullptr);
+    });
+    showLabKey();
+    return box;
 }
 
 void SettingsPage::setTestCode(const QString& code) {
@@ -336,6 +405,81 @@ QString SettingsPage::folder() const {
 
 void SettingsPage::setFolder(const QString& folder) {
     folderEdit_->setText(QDir::toNativeSeparators(folder));
+    loadLab();
+}
+
+void SettingsPage::loadLab() {
+    const QString path = lab::findLabFile(QDir::fromNativeSeparators(folder()));
+    if (path.isEmpty()) return;
+    const lab::LabFileRead read = lab::readLabFile(path);
+    if (!read.lab) {
+        showMessage(read.error, false);
+        return;
+    }
+    labReceiver_->setText(read.lab->receiver);
+    labPort_->setValue(read.lab->port);
+    labName_->setText(read.lab->name);
+    labKey_ = read.lab->key;
+    labKeyNew_ = false;
+    showLabKey();
+}
+
+void SettingsPage::newLabKey() {
+    labKey_ = lab::newLab(QString(), lab::kDefaultPort).key;
+    labKeyNew_ = true;
+    showLabKey();
+}
+
+void SettingsPage::showLabKey() {
+    labKeyLabel_->setText(
+        labKey_.isEmpty() ? QStringLiteral(u"нов, прави се при записване")
+        : labKeyNew_
+            ? QStringLiteral(u"%1 (нов, още не е записан)").arg(lab::keyFingerprint(labKey_))
+            : lab::keyFingerprint(labKey_));
+}
+
+bool SettingsPage::writeLabTo(const QString& folderText, QString* message) {
+    const QString dir = QDir::fromNativeSeparators(folderText);
+    const QString receiver = labReceiver_->text().trimmed();
+    QString problem = lab::receiverProblem(receiver);
+    if (problem.isEmpty() && !QFileInfo(dir).isDir())
+        problem = QStringLiteral(u"Няма папка %1: изберете папката TEST на теста.")
+                      .arg(QDir::toNativeSeparators(dir));
+    const QString existing = lab::findLabFile(dir);
+    // The lab's machines share the key of the file already there; only "Нов ключ" changes it.
+    if (!labKeyNew_ && !existing.isEmpty()) {
+        if (const lab::LabFileRead old = lab::readLabFile(existing); old.lab)
+            labKey_ = old.lab->key;
+    }
+    lab::LabFile labFile = lab::newLab(receiver, quint16(labPort_->value()), labName_->text());
+    const bool fresh = labKey_.isEmpty() || labKeyNew_;
+    if (!labKey_.isEmpty()) labFile.key = labKey_;
+    const QString path =
+        existing.isEmpty() ? QDir(dir).filePath(QString::fromUtf16(lab::kLabFileName)) : existing;
+    if (problem.isEmpty()) {
+        const QByteArray bytes = lab::writeLabFile(labFile);
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            problem = QStringLiteral(u"Файлът %1 не може да бъде записан: %2.")
+                          .arg(QDir::toNativeSeparators(path), file.errorString());
+    }
+    if (problem.isEmpty()) {
+        labKey_ = labFile.key;
+        labKeyNew_ = false;
+        showLabKey();
+    }
+    const QString text =
+        !problem.isEmpty()
+            ? problem
+            : QStringLiteral(u"Записан е файлът на лабораторията %1, ключ %2.%3")
+                  .arg(QDir::toNativeSeparators(path), lab::keyFingerprint(labFile.key),
+                       fresh ? QStringLiteral(u" Ключът е нов: копирайте файла в "
+                                              u"папката TEST на всеки компютър от "
+                                              u"лабораторията и на учителския.")
+                             : QString());
+    showMessage(text, problem.isEmpty());
+    if (message) *message = text;
+    return problem.isEmpty();
 }
 
 bool SettingsPage::writeTo(const QString& folder, QString* message) {

@@ -1,6 +1,7 @@
 #pragma once
 // The settings page of izpit-editor: every setting of the test's configuration file in groups,
-// the three presets, the grade scale, and writing CODE.CFG into a folder the teacher picks.
+// the three presets, the grade scale, and writing CODE.CFG into a folder the teacher picks; and
+// the lab group, which writes the lab file (LAB.TOML) into the same folder.
 // Controls are named after the settings ("shuffle_questions") for tests and tools.
 
 #include "config/settings_model.h"
@@ -49,6 +50,10 @@ class SettingsPage : public QWidget {
 
     // Writes CODE.CFG into folder; *message says where, or why not, in Bulgarian.
     bool writeTo(const QString& folder, QString* message);
+    // Writes the lab file into folder with the lab group's receiver, port and name. The key is
+    // the one the folder's lab file already has (the lab's machines share it), else the one the
+    // group holds, else a new one; after "Нов ключ" it is that new key.
+    bool writeLabTo(const QString& folder, QString* message);
     // Reads a CODE.CFG into the page; the page's test code, when set, stays.
     bool openFile(const QString& path, QString* message);
 
@@ -74,6 +79,7 @@ class SettingsPage : public QWidget {
     QWidget* buildGroups();
     QWidget* buildGrades();
     QWidget* buildBottom();
+    QWidget* buildLab();
     QWidget* control(const SettingField& field);
     void applyPreset(const ConfigSettings& preset);
     void showGrades(const std::vector<GradeEntry>& grades);
@@ -86,6 +92,10 @@ class SettingsPage : public QWidget {
     void showMessage(const QString& text, bool ok);
     void updateFileName();
     void edited();
+    // The folder's lab file, when it has one, into the lab group.
+    void loadLab();
+    void newLabKey();
+    void showLabKey();
 
     SettingsDialogs dialogs_;
     ConfigSettings base_; // what the controls do not show: version and unnamed indexes
@@ -100,6 +110,12 @@ class SettingsPage : public QWidget {
     QLineEdit* folderEdit_ = nullptr;
     QLabel* fileName_ = nullptr;
     QLabel* status_ = nullptr;
+    QLineEdit* labReceiver_ = nullptr;
+    QSpinBox* labPort_ = nullptr;
+    QLineEdit* labName_ = nullptr;
+    QLabel* labKeyLabel_ = nullptr;
+    QByteArray labKey_;      // empty until a lab file is read or a key made
+    bool labKeyNew_ = false; // made with "Нов ключ" and not yet written
 };
 
 } // namespace izpit::editor

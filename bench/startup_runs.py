@@ -40,10 +40,13 @@ def run_once(program, env, cwd, args=(), watch=None):
 
 
 def clean(folder, code):
-    # A run leaves its lock file and a result file behind; the next start must find neither.
+    # A run leaves its lock file and a result file behind (and with a lab file, an outbox); the
+    # next start must find none of them.
     for path in glob.glob(os.path.join(folder, "TEST", code + "*")):
         if not path.upper().endswith(".CFG"):
             os.remove(path)
+    for path in glob.glob(os.path.join(folder, "TEST", "LABOUT", "*")):
+        os.remove(path)
 
 
 def measure(args, platform):
@@ -52,6 +55,7 @@ def measure(args, platform):
     # none, so there the whole process to its exit after the first paint is timed.
     watch = args.map_watch if platform == "xcb" else None
     bare_t, bare_m, prog_t, prog_m, label_t, label_m = [], [], [], [], [], []
+    lab_t, lab_m = [], []
     for _ in range(args.runs):
         t, m = run_once(args.bare, env, args.folder, watch=watch)
         bare_t.append(t)
@@ -63,7 +67,14 @@ def measure(args, platform):
         t, m = run_once(args.program, env, args.folder, watch=watch)
         prog_t.append(t)
         prog_m.append(m)
+        if args.lab_folder:
+            clean(args.lab_folder, args.code)
+            t, m = run_once(args.program, env, args.lab_folder, watch=watch)
+            lab_t.append(t)
+            lab_m.append(m)
     clean(args.folder, args.code)
+    if args.lab_folder:
+        clean(args.lab_folder, args.code)
     med = statistics.median
     ratio = med(prog_t) / med(bare_t)
     what = "to the first map" if watch else "start to exit"
@@ -71,6 +82,11 @@ def measure(args, platform):
           f"bare window {med(bare_t):.1f} ms {med(bare_m):.1f} MiB "
           f"(median of {args.runs}; program min {min(prog_t):.1f} max {max(prog_t):.1f} ms); "
           f"bare window with one label {med(label_t):.1f} ms {med(label_m):.1f} MiB")
+    if lab_t:
+        print(f"{platform} ({what}): program with a lab file {med(lab_t):.1f} ms "
+              f"{med(lab_m):.1f} MiB (min {min(lab_t):.1f} max {max(lab_t):.1f} ms): "
+              f"{med(lab_t) - med(prog_t):+.1f} ms, {med(lab_m) - med(prog_m):+.1f} MiB "
+              f"against the program without one")
     return ratio, med(prog_m), med(bare_m)
 
 
@@ -79,6 +95,8 @@ def main():
     p.add_argument("--program", required=True)
     p.add_argument("--bare", required=True)
     p.add_argument("--folder", required=True, help="the folder holding TEST/ with the configuration")
+    p.add_argument("--lab-folder",
+                   help="a folder like --folder whose TEST holds a lab file: timed beside it")
     p.add_argument("--code", default="MNOZH")
     p.add_argument("--runs", type=int, default=20)
     p.add_argument("--platform", action="append", required=True)

@@ -24,6 +24,10 @@ install(CODE "if(CMAKE_INSTALL_DO_STRIP)
     execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${IZPIT_TEST_PROGRAM}\")
 endif()" COMPONENT test)
+# The lab's sender module, in the package's own folder so that tests install side by side.
+if(TARGET izpit-lab)
+    install(TARGETS izpit-lab LIBRARY DESTINATION lib/${IZPIT_TEST_PROGRAM} COMPONENT test)
+endif()
 configure_file(${pkg_dir}/izpit-test.desktop.in ${out}/${IZPIT_TEST_PROGRAM}.desktop @ONLY)
 install(FILES ${out}/${IZPIT_TEST_PROGRAM}.desktop DESTINATION share/applications COMPONENT test)
 install(FILES ${pkg_dir}/izpit.svg DESTINATION share/icons/hicolor/scalable/apps

@@ -1,5 +1,7 @@
 #include "content/loader.h"
 #include "content/pack.h"
+#include "labfile/lab_file.h"
+#include "labsend/attach.h"
 #include "lang/qt_bulgarian.h"
 #include "window/desktop_platform.h"
 #include "window/early_start.h"
@@ -7,7 +9,11 @@
 #include "window/test_nach.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QMessageBox>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
@@ -33,6 +39,34 @@ std::optional<izpit::LoadedContent> loadPackedContent(const izpit::PackSlot& slo
         return std::nullopt;
     }
     return izpit::loadSourceFiles(*packed.files, izpit::PictureCheck::None);
+}
+
+// The lab's sender, only when the TEST folder holds a lab file: without one nothing of the
+// network is loaded. A sender that cannot be had leaves the run as it is, as does a broken file.
+std::unique_ptr<izpit::lab::LabSession> startLab(izpit::RunController& run,
+                                                 izpit::Platform& platform) {
+    const QString folder = run.testFolder();
+    if (folder.isEmpty() || !platform.fileExists(platform.findFile(
+                                folder, QString::fromUtf16(izpit::lab::kLabFileName))))
+        return nullptr;
+#ifdef _WIN32
+    return izpit::lab::attachLab(run, platform);
+#else
+    using Attach = izpit::lab::LabSession* (*)(izpit::RunController*, izpit::Platform*);
+    // Beside the program (the build, a copied program), then the package's folders.
+    const QString here = QCoreApplication::applicationDirPath();
+    const QString own = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QStringList folders = {here, here + QStringLiteral("/../lib/") + own,
+                                 here + QStringLiteral("/../lib/izpit")};
+    for (const QString& dir : folders) {
+        QLibrary module(QDir(dir).filePath(QStringLiteral("izpit-lab")));
+        if (!module.load()) continue;
+        const auto attach = reinterpret_cast<Attach>(module.resolve("izpit_lab_attach"));
+        if (attach) return std::unique_ptr<izpit::lab::LabSession>(attach(&run, &platform));
+    }
+    std::fputs("izpit: izpit-lab is not installed; the run is not reported to the lab\n", stderr);
+    return nullptr;
+#endif
 }
 
 } // namespace
@@ -62,5 +96,10 @@ int main(int argc, char** argv) {
     // The keyboard comes to the test at once, also where no window manager hands it over.
     window.activateWindow();
     if (platform.ended()) return 0;
-    return app.exec();
+    // Looked for once the window is up, so that the start-up stays as it is.
+    std::unique_ptr<izpit::lab::LabSession> lab;
+    QTimer::singleShot(0, &window, [&] { lab = startLab(window.run(), platform); });
+    const int code = app.exec();
+    if (lab) lab->finish();
+    return code;
 }

@@ -27,11 +27,13 @@ std::unique_ptr<LabSession> attachLab(RunController& run, Platform& platform);
 } // namespace izpit::lab
 
 // The same, for a program that loads the sender as a module only when a lab file is there.
-extern "C" {
 #if defined(_WIN32)
-__declspec(dllexport)
+#define IZPIT_LAB_EXPORT __declspec(dllexport)
 #else
-__attribute__((visibility("default")))
+#define IZPIT_LAB_EXPORT __attribute__((visibility("default")))
 #endif
-izpit::lab::LabSession* izpit_lab_attach(izpit::RunController* run, izpit::Platform* platform);
+extern "C" {
+// NOLINTNEXTLINE(readability-identifier-naming): the name QLibrary resolves
+IZPIT_LAB_EXPORT izpit::lab::LabSession* izpit_lab_attach(izpit::RunController* run,
+                                                          izpit::Platform* platform);
 }

@@ -27,6 +27,10 @@ void RunController::addListener(RunListener* listener) {
     listeners_.push_back(listener);
 }
 
+void RunController::removeListener(RunListener* listener) {
+    std::erase(listeners_, listener);
+}
+
 QString RunController::applicationTitle() {
     return QStringLiteral("Изпит");
 }
@@ -205,6 +209,7 @@ void RunController::Confirm_Exit() {
         lockFile_->closeAndDelete();
         lockFile_.reset();
     }
+    if (!ended()) endReason_ = EndReason::ExitMenu;
     End_Test();
 }
 
@@ -397,6 +402,7 @@ void RunController::Next_Question() {
     }
     if (p == st_.settings.Mandatory_Count && st_.settings.on(cfg::AutoEnd) &&
         !st_.settings.on(cfg::AllowBack)) {
+        endReason_ = EndReason::AutoEnd;
         End_Test();
         return;
     }
@@ -511,7 +517,10 @@ void RunController::Timer1_Timer() {
             Next_Question();
         }
     }
-    if (tick.endTest) End_Test();
+    if (tick.endTest && !ended()) {
+        endReason_ = EndReason::TestTime;
+        End_Test();
+    }
 }
 
 // --- the result file ---

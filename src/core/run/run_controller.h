@@ -65,6 +65,14 @@ class RunListener {
     virtual void runEnded() {}
 };
 
+// How the run came to its end, recorded before End_Test.
+enum class EndReason {
+    None,     // not ended, or ended by a direct call of End_Test
+    ExitMenu, // the exit menu, confirmed
+    TestTime, // the whole-test time ran out
+    AutoEnd,  // the mandatory count was reached where the run ends at it
+};
+
 class RunController {
   public:
     RunController(Platform& platform, ContentStore& content);
@@ -74,6 +82,8 @@ class RunController {
 
     // Listeners are told in the order they were added; they outlive the controller's use.
     void addListener(RunListener* listener);
+    // A listener that goes before the run (the lab's sender of a program that is ending).
+    void removeListener(RunListener* listener);
 
     // The start-up: drive, identity, configuration, time limit, lock and old results. False
     // when the program ended during it.
@@ -119,6 +129,7 @@ class RunController {
     bool panelOpen() const { return panelWritable_; }
     // The run has begun ("Въведи" took the details) and has not ended.
     bool started() const { return running_; }
+    EndReason endReason() const { return endReason_; }
     bool ended() const { return platform_.ended(); }
     bool holdsLock() const { return static_cast<bool>(lockFile_); }
     bool onFixedDrive() const;
@@ -171,6 +182,7 @@ class RunController {
     QString shownTestDir_;
     int openMessages_ = 0;
     bool running_ = false;
+    EndReason endReason_ = EndReason::None;
     bool resultsWritten_ = false;
     bool oldResultsDue_ = false;
 };

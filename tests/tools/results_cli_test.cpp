@@ -1,9 +1,13 @@
 // The command line of izpit-results, run as the teacher runs it.
+#include "lab/lab_client.h"
+#include "labfile/lab_file.h"
 #include "results/command_line.h"
 #include "results_files.h"
+#include "support/eventually.h"
 #include "support/process_run.h"
 
 #include <QDirIterator>
+#include <QTcpServer>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -232,4 +236,151 @@ TEST(ResultsCommandLine, TheArgumentsNameTheCommandThePathsAndTheFirstPage) {
             EXPECT_EQ(r.page, QString::fromLatin1(c.page));
         }
     }
+}
+
+// --- The lab's commands ------------------------------------------------------------------------
+
+namespace {
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+QStringList tableRows(const QString& out) {
+    QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    if (!lines.isEmpty()) lines.removeFirst(); // the headings
+    return lines;
+}
+
+// A row without its file, date and state: what a run is, wherever it was read from.
+QString runOf(const QString& row) {
+    return row.split(u'\t').mid(0, 12).join(u'\t');
+}
+
+struct LabFolder {
+    QTemporaryDir dir;
+    lab::LabFile lab = lab::newLab(QStringLiteral("127.0.0.1"), freePort(), u8("Кабинет 12"));
+    QString labPath = dir.filePath(QStringLiteral("LAB.TOML"));
+    QString database = dir.filePath(QStringLiteral("data/lab.sqlite"));
+    LabFolder() { writeFile(labPath, lab::writeLabFile(lab)); }
+};
+
+} // namespace
+
+TEST(ResultsCommandLine, ReceiveStoresWhatTheLabSendsAndSummaryReadsItAsAFolder) {
+    const ClassFolder f;
+    const LabFolder l;
+    const QString file = f.path(u8("10б/TEST/PROBA07.CSV"));
+    QProcess receiver;
+    receiver.start(QStringLiteral(IZPIT_RESULTS_EXE),
+                   {QStringLiteral("receive"), QStringLiteral("--lab"), l.labPath,
+                    QStringLiteral("--database"), l.database, QStringLiteral("--port"),
+                    QString::number(l.lab.port)});
+    QString out;
+    const auto printed = [&](const QString& text) {
+        return eventually([&] {
+            out += QString::fromUtf8(receiver.readAllStandardOutput());
+            return out.contains(text);
+        });
+    };
+    ASSERT_TRUE(printed(u8("слуша на порт ") + QString::number(l.lab.port)))
+        << out.toStdString() << receiver.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains(QDir::toNativeSeparators(l.database)));
+
+    const QString id = runId(7);
+    LabClient pc(l.lab.key, l.lab.port, QStringLiteral("PC07"));
+    pc.send(makeEvent(id, 1, QString::fromUtf16(lab::event::kStarted)));
+    pc.send(resultEvent(id, 2, QStringLiteral("PROBA07.CSV"), fileBytes(file)));
+    LabClient stranger(lab::newLab(QStringLiteral("x"), 1).key, l.lab.port);
+    stranger.send(makeEvent(runId(9), 1, QString::fromUtf16(lab::event::kStarted)));
+    ASSERT_TRUE(eventually([&] { return pc.acks().size() == 2 && stranger.closed(); }));
+    EXPECT_TRUE(printed(u8("Записан резултат: PC07 PROBA07.CSV\n")));
+#ifndef _WIN32
+    receiver.terminate(); // as systemd or Ctrl+C end it
+    ASSERT_TRUE(receiver.waitForFinished(10000));
+    EXPECT_EQ(receiver.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(receiver.exitCode(), 0);
+    out += QString::fromUtf8(receiver.readAllStandardOutput());
+    const QString last = out.split(u'\n', Qt::SkipEmptyParts).last();
+    for (const char* part : {"Връзки: 2", "събития: 2", "нови файлове с резултати: 1",
+                             "с чужд ключ: 1", "неуспешни записи в базата: 0"})
+        EXPECT_TRUE(last.contains(u8(part))) << part << ": " << last.toStdString();
+#else
+    receiver.kill();
+    receiver.waitForFinished(10000);
+#endif
+
+    // The store as a folder: the same run; beside the folder it came from, counted once.
+    const Output fromFile = run({QStringLiteral("summary"), file});
+    const Output stored =
+        run({QStringLiteral("summary"), QStringLiteral("--database"), l.database});
+    EXPECT_EQ(stored.exitCode, 0) << stored.err.toStdString();
+    ASSERT_EQ(tableRows(stored.out).size(), 1);
+    EXPECT_EQ(runOf(tableRows(stored.out)[0]), runOf(tableRows(fromFile.out).value(0)));
+    EXPECT_TRUE(tableRows(stored.out)[0].contains(u8("lab.sqlite/PC07/PROBA07.CSV")))
+        << stored.out.toStdString();
+    const Output folder = run({QStringLiteral("summary"), f.path(u8("10б"))});
+    const Output both = run(
+        {QStringLiteral("summary"), QStringLiteral("--database"), l.database, f.path(u8("10б"))});
+    EXPECT_EQ(both.exitCode, folder.exitCode);
+    QStringList a = tableRows(folder.out), b = tableRows(both.out);
+    std::transform(a.begin(), a.end(), a.begin(), runOf);
+    std::transform(b.begin(), b.end(), b.begin(), runOf);
+    EXPECT_EQ(b, a);
+    const Output questions =
+        run({QStringLiteral("questions"), QStringLiteral("--database"), l.database});
+    EXPECT_EQ(questions.exitCode, 0);
+    EXPECT_TRUE(questions.out.startsWith(u8("Тест\tВъпрос\t")));
+    EXPECT_GT(tableRows(questions.out).size(), 0);
+}
+
+TEST(ResultsCommandLine, LabCommandsSayWhatIsWrongAndWhere) {
+    const LabFolder l;
+    const QString damaged = l.dir.filePath(QStringLiteral("BROKEN.TOML"));
+    writeFile(damaged, "receiver = \n");
+    const QString missing = l.dir.filePath(QStringLiteral("NOWHERE.TOML"));
+    QTcpServer busy;
+    ASSERT_TRUE(busy.listen(QHostAddress::Any));
+    const QString r = QStringLiteral("receive"), labOption = QStringLiteral("--lab"),
+                  db = QStringLiteral("--database"), port = QStringLiteral("--port");
+    const struct {
+        QStringList args;
+        int code;
+        QString says; // in what it writes to standard error
+    } cases[] = {
+        {{r}, 2, u8("receive иска --lab ФАЙЛ")},
+        {{r, labOption}, 2, u8("липсва стойността")},
+        {{r, labOption, l.labPath, port, QStringLiteral("0")},
+         2,
+         u8("след --port се очаква число")},
+        {{r, labOption, l.labPath, QStringLiteral("--bogus")},
+         2,
+         u8("непозната настройка --bogus")},
+        {{r, labOption, l.labPath, QStringLiteral("PATH")}, 2, u8("receive не чете файлове")},
+        {{r, labOption, missing}, 1, QDir::toNativeSeparators(missing)},
+        {{r, labOption, damaged}, 1, QDir::toNativeSeparators(damaged)},
+        {{r, labOption, l.labPath, db, l.dir.path()}, 1, QDir::toNativeSeparators(l.dir.path())},
+        {{r, labOption, l.labPath, db, l.database, port, QString::number(busy.serverPort())},
+         1,
+         u8("порт ") + QString::number(busy.serverPort())},
+        {{QStringLiteral("summary"), db, l.database}, 1, QDir::toNativeSeparators(l.database)},
+        {{QStringLiteral("questions"), db, l.database, labOption, l.labPath},
+         2,
+         u8("--lab и --port са за receive")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const Output o = run(c.args);
+        EXPECT_EQ(o.exitCode, c.code);
+        EXPECT_TRUE(o.err.startsWith(u8("izpit-results: "))) << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains(c.says)) << o.err.toStdString();
+    }
+    // Nothing was made where nothing could be stored.
+    EXPECT_FALSE(QFile::exists(l.database));
+    const Output help = run({QStringLiteral("--help")});
+    EXPECT_TRUE(help.out.contains(u8("izpit-results receive --lab ФАЙЛ")));
+    EXPECT_EQ(run({r, QStringLiteral("--help")}).out, help.out);
+    EXPECT_EQ(run({QStringLiteral("summary"), db, l.database, QStringLiteral("-h")}).out, help.out);
 }

@@ -16,11 +16,20 @@ struct ReceiverCounters {
     qint64 connections = 0;
     qint64 framesOpened = 0;
     qint64 eventsStored = 0;
-    qint64 resultsStored = 0;  // result files new to the store
-    qint64 malformed = 0;      // bad hello, bad version, undecodable message
-    qint64 oversized = 0;      // a frame over the length limit
+    qint64 resultsStored = 0;   // result files new to the store
+    qint64 malformed = 0;       // bad hello, bad version, undecodable message
+    qint64 oversized = 0;       // a frame over the length limit
     qint64 unauthenticated = 0; // a frame that did not open with the lab's key
-    qint64 storeFailures = 0;  // a batch the store could not commit (nothing acknowledged)
+    qint64 storeFailures = 0;   // a batch the store could not commit (nothing acknowledged)
+    qint64 refused = 0;         // connections over the limit, closed as they came
+    qint64 timedOut = 0;        // connections closed for no hello or no frame in time
+};
+
+// What one connection may take; the defaults are the lab's, tests shorten them.
+struct ReceiverLimits {
+    int helloMs = 10'000;   // from connecting to the machine's hello frame
+    int idleMs = 120'000;   // between two frames
+    int connections = 1024; // at once; one more is closed as it comes
 };
 
 class LabReceiver : public QObject {
@@ -31,6 +40,9 @@ class LabReceiver : public QObject {
     // Listens on the lab file's port (on every address unless told); false with error() set.
     bool listen(const QHostAddress& address = QHostAddress::Any, quint16 port = 0);
     quint16 port() const;
+    void setLimits(const ReceiverLimits& limits);
+    // Connections open now.
+    int connectionCount() const;
     QString error() const { return error_; }
     ReceiverCounters counters() const { return counters_; }
 

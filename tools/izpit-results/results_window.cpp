@@ -1,6 +1,8 @@
 #include "results_window.h"
 
 #include "charts.h"
+#include "lab_view.h"
+#include "labreceive/store.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -9,6 +11,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -33,6 +36,7 @@
 #include <QThread>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace izpit::tally {
 
@@ -147,6 +151,14 @@ Dialogs standardDialogs() {
     return d;
 }
 
+LabFileDialog standardLabFileDialog() {
+    return [](QWidget* parent, const QString& title) {
+        return QFileDialog::getOpenFileName(
+            parent, title, QString(),
+            s(u"Файл на класа (LAB.TOML lab.toml *.toml *.TOML);;Всички файлове (*)"));
+    };
+}
+
 namespace {
 
 QTableView* tableView(const QString& name, TableModel* model, QWidget* parent) {
@@ -207,7 +219,7 @@ QString questionLine(const QuestionRecord& q) {
 } // namespace
 
 ResultsWindow::ResultsWindow(Dialogs d, QWidget* parent)
-    : QMainWindow(parent), dialogs(std::move(d)) {
+    : QMainWindow(parent), dialogs_(std::move(d)) {
     setObjectName(QStringLiteral("izpitResults"));
     setWindowTitle(s(u"Резултати от тестове — izpit-results"));
 
@@ -218,87 +230,94 @@ ResultsWindow::ResultsWindow(Dialogs d, QWidget* parent)
             this, &ResultsWindow::openFolder);
     connect(action(bar, QStringLiteral("openFiles"), s(u"Отвори файлове…")), &QAction::triggered,
             this, &ResultsWindow::openFiles);
+    QAction* live = action(bar, QStringLiteral("openLab"), s(u"Клас на живо"));
+    live->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    live->setToolTip(s(u"Показва машините на класа, докато учениците работят, и събира "
+                       u"резултатите им; избира се файлът на класа LAB.TOML (Ctrl+L)"));
+    connect(live, &QAction::triggered, this, &ResultsWindow::chooseLab);
     bar->addSeparator();
-    reportActions << action(bar, QStringLiteral("exportRuns"), s(u"Опитите в CSV…"))
-                  << action(bar, QStringLiteral("exportQuestions"), s(u"Въпросите в CSV…"))
-                  << action(bar, QStringLiteral("savePdf"), s(u"Отчет в PDF…"))
-                  << action(bar, QStringLiteral("print"), s(u"Печат…"));
-    connect(reportActions[0], &QAction::triggered, this,
+    reportActions_ << action(bar, QStringLiteral("exportRuns"), s(u"Опитите в CSV…"))
+                   << action(bar, QStringLiteral("exportQuestions"), s(u"Въпросите в CSV…"))
+                   << action(bar, QStringLiteral("savePdf"), s(u"Отчет в PDF…"))
+                   << action(bar, QStringLiteral("print"), s(u"Печат…"));
+    connect(reportActions_[0], &QAction::triggered, this,
             [this] { exportTable(runsTable_, s(u"Запис на опитите"), s(u"опити.csv")); });
-    connect(reportActions[1], &QAction::triggered, this,
+    connect(reportActions_[1], &QAction::triggered, this,
             [this] { exportTable(questionsTable_, s(u"Запис на въпросите"), s(u"въпроси.csv")); });
-    connect(reportActions[2], &QAction::triggered, this, &ResultsWindow::savePdf);
-    connect(reportActions[3], &QAction::triggered, this, &ResultsWindow::printReport);
+    connect(reportActions_[2], &QAction::triggered, this, &ResultsWindow::savePdf);
+    connect(reportActions_[3], &QAction::triggered, this, &ResultsWindow::printReport);
 
-    pages = new QTabWidget(this);
-    pages->setObjectName(QStringLiteral("pages"));
-    setCentralWidget(pages);
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("pages"));
+    setCentralWidget(pages_);
 
     // The columns stand from the start, so that their widths and order can be restored.
-    runsModel = new TableModel(this);
-    runsModel->pathColumn = kFileColumn;
-    runsModel->setTable(runsTable({}));
-    questionsModel = new TableModel(this);
-    questionsModel->setTable(questionsTable({}));
+    runsModel_ = new TableModel(this);
+    runsModel_->pathColumn = kFileColumn;
+    runsModel_->setTable(runsTable({}));
+    questionsModel_ = new TableModel(this);
+    questionsModel_->setTable(questionsTable({}));
 
-    runsSplitter = new QSplitter(Qt::Vertical, pages);
-    runsSplitter->setObjectName(QStringLiteral("runsSplitter"));
-    runsView = tableView(QStringLiteral("runsTable"), runsModel, runsSplitter);
-    runsView->setItemDelegateForColumn(kFileColumn, new PathDelegate(runsView));
-    details = new QPlainTextEdit(runsSplitter);
-    details->setObjectName(QStringLiteral("runDetails"));
-    details->setReadOnly(true);
-    details->setPlaceholderText(s(u"Изберете опит, за да видите отговорите му."));
-    runsSplitter->addWidget(runsView);
-    runsSplitter->addWidget(details);
-    runsSplitter->setStretchFactor(0, 3);
-    runsSplitter->setStretchFactor(1, 1);
-    pages->addTab(runsSplitter, s(u"Опити"));
-    connect(runsView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    runsSplitter_ = new QSplitter(Qt::Vertical, pages_);
+    runsSplitter_->setObjectName(QStringLiteral("runsSplitter"));
+    runsView_ = tableView(QStringLiteral("runsTable"), runsModel_, runsSplitter_);
+    runsView_->setItemDelegateForColumn(kFileColumn, new PathDelegate(runsView_));
+    details_ = new QPlainTextEdit(runsSplitter_);
+    details_->setObjectName(QStringLiteral("runDetails"));
+    details_->setReadOnly(true);
+    details_->setPlaceholderText(s(u"Изберете опит, за да видите отговорите му."));
+    runsSplitter_->addWidget(runsView_);
+    runsSplitter_->addWidget(details_);
+    runsSplitter_->setStretchFactor(0, 3);
+    runsSplitter_->setStretchFactor(1, 1);
+    pages_->addTab(runsSplitter_, s(u"Опити"));
+    connect(runsView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ResultsWindow::showDetails);
 
-    questionsView = tableView(QStringLiteral("questionsTable"), questionsModel, pages);
-    pages->addTab(questionsView, s(u"Въпроси"));
+    questionsView_ = tableView(QStringLiteral("questionsTable"), questionsModel_, pages_);
+    pages_->addTab(questionsView_, s(u"Въпроси"));
 
-    auto* chartsPage = new QWidget(pages);
+    auto* chartsPage = new QWidget(pages_);
     auto* chartsLayout = new QVBoxLayout(chartsPage);
     auto* choiceRow = new QHBoxLayout;
     auto* choiceLabel = new QLabel(s(u"Тест:"), chartsPage);
-    testChoice = new QComboBox(chartsPage);
-    testChoice->setObjectName(QStringLiteral("testChoice"));
-    choiceLabel->setBuddy(testChoice);
+    testChoice_ = new QComboBox(chartsPage);
+    testChoice_->setObjectName(QStringLiteral("testChoice"));
+    choiceLabel->setBuddy(testChoice_);
     choiceRow->addWidget(choiceLabel);
-    choiceRow->addWidget(testChoice);
+    choiceRow->addWidget(testChoice_);
     choiceRow->addStretch();
     chartsLayout->addLayout(choiceRow);
-    chartsRow = new QBoxLayout(QBoxLayout::LeftToRight);
-    gradeView = new BarChart(chartsPage);
-    gradeView->setObjectName(QStringLiteral("gradeChart"));
-    questionView = new BarChart(chartsPage);
-    questionView->setObjectName(QStringLiteral("questionChart"));
-    chartsRow->addWidget(gradeView, 2);
-    chartsRow->addWidget(questionView, 3);
-    chartsLayout->addLayout(chartsRow, 1);
-    pages->addTab(chartsPage, s(u"Графики"));
-    connect(testChoice, &QComboBox::currentIndexChanged, this, &ResultsWindow::showCharts);
+    chartsRow_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    gradeView_ = new BarChart(chartsPage);
+    gradeView_->setObjectName(QStringLiteral("gradeChart"));
+    questionView_ = new BarChart(chartsPage);
+    questionView_->setObjectName(QStringLiteral("questionChart"));
+    chartsRow_->addWidget(gradeView_, 2);
+    chartsRow_->addWidget(questionView_, 3);
+    chartsLayout->addLayout(chartsRow_, 1);
+    pages_->addTab(chartsPage, s(u"Графики"));
+    connect(testChoice_, &QComboBox::currentIndexChanged, this, &ResultsWindow::showCharts);
 
-    summary = new QLabel(s(u"Отворете папка или файлове с резултати."), this);
-    summary->setObjectName(QStringLiteral("readingSummary"));
-    statusBar()->addWidget(summary, 1);
-    progress = new QProgressBar(this);
-    progress->setObjectName(QStringLiteral("readingProgress"));
-    progress->setAccessibleName(s(u"Четене на файловете"));
-    progress->setFormat(s(u"%v от %m"));
-    progress->setMinimumWidth(240);
-    progress->hide();
-    statusBar()->addPermanentWidget(progress);
-    stopButton = new QPushButton(s(u"Спри четенето"), this);
-    stopButton->setObjectName(QStringLiteral("stopReading"));
-    stopButton->setToolTip(s(u"Спира четенето; прочетеното дотук остава (Esc)"));
-    stopButton->setShortcut(QKeySequence(Qt::Key_Escape));
-    stopButton->hide();
-    statusBar()->addPermanentWidget(stopButton);
-    connect(stopButton, &QPushButton::clicked, this, &ResultsWindow::stopReading);
+    summary_ = new QLabel(s(u"Отворете папка или файлове с резултати."), this);
+    summary_->setObjectName(QStringLiteral("readingSummary"));
+    statusBar()->addWidget(summary_, 1);
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("readingProgress"));
+    progress_->setAccessibleName(s(u"Четене на файловете"));
+    progress_->setFormat(s(u"%v от %m"));
+    progress_->setMinimumWidth(240);
+    progress_->hide();
+    statusBar()->addPermanentWidget(progress_);
+    stopButton_ = new QPushButton(s(u"Спри четенето"), this);
+    stopButton_->setObjectName(QStringLiteral("stopReading"));
+    stopButton_->setToolTip(s(u"Спира четенето; прочетеното дотук остава (Esc)"));
+    stopButton_->setShortcut(QKeySequence(Qt::Key_Escape));
+    stopButton_->hide();
+    statusBar()->addPermanentWidget(stopButton_);
+    // On the press: Esc and a screen reader's press click the button only 100 ms later, long
+    // enough for a fast disk to read a whole year meanwhile.
+    connect(stopButton_, &QPushButton::pressed, this, &ResultsWindow::stopReading);
     restoreLayout();
 }
 
@@ -310,11 +329,12 @@ void ResultsWindow::restoreLayout() {
         if (const QScreen* sc = screen()) setGeometry(sc->availableGeometry());
         setWindowState(Qt::WindowMaximized);
     }
-    runsSplitter->restoreState(settings.value(QStringLiteral("window/runsSplitter")).toByteArray());
+    runsSplitter_->restoreState(
+        settings.value(QStringLiteral("window/runsSplitter")).toByteArray());
     // A header's state is taken only for the columns it was saved with: another version's
     // columns would get widths, order and sorting meant for others.
-    const std::pair<QTableView*, bool*> tables[] = {{runsView, &runsWidthsKept},
-                                                    {questionsView, &questionsWidthsKept}};
+    const std::pair<QTableView*, bool*> tables[] = {{runsView_, &runsWidthsKept_},
+                                                    {questionsView_, &questionsWidthsKept_}};
     for (const auto& [view, kept] : tables) {
         const QString name = view->objectName();
         *kept =
@@ -326,8 +346,8 @@ void ResultsWindow::restoreLayout() {
 void ResultsWindow::saveLayout() {
     LayoutSettings settings;
     settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("window/runsSplitter"), runsSplitter->saveState());
-    for (const QTableView* view : {runsView, questionsView}) {
+    settings.setValue(QStringLiteral("window/runsSplitter"), runsSplitter_->saveState());
+    for (const QTableView* view : {runsView_, questionsView_}) {
         const QString name = view->objectName();
         settings.setValue(name + u"/columns", columnTitles(view));
         settings.setValue(name + u"/header", view->horizontalHeader()->saveState());
@@ -336,8 +356,8 @@ void ResultsWindow::saveLayout() {
 
 void ResultsWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (placed) return;
-    placed = true;
+    if (placed_) return;
+    placed_ = true;
     if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
     // A size or a place kept from a larger screen, or from one no longer there, would leave
     // part of the window out of reach: it is moved and shrunk onto the screen it is shown on.
@@ -374,41 +394,44 @@ ResultsWindow::~ResultsWindow() {
 }
 
 void ResultsWindow::endReader() {
-    if (!reader) return;
-    shared->stop = true;
-    shared->room.release(1 << 20); // a thread waiting for room must not wait for this window
-    reader->wait();
-    reader.reset();
+    if (!reader_) return;
+    shared_->stop = true;
+    shared_->room.release(1 << 20); // a thread waiting for room must not wait for this window
+    reader_->wait();
+    reader_.reset();
 }
 
 void ResultsWindow::open(const QStringList& paths) {
     endReader();
-    const int reading = ++generation;
+    const int reading = ++generation_;
     runs_.clear();
-    folders.clear();
-    filesListed = 0;
-    stopped = false;
-    runsModel->shownFrom = commonFolder(paths);
+    folders_.clear();
+    filesListed_ = 0;
+    stopped_ = false;
+    runsModel_->shownFrom = commonFolder(paths);
     // Rows that arrive go below the others until the end: sorting each batch in would take the
     // window from the teacher.
-    sorter(runsView)->setDynamicSortFilter(false);
+    sorter(runsView_)->setDynamicSortFilter(false);
     refresh();
-    summary->setText(s(u"Търсят се файловете с резултати…"));
-    progress->setRange(0, 0); // busy until the files are listed
-    progress->show();
-    stopButton->show();
-    for (QAction* a : std::as_const(reportActions))
+    summary_->setText(s(u"Търсят се файловете с резултати…"));
+    progress_->setRange(0, 0); // busy until the files are listed
+    progress_->show();
+    stopButton_->show();
+    for (QAction* a : std::as_const(reportActions_))
         a->setEnabled(false);
 
-    shared = std::make_shared<Reading>();
+    shared_ = std::make_shared<Reading>();
     // The thread only reads; every runs_ and widget change happens here, queued to this window
     // (events for a window that has gone are dropped with it; it waits for the thread first).
-    reader.reset(QThread::create([this, paths, reading, state = shared] {
-        const Listing listing = listRuns(paths, &state->stop);
+    // A file the lab already brought counts once, as the lab's.
+    const QSet<QByteArray> labFiles = labView_ ? labView_->resultHashes() : QSet<QByteArray>();
+    reader_.reset(QThread::create([this, paths, reading, state = shared_, labFiles] {
+        Listing listing = listRuns(paths, &state->stop);
+        lab::dropStoredFiles(listing, labFiles);
         QMetaObject::invokeMethod(
             this,
             [this, reading, n = listing.entries.size(), f = listing.folders] {
-                if (reading == generation) listed(n, f);
+                if (reading == generation_) listed(n, f);
             },
             Qt::QueuedConnection);
         readRuns(
@@ -418,7 +441,7 @@ void ResultsWindow::open(const QStringList& paths) {
                 QMetaObject::invokeMethod(
                     this,
                     [this, reading, b = std::move(batch)]() mutable {
-                        if (reading == generation) received(std::move(b));
+                        if (reading == generation_) received(std::move(b));
                     },
                     Qt::QueuedConnection);
             },
@@ -426,81 +449,84 @@ void ResultsWindow::open(const QStringList& paths) {
         QMetaObject::invokeMethod(
             this,
             [this, reading] {
-                if (reading == generation) finishReading();
+                if (reading == generation_) finishReading();
             },
             Qt::QueuedConnection);
     }));
-    reader->start();
+    reader_->start();
 }
 
 void ResultsWindow::stopReading() {
-    if (!reader) return;
-    shared->stop = true;
-    stopped = true;
-    summary->setText(s(u"Четенето спира…"));
+    if (!reader_) return;
+    shared_->stop = true;
+    stopped_ = true;
+    summary_->setText(s(u"Четенето спира…"));
 }
 
 void ResultsWindow::listed(qsizetype files, const QStringList& f) {
-    filesListed = files;
-    folders = f;
-    progress->setRange(0, static_cast<int>(files));
-    progress->setValue(0);
+    filesListed_ = files;
+    folders_ = f;
+    progress_->setRange(0, static_cast<int>(files));
+    progress_->setValue(0);
 }
 
 void ResultsWindow::received(QList<ResultRun> batch) {
-    shared->room.release();
+    shared_->room.release();
     // While reading, the runs table only grows by the new rows: sorting the whole year and the
     // question statistics wait for the end, so that the window stays free for the teacher.
-    const bool first = runsModel->rowCount() == 0;
-    runsModel->appendRows(runsTable(batch).rows);
+    const bool first = runsModel_->rowCount() == 0;
+    runsModel_->appendRows(runsTable(batch).rows);
     if (first) fitColumns();
     runs_.append(std::move(batch));
-    progress->setValue(static_cast<int>(runs_.size()));
-    if (!stopped)
-        summary->setText(s(u"Прочетени файлове: %1 от %2…").arg(runs_.size()).arg(filesListed));
+    progress_->setValue(static_cast<int>(runs_.size()));
+    if (!stopped_)
+        summary_->setText(s(u"Прочетени файлове: %1 от %2…").arg(runs_.size()).arg(filesListed_));
 }
 
 void ResultsWindow::finishReading() {
-    reader->wait();
-    reader.reset();
+    reader_->wait();
+    reader_.reset();
+    // The lab's runs stay whatever folder is read, and those that came meanwhile join here.
+    runs_.append(labRuns_);
     nameInterruptedRuns(runs_);
     refresh();
-    sorter(runsView)->setDynamicSortFilter(true);
-    if (!runs_.isEmpty()) runsWidthsKept = questionsWidthsKept = true;
-    progress->hide();
-    stopButton->hide();
-    for (QAction* a : std::as_const(reportActions))
+    sorter(runsView_)->setDynamicSortFilter(true);
+    if (!runs_.isEmpty()) runsWidthsKept_ = questionsWidthsKept_ = true;
+    progress_->hide();
+    stopButton_->hide();
+    for (QAction* a : std::as_const(reportActions_))
         a->setEnabled(true);
     QString text = readingSummary(runs_);
-    if (stopped)
-        text +=
-            s(u" (четенето е спряно: прочетени %1 от %2 файла)").arg(runs_.size()).arg(filesListed);
-    summary->setText(text);
+    if (stopped_)
+        text += s(u" (четенето е спряно: прочетени %1 от %2 файла)")
+                    .arg(runs_.size())
+                    .arg(filesListed_);
+    summary_->setText(text);
     emit readingFinished();
 }
 
 void ResultsWindow::fitColumns() {
-    if (!questionsWidthsKept) questionsView->resizeColumnsToContents();
-    if (runsWidthsKept) return;
-    runsView->resizeColumnsToContents();
+    if (!questionsWidthsKept_) questionsView_->resizeColumnsToContents();
+    if (runsWidthsKept_) return;
+    runsView_->resizeColumnsToContents();
     // The state and argument columns can be long; their text is in the tooltip anyway.
-    runsView->setColumnWidth(kFileColumn, std::min(runsView->columnWidth(kFileColumn), 260));
-    runsView->setColumnWidth(kStateColumn, std::min(runsView->columnWidth(kStateColumn), 260));
+    runsView_->setColumnWidth(kFileColumn, std::min(runsView_->columnWidth(kFileColumn), 260));
+    runsView_->setColumnWidth(kStateColumn, std::min(runsView_->columnWidth(kStateColumn), 260));
 }
 
 void ResultsWindow::refresh() {
     runsTable_ = runsTable(runs_);
     questionsTable_ = questionsTable(runs_);
-    runsModel->setTable(runsTable_);
-    questionsModel->setTable(questionsTable_);
+    runsModel_->setTable(runsTable_);
+    questionsModel_->setTable(questionsTable_);
     fitColumns();
-    details->clear();
-    const QString shown = testChoice->currentText();
+    details_->clear();
+    const QString shown = testChoice_->currentText();
     {
-        const QSignalBlocker block(testChoice);
-        testChoice->clear();
-        testChoice->addItems(testCodes(runs_));
-        testChoice->setCurrentIndex(std::max(0, testChoice->findText(shown)));
+        const QSignalBlocker block(testChoice_);
+        testChoice_->clear();
+        testChoice_->addItems(testCodes(runs_));
+        testChoice_->setCurrentIndex(std::max(0, testChoice_->findText(shown)));
     }
     showCharts();
 }
@@ -509,32 +535,107 @@ void ResultsWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     // Side by side the charts would cut the grade names and the question numbers of a
     // 1024-pixel screen: there they go one above the other, each as wide as the window.
-    chartsRow->setDirection(width() >= kChartsSideBySide ? QBoxLayout::LeftToRight
-                                                         : QBoxLayout::TopToBottom);
+    chartsRow_->setDirection(width() >= kChartsSideBySide ? QBoxLayout::LeftToRight
+                                                          : QBoxLayout::TopToBottom);
 }
 
 void ResultsWindow::showPage(const QString& page) {
-    pages->setCurrentIndex(std::max(0, static_cast<int>(kPages.indexOf(page))));
+    pages_->setCurrentIndex(std::max(0, static_cast<int>(kPages.indexOf(page))));
 }
 
 void ResultsWindow::openFolder() {
-    const QString dir = dialogs.folder(this, s(u"Папка с резултати"));
+    const QString dir = dialogs_.folder(this, s(u"Папка с резултати"));
     if (!dir.isEmpty()) open({dir});
 }
 
+void ResultsWindow::chooseLab() {
+    const QString title = s(u"Файл на класа (LAB.TOML)");
+    const QString file = labFileDialog_(this, title);
+    if (!file.isEmpty()) openLab(file);
+}
+
+bool ResultsWindow::openLab(const QString& labFile, const QString& database, quint16 port) {
+    const QString wanted = !database.isEmpty()       ? database
+                           : !labDatabase_.isEmpty() ? labDatabase_
+                                                     : lab::defaultDatabasePath();
+    if (labView_ && labView_->listening() &&
+        labView_->labFile() == QFileInfo(labFile).absoluteFilePath() &&
+        QFileInfo(labView_->databasePath()) == QFileInfo(wanted)) {
+        // The same lab again: its page, not a second reading of its database.
+        pages_->setCurrentWidget(labView_);
+        return true;
+    }
+    if (!labView_) {
+        labView_ = new LabView(pages_);
+        connect(labView_, &LabView::runsArrived, this, &ResultsWindow::addRuns);
+        connect(labView_, &LabView::storeOpened, this, &ResultsWindow::dropLabRuns);
+    }
+    const QString error = labView_->open(labFile, wanted, port);
+    if (labView_->databasePath().isEmpty()) {
+        // Neither the lab file nor its database opened: no page to show.
+        delete labView_;
+        labView_ = nullptr;
+    } else {
+        if (pages_->indexOf(labView_) < 0) pages_->addTab(labView_, s(u"Клас на живо"));
+        pages_->setCurrentWidget(labView_);
+        labView_->setFocus();
+    }
+    if (error.isEmpty()) return true;
+    dialogs_.message(this, error);
+    return false;
+}
+
+void ResultsWindow::dropLabRuns() {
+    if (labRuns_.isEmpty()) return;
+    const auto isLabRun = [this](const ResultRun& r) {
+        return std::any_of(labRuns_.begin(), labRuns_.end(), [&](const ResultRun& l) {
+            return l.path == r.path && l.fileTime == r.fileTime;
+        });
+    };
+    runs_.erase(std::remove_if(runs_.begin(), runs_.end(), isLabRun), runs_.end());
+    labRuns_.clear();
+    if (!reader_) refresh();
+}
+
+void ResultsWindow::addRuns(const QList<ResultRun>& runs) {
+    if (runs.isEmpty()) return;
+    labRuns_.append(runs);
+    if (reader_) return; // they join at the reading's end
+    // The teacher's selected run stays selected while the table takes the new ones in.
+    QString selected;
+    if (const QModelIndexList rows = runsView_->selectionModel()->selectedRows(kFileColumn);
+        !rows.isEmpty())
+        selected = rows.first().data(Qt::UserRole).toString();
+    runs_.append(runs);
+    nameInterruptedRuns(runs_);
+    refresh();
+    runsWidthsKept_ = questionsWidthsKept_ = true;
+    if (!selected.isEmpty()) {
+        const QAbstractItemModel* m = runsView_->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, kFileColumn).data(Qt::UserRole).toString() == selected) {
+                runsView_->selectRow(r);
+                break;
+            }
+    }
+    for (QAction* a : std::as_const(reportActions_))
+        a->setEnabled(true);
+    summary_->setText(readingSummary(runs_));
+}
+
 void ResultsWindow::openFiles() {
-    const QStringList files = dialogs.files(this, s(u"Файлове с резултати"));
+    const QStringList files = dialogs_.files(this, s(u"Файлове с резултати"));
     if (!files.isEmpty()) open(files);
 }
 
 void ResultsWindow::showCharts() {
-    const QString code = testChoice->currentText();
-    gradeView->setChart(gradeChart(runs_, code));
-    questionView->setChart(shareChart(runs_, code));
+    const QString code = testChoice_->currentText();
+    gradeView_->setChart(gradeChart(runs_, code));
+    questionView_->setChart(shareChart(runs_, code));
 }
 
 void ResultsWindow::showDetails() {
-    const QModelIndexList rows = runsView->selectionModel()->selectedRows(kFileColumn);
+    const QModelIndexList rows = runsView_->selectionModel()->selectedRows(kFileColumn);
     if (rows.isEmpty()) return;
     const QString path = rows.first().data(Qt::UserRole).toString();
     for (const ResultRun& r : runs_) {
@@ -542,7 +643,7 @@ void ResultsWindow::showDetails() {
         QStringList lines = {QDir::toNativeSeparators(r.path), kindText(r)};
         for (const QuestionRecord& q : r.questions)
             lines << questionLine(q);
-        details->setPlainText(lines.join(u'\n'));
+        details_->setPlainText(lines.join(u'\n'));
         return;
     }
 }
@@ -550,14 +651,14 @@ void ResultsWindow::showDetails() {
 QString ResultsWindow::writablePath(const QString& title, const QString& name,
                                     const QString& filter) {
     QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (start.isEmpty() || insideFolders(start + u"/x", folders)) start = QDir::homePath();
-    const QString path = dialogs.saveFile(this, title, start + u'/' + name, filter);
+    if (start.isEmpty() || insideFolders(start + u"/x", folders_)) start = QDir::homePath();
+    const QString path = dialogs_.saveFile(this, title, start + u'/' + name, filter);
     if (path.isEmpty()) return path;
-    if (insideFolders(path, folders)) {
-        dialogs.message(this, s(u"Файлът %1 не е записан: той е в папка, от която се четат "
-                                u"резултати, а в тях програмата не записва нищо. Изберете "
-                                u"друга папка.")
-                                  .arg(QDir::toNativeSeparators(path)));
+    if (insideFolders(path, folders_)) {
+        dialogs_.message(this, s(u"Файлът %1 не е записан: той е в папка, от която се четат "
+                                 u"резултати, а в тях програмата не записва нищо. Изберете "
+                                 u"друга папка.")
+                                   .arg(QDir::toNativeSeparators(path)));
         return QString();
     }
     return path;
@@ -566,8 +667,8 @@ QString ResultsWindow::writablePath(const QString& title, const QString& name,
 bool ResultsWindow::writeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile f(path);
     if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()) return true;
-    dialogs.message(this, s(u"Файлът %1 не може да бъде записан: %2")
-                              .arg(QDir::toNativeSeparators(path), f.errorString()));
+    dialogs_.message(this, s(u"Файлът %1 не може да бъде записан: %2")
+                               .arg(QDir::toNativeSeparators(path), f.errorString()));
     return false;
 }
 
@@ -584,7 +685,7 @@ Report ResultsWindow::report() const {
     // On paper as on the screen: the paths below the folder opened.
     r.runs = runsTable_;
     for (QList<QVariant>& row : r.runs.rows)
-        row[kFileColumn] = shownPath(row[kFileColumn].toString(), runsModel->shownFrom);
+        row[kFileColumn] = shownPath(row[kFileColumn].toString(), runsModel_->shownFrom);
     r.questions = questionsTable_;
     for (const QString& code : testCodes(runs_)) {
         r.charts << chartImage(gradeChart(runs_, code));
@@ -598,7 +699,7 @@ void ResultsWindow::savePdf() {
     if (path.isEmpty()) return;
     QString error;
     if (!writePdfReport(report(), path, &error))
-        dialogs.message(
+        dialogs_.message(
             this,
             s(u"Файлът %1 не може да бъде записан: %2").arg(QDir::toNativeSeparators(path), error));
 }

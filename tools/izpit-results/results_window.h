@@ -26,6 +26,7 @@ class QThread;
 namespace izpit::tally {
 
 class BarChart;
+class LabView;
 class TableModel;
 
 struct Dialogs {
@@ -36,6 +37,10 @@ struct Dialogs {
         saveFile;
     std::function<void(QWidget*, const QString& text)> message;
 };
+
+// The lab file "Клас на живо" asks for.
+using LabFileDialog = std::function<QString(QWidget*, const QString& title)>;
+LabFileDialog standardLabFileDialog();
 
 // Qt's own file dialogs and a warning box.
 Dialogs standardDialogs();
@@ -49,13 +54,27 @@ class ResultsWindow : public QMainWindow {
     // Starts reading the paths in the background, replacing what was shown; the tables fill as
     // the files are read, and readingFinished() comes at the end, also after a stop.
     void open(const QStringList& paths);
-    bool reading() const { return reader != nullptr; }
+    bool reading() const { return reader_ != nullptr; }
     // Ends a reading early, keeping the runs read so far.
     void stopReading();
     // "runs", "questions" or "charts".
     void showPage(const QString& page);
 
     const QList<ResultRun>& runs() const { return runs_; }
+
+    // Opens the live view of a lab ("Клас на живо") on its page: the lab's machines, and each
+    // result file that arrives as a run among the others. False after telling why; a view that
+    // could not listen still shows what its database holds.
+    bool openLab(const QString& labFile, const QString& database = {}, quint16 port = 0);
+    // The database "Клас на живо" keeps the lab's runs in when none is named (--database);
+    // empty: the default one in the user's data folder.
+    void setLabDatabase(const QString& database) { labDatabase_ = database; }
+    // Qt's file dialog unless a test answers it.
+    void setLabFileDialog(LabFileDialog dialog) { labFileDialog_ = std::move(dialog); }
+    LabView* labView() const { return labView_; }
+    // Runs that came from the lab, not from a folder: they join the runs shown, and stay when a
+    // folder is opened.
+    void addRuns(const QList<ResultRun>& runs);
 
   signals:
     void readingFinished();
@@ -78,6 +97,8 @@ class ResultsWindow : public QMainWindow {
     void saveLayout();
     void openFolder();
     void openFiles();
+    void chooseLab();
+    void dropLabRuns();
     void exportTable(const Table& table, const QString& title, const QString& name);
     void savePdf();
     void printReport();
@@ -88,40 +109,45 @@ class ResultsWindow : public QMainWindow {
     QString writablePath(const QString& title, const QString& name, const QString& filter);
     bool writeFile(const QString& path, const QByteArray& bytes);
 
-    Dialogs dialogs;
+    Dialogs dialogs_;
     QList<ResultRun> runs_;
-    QStringList folders;
+    QStringList folders_;
     Table runsTable_;
     Table questionsTable_;
 
-    QTabWidget* pages = nullptr;
-    QTableView* runsView = nullptr;
-    QTableView* questionsView = nullptr;
-    QSplitter* runsSplitter = nullptr;
-    TableModel* runsModel = nullptr;
-    TableModel* questionsModel = nullptr;
-    QPlainTextEdit* details = nullptr;
-    QComboBox* testChoice = nullptr;
-    QBoxLayout* chartsRow = nullptr;
-    BarChart* gradeView = nullptr;
-    BarChart* questionView = nullptr;
-    QLabel* summary = nullptr;
-    QProgressBar* progress = nullptr;
-    QPushButton* stopButton = nullptr;
-    QList<QAction*> reportActions; // need the whole reading
+    QTabWidget* pages_ = nullptr;
+    QTableView* runsView_ = nullptr;
+    QTableView* questionsView_ = nullptr;
+    QSplitter* runsSplitter_ = nullptr;
+    TableModel* runsModel_ = nullptr;
+    TableModel* questionsModel_ = nullptr;
+    QPlainTextEdit* details_ = nullptr;
+    QComboBox* testChoice_ = nullptr;
+    QBoxLayout* chartsRow_ = nullptr;
+    BarChart* gradeView_ = nullptr;
+    BarChart* questionView_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* stopButton_ = nullptr;
+    QList<QAction*> reportActions_; // need the whole reading
     // Column widths are fitted to the first reading, after that they are the teacher's.
-    bool runsWidthsKept = false;
-    bool questionsWidthsKept = false;
-    bool placed = false; // shown once, and kept on the screen
+    bool runsWidthsKept_ = false;
+    bool questionsWidthsKept_ = false;
+    bool placed_ = false; // shown once, and kept on the screen
 
     // The reading in the background: its thread, what it shares with the window, and which
     // reading a batch that arrives belongs to (a new one may have started since it was sent).
     struct Reading;
-    std::unique_ptr<QThread> reader;
-    std::shared_ptr<Reading> shared;
-    int generation = 0;
-    qsizetype filesListed = 0;
-    bool stopped = false;
+    std::unique_ptr<QThread> reader_;
+    std::shared_ptr<Reading> shared_;
+    int generation_ = 0;
+    qsizetype filesListed_ = 0;
+    bool stopped_ = false;
+
+    LabView* labView_ = nullptr;
+    QString labDatabase_;
+    LabFileDialog labFileDialog_ = standardLabFileDialog();
+    QList<ResultRun> labRuns_;
 };
 
 } // namespace izpit::tally

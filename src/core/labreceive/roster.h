@@ -25,8 +25,8 @@ inline constexpr qint64 kSilentAfterMs = 30'000;
 struct MachineRow {
     QString machine;
     QString run;
-    QString student;   // the candidate's name
-    QString number;    // number in class
+    QString student; // the candidate's name
+    QString number;  // number in class
     QString className;
     QString testCode;
     QString theme;
@@ -52,8 +52,15 @@ class Roster {
     QList<MachineRow> rows(qint64 nowMs) const;
 
   private:
-    QList<MachineRow> rows_;
-    MachineRow& rowOf(const QString& machine);
+    // A row and what decides which events still change it.
+    struct Entry {
+        MachineRow row;
+        qint64 runStartedAt = 0; // the machine's clock at the row's run's start
+        qint64 lastSeq = 0;      // the row's run's last event applied
+    };
+    QList<Entry> entries_;
+    Entry& entryOf(const QString& machine);
+    Entry* findEntry(const QString& machine);
 };
 
 } // namespace izpit::lab

@@ -53,11 +53,14 @@ std::unique_ptr<izpit::lab::LabSession> startLab(izpit::RunController& run,
     return izpit::lab::attachLab(run, platform);
 #else
     using Attach = izpit::lab::LabSession* (*)(izpit::RunController*, izpit::Platform*);
-    // Beside the program (the build, a copied program), then the package's folders.
+    // Beside the program (the build, a copied program), then the package's folders, then the
+    // tools' folder, where a program packed into /usr/local/bin finds it too.
     const QString here = QCoreApplication::applicationDirPath();
     const QString own = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     const QStringList folders = {here, here + QStringLiteral("/../lib/") + own,
-                                 here + QStringLiteral("/../lib/izpit")};
+                                 here + QStringLiteral("/../lib/izpit"),
+                                 QStringLiteral(IZPIT_INSTALLED_LAB_DIR),
+                                 QStringLiteral("/usr/lib/izpit")};
     for (const QString& dir : folders) {
         QLibrary module(QDir(dir).filePath(QStringLiteral("izpit-lab")));
         if (!module.load()) continue;

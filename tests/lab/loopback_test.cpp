@@ -2,6 +2,7 @@
 // and its store. The receiver is killed half-way and started again on the same database and
 // port, one machine's network is cut for its whole run, and strangers knock throughout: every
 // event and every result file arrives once and byte for byte.
+#include "lab/evaluating_run.h"
 #include "lab/lab_client.h"
 #include "labreceive/receiver.h"
 #include "labsend/outbox.h"
@@ -43,45 +44,9 @@ quint16 closedPort() {
     return port;
 }
 
-// The evaluating run of the run's tests (questions 2, 3, 4, 5, 6, 1, ended by the exit menu),
-// by student k.
+// The evaluating run by student k.
 void playRun(RunHarness& h, int k) {
-    RunController& run = *h.run;
-    ASSERT_TRUE(
-        run.Start_Test({s("Ученик ") + QString::number(k), QString::number(k + 1), s("11в")}));
-    run.Mark_Option(1, true);
-    run.Mark_Option(2, true);
-    run.Mark_Option(2, false);
-    run.Mark_Option(3, true);
-    h.ticks(5);
-    h.platform.expectMessage(kArgumentAsked);
-    run.Next_Question();
-    run.Panel_Edited(s("Празното множество е навсякъде"));
-    run.Select_Option(2);
-    h.ticks(3);
-    h.platform.expectMessage(kMandatoryNotReached);
-    run.evaluate();
-    run.Next_Question();
-    h.platform.expectMessage(kAskHint, MessageAnswer::Yes);
-    run.Use_Hint();
-    run.Select_Option(2);
-    h.ticks(2);
-    h.platform.expectMessage(kArgumentAsked);
-    run.Previous_Question();
-    h.ticks(1);
-    run.Next_Question();
-    run.Next_Question();
-    run.Select_Option(1);
-    h.ticks(7);
-    run.Next_Question();
-    run.Select_Option(3);
-    h.ticks(4);
-    run.evaluate();
-    run.Next_Question();
-    h.platform.expectMessage(kAskExit, MessageAnswer::Yes);
-    run.mnuKrajtest_Click();
-    ASSERT_EQ(h.platform.endCount, 1);
-    ASSERT_TRUE(h.platform.allExpectedShown());
+    playEvaluatingRun(h, {s("Ученик ") + QString::number(k), QString::number(k + 1), s("11в")});
 }
 
 struct Machine {

@@ -2,6 +2,7 @@
 // sender that follows a real run and reports it to a small receiver on loopback built from the
 // protocol's own channel: in order, whole, again after a kill, and never in the run's way.
 
+#include "lab/evaluating_run.h"
 #include "labfile/lab_file.h"
 #include "labsend/attach.h"
 #include "labsend/outbox.h"
@@ -161,44 +162,10 @@ QStringList typesOf(const std::vector<Message>& events) {
     return out;
 }
 
-// The evaluating run of the run's own tests, ended by the exit menu: the same moves, so the same
-// result file (tests/fixtures/runs/PROBA03.CSV).
+// The evaluating run of the run's own tests: the same moves, so the same result file
+// (tests/fixtures/runs/PROBA03.CSV).
 void playEvaluatingRun(RunHarness& h) {
-    RunController& run = *h.run;
-    ASSERT_TRUE(run.Start_Test({s("Мария Петрова"), QStringLiteral(" 3"), s("11в")}));
-    run.Mark_Option(1, true);
-    run.Mark_Option(2, true);
-    run.Mark_Option(2, false);
-    run.Mark_Option(3, true);
-    h.ticks(5);
-    h.platform.expectMessage(kArgumentAsked);
-    run.Next_Question();
-    run.Panel_Edited(s("Празното множество е навсякъде"));
-    run.Select_Option(2);
-    h.ticks(3);
-    h.platform.expectMessage(kMandatoryNotReached);
-    run.evaluate();
-    run.Next_Question();
-    h.platform.expectMessage(kAskHint, MessageAnswer::Yes);
-    run.Use_Hint();
-    run.Select_Option(2);
-    h.ticks(2);
-    h.platform.expectMessage(kArgumentAsked);
-    run.Previous_Question();
-    h.ticks(1);
-    run.Next_Question();
-    run.Next_Question();
-    run.Select_Option(1);
-    h.ticks(7);
-    run.Next_Question();
-    run.Select_Option(3);
-    h.ticks(4);
-    run.evaluate();
-    run.Next_Question();
-    h.platform.expectMessage(kAskExit, MessageAnswer::Yes);
-    run.mnuKrajtest_Click();
-    ASSERT_EQ(h.platform.endCount, 1);
-    ASSERT_TRUE(h.platform.allExpectedShown());
+    izpit::testing::playEvaluatingRun(h, {s("Мария Петрова"), QStringLiteral(" 3"), s("11в")});
 }
 
 QByteArray recordedRun() {

@@ -57,10 +57,9 @@ std::unique_ptr<izpit::lab::LabSession> startLab(izpit::RunController& run,
     // tools' folder, where a program packed into /usr/local/bin finds it too.
     const QString here = QCoreApplication::applicationDirPath();
     const QString own = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    const QStringList folders = {here, here + QStringLiteral("/../lib/") + own,
-                                 here + QStringLiteral("/../lib/izpit"),
-                                 QStringLiteral(IZPIT_INSTALLED_LAB_DIR),
-                                 QStringLiteral("/usr/lib/izpit")};
+    const QStringList folders = {
+        here, here + QStringLiteral("/../lib/") + own, here + QStringLiteral("/../lib/izpit"),
+        QStringLiteral(IZPIT_INSTALLED_LAB_DIR), QStringLiteral("/usr/lib/izpit")};
     for (const QString& dir : folders) {
         QLibrary module(QDir(dir).filePath(QStringLiteral("izpit-lab")));
         if (!module.load()) continue;

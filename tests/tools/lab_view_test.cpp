@@ -2,6 +2,7 @@
 // real receiver make their rows and states, a result file that arrives joins the runs table once,
 // a window opened again continues from its database, a stranger's frames are counted, and the
 // command line's --lab options.
+#include "lab/pg_test_server.h"
 #include "lab_machine.h"
 #include "lab_view.h"
 #include "labfile/lab_file.h"
@@ -372,4 +373,37 @@ TEST(LabView, TheWindowsLabOptionListensAndStoresBeforeItAcknowledges) {
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].machine, u"PC4"_s);
     EXPECT_EQ(events[0].message.fields.value(u"name"_s).toString(), u"Ана Петрова"_s);
+}
+
+// The school's PostgreSQL stopped while the lab goes on: the view says the database is not
+// reachable, and why, until the receiver has it again.
+TEST(LabView, SaysWhileTheDatabaseIsNotReachable) {
+    if (!izpit::testing::postgresReady()) return;
+    izpit::testing::PostgresServer server;
+    ASSERT_FALSE(server.location().isEmpty());
+    Lab lab;
+    Window win(server.location());
+    win.openLab(lab.labPath);
+    ASSERT_TRUE(win.messages.isEmpty()) << win.messages.join(u'\n').toStdString();
+    ASSERT_TRUE(win.view().listening());
+    EXPECT_TRUE(win.label("labDatabase").contains(server.location()))
+        << win.label("labDatabase").toStdString();
+    const QString notReachable = u"Базата данни не е достъпна"_s;
+    lab::PlayedMachine pc1(lab.file.key, u"PC1"_s, lab.file.port);
+    pc1.event(kRunA, lab::event::kStarted, startedFields(u"PC1"_s, u"Ана Петрова"_s, 600), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pc1.acks() == 1; }, kWaitMs));
+    EXPECT_FALSE(win.label("labDatabase").contains(notReachable));
+
+    ASSERT_TRUE(server.stop());
+    pc1.event(kRunA, lab::event::kMoved, progressFields(1, 0, 3, 597), 4000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return win.label("labDatabase").contains(notReachable); }, kWaitMs));
+    EXPECT_EQ(pc1.acks(), 1);
+    EXPECT_TRUE(win.label("labCounters").contains(u"базата данни е спирала да приема: 1"))
+        << win.label("labCounters").toStdString();
+
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !win.label("labDatabase").contains(notReachable); }, kWaitMs));
+    EXPECT_TRUE(win.label("labDatabase").contains(server.location()));
 }

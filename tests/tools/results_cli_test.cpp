@@ -1,5 +1,6 @@
 // The command line of izpit-results, run as the teacher runs it.
 #include "lab/lab_client.h"
+#include "lab/pg_test_server.h"
 #include "labfile/lab_file.h"
 #include "results/command_line.h"
 #include "results_files.h"
@@ -7,6 +8,7 @@
 #include "support/process_run.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QTcpServer>
 
 #ifndef _WIN32
@@ -366,9 +368,9 @@ TEST(ResultsCommandLine, LabCommandsSayWhatIsWrongAndWhere) {
          1,
          u8("порт ") + QString::number(busy.serverPort())},
         {{QStringLiteral("summary"), db, l.database}, 1, QDir::toNativeSeparators(l.database)},
-        {{QStringLiteral("questions"), db, l.database, labOption, l.labPath},
+        {{QStringLiteral("questions"), db, l.database, port, QStringLiteral("1")},
          2,
-         u8("--lab и --port са за receive")},
+         u8("--port е за receive")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -383,4 +385,303 @@ TEST(ResultsCommandLine, LabCommandsSayWhatIsWrongAndWhere) {
     EXPECT_TRUE(help.out.contains(u8("izpit-results receive --lab ФАЙЛ")));
     EXPECT_EQ(run({r, QStringLiteral("--help")}).out, help.out);
     EXPECT_EQ(run({QStringLiteral("summary"), db, l.database, QStringLiteral("-h")}).out, help.out);
+}
+
+namespace {
+
+// izpit-results receive on a lab's database, until the test is done with it.
+struct RunningReceiver {
+    QProcess process;
+    QString out;
+    explicit RunningReceiver(const LabFolder& l) {
+        process.start(QStringLiteral(IZPIT_RESULTS_EXE),
+                      {QStringLiteral("receive"), QStringLiteral("--lab"), l.labPath,
+                       QStringLiteral("--database"), l.database, QStringLiteral("--port"),
+                       QString::number(l.lab.port)});
+    }
+    bool printed(const QString& text) {
+        return eventually([&] {
+            out += QString::fromUtf8(process.readAllStandardOutput());
+            return out.contains(text);
+        });
+    }
+    ~RunningReceiver() {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+};
+
+struct Sent {
+    QString machine, file;
+    QByteArray bytes;
+};
+
+// Each file from its machine as a run of its own, all stored before it returns.
+void deliver(const LabFolder& l, const QList<Sent>& files) {
+    RunningReceiver receiver(l);
+    ASSERT_TRUE(receiver.printed(u8("слуша на порт ")))
+        << receiver.process.readAllStandardError().toStdString();
+    std::vector<std::unique_ptr<LabClient>> machines;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        machines.push_back(std::make_unique<LabClient>(l.lab.key, l.lab.port, files[i].machine));
+        machines.back()->send(resultEvent(runId(int(i) + 1), 1, files[i].file, files[i].bytes));
+    }
+    const bool acked = eventually([&] {
+        return std::all_of(machines.begin(), machines.end(),
+                           [](const auto& m) { return m->acks().size() == 1; });
+    });
+    qsizetype unacked = 0;
+    for (const auto& m : machines)
+        unacked += m->acks().isEmpty() ? 1 : 0;
+    ASSERT_TRUE(acked) << unacked << " not stored: " << receiver.out.toStdString()
+                       << receiver.process.readAllStandardError().toStdString();
+}
+
+// Every file under a folder, by its path inside it, with its bytes.
+QMap<QString, QByteArray> filesUnder(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), fileBytes(path));
+    }
+    return files;
+}
+
+} // namespace
+
+// The same lab commands on a SQLite file and on a database of the test's own on a PostgreSQL
+// server (IZPIT_TEST_PG_URL).
+class LabDatabase : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        if (std::string_view(GetParam()) != "postgresql") return;
+        if (postgresReady()) server_.emplace();
+    }
+    // The lab's receivers store into the server when there is one: false when the case is to
+    // end (PostgreSQL skipped or missing).
+    bool place(LabFolder& l) const {
+        if (std::string_view(GetParam()) != "postgresql") return true;
+        if (!server_) return false;
+        l.database = server_->location();
+        return true;
+    }
+
+  private:
+    std::optional<PostgresDatabase> server_;
+};
+
+INSTANTIATE_TEST_SUITE_P(ResultsCommandLine, LabDatabase, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// Files by their path with any " (2)" left out, each name's bytes sorted: which of two files of
+// one name arrived first is the network's business.
+QMap<QString, QList<QByteArray>> byName(const QMap<QString, QByteArray>& files) {
+    QMap<QString, QList<QByteArray>> names;
+    static const QRegularExpression suffix(QStringLiteral(" \\(\\d+\\)(?=\\.[^./]*$|$)"));
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        names[QString(it.key()).remove(suffix)] << it.value();
+    for (QList<QByteArray>& bytes : names)
+        std::sort(bytes.begin(), bytes.end());
+    return names;
+}
+
+TEST_P(LabDatabase, ExportWritesEveryStoredFileAsItArrivedUnderSafeNames) {
+    const ClassFolder f;
+    LabFolder l;
+    if (!place(l)) return;
+    const QByteArray a = fileBytes(f.path(u8("10б/TEST/PROBA07.CSV")));
+    const QByteArray b = fileBytes(f.path(u8("10б/TEST/PROBA012.TXT")));
+    ASSERT_FALSE(a.isEmpty() || b.isEmpty());
+    const QString lab = l.lab.name; // the receiver's lab file names the lab of what it stores
+    const struct {
+        const char* machine;
+        const char* file;
+        QByteArray bytes;
+        const char* written; // where it is, below the lab's folder
+    } cases[] = {
+        {"PC07", "PROBA07.CSV", a, "PC07/PROBA07.CSV"},
+        // The same name with other bytes (the student's second run): beside it.
+        {"PC07", "PROBA07.CSV", b, "PC07/PROBA07 (2).CSV"},
+        {"PC07", "PROBA07.CSV", a + "x", "PC07/PROBA07 (3).CSV"},
+        {"../x", "../../y.CSV", a + "1", ".._x/.._.._y.CSV"},
+        {"..", "..", a + "2", "_/_"},
+        {"C:", "C:\\WINDOWS\\z.CSV", a + "3", "C_/C__WINDOWS_z.CSV"},
+        {"a/b", "a/b.CSV", a + "4", "a_b/a_b.CSV"},
+        {"CON", "nul.csv", a + "5", "_CON/_nul.csv"},
+        {"PC<1>", "x?*|\".CSV. ", a + "6", "PC_1_/x____.CSV"},
+        // A file already in the folder with other bytes stays as it is.
+        {"PC08", "PROBA08.CSV", a + "7", "PC08/PROBA08 (2).CSV"},
+        // One with these very bytes is not written again.
+        {"PC09", "PROBA09.CSV", a + "8", "PC09/PROBA09.CSV"},
+    };
+    QList<Sent> sent;
+    for (const auto& c : cases)
+        sent << Sent{u8(c.machine), u8(c.file), c.bytes};
+    const QDateTime sending = QDateTime::currentDateTime();
+    deliver(l, sent);
+    const QDateTime stored = QDateTime::currentDateTime();
+
+    QTemporaryDir target;
+    const QString folder = target.filePath(QStringLiteral("export"));
+    writeFile(folder + u'/' + lab + QStringLiteral("/PC08/PROBA08.CSV"), "other bytes");
+    writeFile(folder + u'/' + lab + QStringLiteral("/PC09/PROBA09.CSV"), a + "8");
+    QMap<QString, QByteArray> expected;
+    expected.insert(lab + QStringLiteral("/PC08/PROBA08.CSV"), "other bytes");
+    for (const auto& c : cases)
+        expected.insert(lab + u'/' + u8(c.written), c.bytes);
+
+    const QStringList args{QStringLiteral("export"), QStringLiteral("--database"), l.database,
+                           folder};
+    const Output first = run(args);
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.err.isEmpty()) << first.err.toStdString();
+    EXPECT_TRUE(first.out.endsWith(u8("записани 10, вече там със същото съдържание 1, "
+                                      "незаписани 0.\n")))
+        << first.out.toStdString();
+    // Nothing outside the folder, nothing else inside it, every file byte for byte.
+    EXPECT_EQ(filesUnder(target.path()).keys().size(), expected.size());
+    const QMap<QString, QByteArray> exported = filesUnder(folder);
+    EXPECT_EQ(exported.keys(), expected.keys());
+    EXPECT_EQ(byName(exported), byName(expected));
+    // Each with the time it arrived, as the database dates it, not the time of the export.
+    const QDateTime written =
+        QFileInfo(folder + u'/' + lab + QStringLiteral("/PC07/PROBA07.CSV")).lastModified();
+    EXPECT_GE(written, sending.addSecs(-2)); // FAT keeps even seconds only
+    EXPECT_LE(written, stored);
+
+    // Again: everything is there already, nothing is written.
+    const Output again = run(args);
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(again.out.contains(u8("записани 0, вече там със същото съдържание 11")))
+        << again.out.toStdString();
+    EXPECT_EQ(filesUnder(folder), exported);
+}
+
+TEST(ResultsCommandLine, ExportSaysWhatIsWrong) {
+    const LabFolder l;
+    deliver(l, {Sent{QStringLiteral("PC01"), QStringLiteral("PROBA01.CSV"), "bytes"}});
+    QTemporaryDir target;
+    const QString aFile = target.filePath(QStringLiteral("file"));
+    writeFile(aFile, "x");
+    const QString e = QStringLiteral("export"), db = QStringLiteral("--database");
+    const QString missing = target.filePath(QStringLiteral("none.sqlite"));
+    const struct {
+        QStringList args;
+        int code;
+        QString says;
+    } cases[] = {
+        {{e, db, l.database}, 2, u8("export иска папка")},
+        {{e, db, l.database, target.path(), aFile}, 2, u8("в една папка, а са посочени 2")},
+        {{e, db, l.database, QStringLiteral("--class"), QStringLiteral("10б"), target.path()},
+         2,
+         u8("не се използват с него")},
+        {{e, db, missing, target.path()}, 1, QDir::toNativeSeparators(missing)},
+        {{e, db, l.database, aFile + QStringLiteral("/x")}, 1, QDir::toNativeSeparators(aFile)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const Output o = run(c.args);
+        EXPECT_EQ(o.exitCode, c.code);
+        EXPECT_TRUE(o.err.startsWith(u8("izpit-results: "))) << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains(c.says)) << o.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_EQ(filesUnder(target.path()).keys(), QStringList{QStringLiteral("file")});
+#ifndef _WIN32
+    // A machine's folder that is a link out of the export: nothing goes through it.
+    QTemporaryDir outside;
+    const QString folder = target.filePath(QStringLiteral("export"));
+    ASSERT_TRUE(QDir().mkpath(folder + u'/' + l.lab.name));
+    ASSERT_TRUE(QFile::link(outside.path(), folder + u'/' + l.lab.name + QStringLiteral("/PC01")));
+    const Output linked = run({e, db, l.database, folder});
+    EXPECT_EQ(linked.exitCode, 1);
+    EXPECT_TRUE(linked.err.contains(u8("води извън"))) << linked.err.toStdString();
+    EXPECT_TRUE(linked.out.contains(u8("записани 0, вече там със същото съдържание 0, "
+                                       "незаписани 1")))
+        << linked.out.toStdString();
+    EXPECT_TRUE(filesUnder(outside.path()).isEmpty());
+#endif
+    const Output help = run({QStringLiteral("--help")});
+    EXPECT_TRUE(help.out.contains(u8("izpit-results export --database БАЗА ПАПКА")));
+    EXPECT_EQ(run({e, QStringLiteral("--help")}).out, help.out);
+}
+
+TEST_P(LabDatabase, SummaryOfTheDatabaseKeepsTheRunsOfALabClassTestAndDays) {
+    const ClassFolder f;
+    LabFolder first, second;
+    if (!place(first)) return;
+    second.lab.name = u8("Кабинет 7");
+    writeFile(second.labPath, lab::writeLabFile(second.lab));
+    second.database = first.database; // two labs, one database
+    // The 9а runs through the second lab, the others through the first.
+    QList<Sent> a, b;
+    QDirIterator it(f.dir.path(), {QStringLiteral("*.CSV"), QStringLiteral("*.TXT")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo file(it.next());
+        QList<Sent>& through = file.filePath().contains(u8("9а")) ? b : a;
+        through << Sent{(&through == &b ? QStringLiteral("B-PC") : QStringLiteral("A-PC")) +
+                            QString::number(a.size() + b.size()),
+                        file.fileName(), fileBytes(file.filePath())};
+    }
+    ASSERT_EQ(a.size() + b.size(), ClassFolder::kFiles);
+    ASSERT_FALSE(a.isEmpty() || b.isEmpty());
+    deliver(first, a);
+    deliver(second, b);
+
+    const QStringList summary{QStringLiteral("summary"), QStringLiteral("--database"),
+                              first.database};
+    const Output all = run(summary);
+    ASSERT_EQ(tableRows(all.out).size(), ClassFolder::kFiles) << all.err.toStdString();
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
+    const auto column = [](const QString& row, int n) { return row.split(u'\t').value(n); };
+    const struct {
+        QStringList options;
+        std::function<bool(const QString& row)> keeps; // a row of the whole table
+    } cases[] = {
+        {{QStringLiteral("--class"), u8("10Б")},
+         [&](auto& r) { return column(r, 1) == u8("10б"); }},
+        {{QStringLiteral("--test"), QStringLiteral("proba")},
+         [&](auto& r) { return column(r, 3) == u8("PROBA"); }},
+        {{QStringLiteral("--lab"), u8("Кабинет 7")},
+         [&](auto& r) { return column(r, 12).contains(u8("/B-PC")); }},
+        {{QStringLiteral("--lab"), first.lab.name, QStringLiteral("--class"), u8("11в")},
+         [&](auto& r) { return column(r, 12).contains(u8("/A-PC")) && column(r, 1) == u8("11в"); }},
+        {{QStringLiteral("--lab"), u8("Кабинет 99")}, [](auto&) { return false; }},
+        {{QStringLiteral("--from"), today, QStringLiteral("--to"), today},
+         [](auto&) { return true; }},
+        {{QStringLiteral("--to"), yesterday}, [](auto&) { return false; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(u' ').toStdString());
+        QStringList expected;
+        for (const QString& row : tableRows(all.out))
+            // A file that cannot be read is said whatever was asked.
+            if (c.keeps(row) || column(row, 14).startsWith(u8("не се чете"))) expected << row;
+        const Output o = run(summary + c.options);
+        EXPECT_EQ(tableRows(o.out), expected) << o.out.toStdString();
+        EXPECT_EQ(o.out.section(u'\n', 0, 0), all.out.section(u'\n', 0, 0));
+    }
+    // The questions of the runs kept only.
+    const Output questions = run({QStringLiteral("questions"), QStringLiteral("--database"),
+                                  first.database, QStringLiteral("--test"), QStringLiteral("X")});
+    EXPECT_EQ(tableRows(questions.out), QStringList());
+
+    for (const auto& [options, says] :
+         {std::pair{QStringList{QStringLiteral("--from"), QStringLiteral("14.03.2025")},
+                    u8("след --from се очаква дата ГГГГ-ММ-ДД")},
+          std::pair{QStringList{QStringLiteral("--to"), QStringLiteral("2025-02-30")},
+                    u8("след --to се очаква дата ГГГГ-ММ-ДД")},
+          std::pair{QStringList{QStringLiteral("--from"), today, QStringLiteral("--to"), yesterday},
+                    u8("няма ден между тях")},
+          std::pair{QStringList{QStringLiteral("--class")}, u8("липсва стойността")}}) {
+        SCOPED_TRACE(options.join(u' ').toStdString());
+        const Output o = run(summary + options);
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_TRUE(o.err.contains(says)) << o.err.toStdString();
+        EXPECT_TRUE(o.out.isEmpty());
+    }
 }

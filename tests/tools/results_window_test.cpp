@@ -1,16 +1,19 @@
 // The window of izpit-results, found by object names: opening, both tables, the charts, the
 // exports and the refusal to write where it reads, the paths it shows, and the layout it keeps.
 #include "charts.h"
+#include "labreceive/store.h"
 #include "results_files.h"
 #include "results_window.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -23,6 +26,7 @@
 #include <QTableView>
 #include <QTest>
 #include <filesystem>
+#include <iostream>
 
 using namespace izpit;
 using namespace izpit::tally;
@@ -37,15 +41,15 @@ class OwnSettings : public ::testing::EmptyTestEventListener {
     static inline QString folder;
 
   private:
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<QTemporaryDir> dir_;
     void OnTestStart(const ::testing::TestInfo&) override {
-        dir = std::make_unique<QTemporaryDir>();
-        folder = dir->path();
+        dir_ = std::make_unique<QTemporaryDir>();
+        folder = dir_->path();
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
     }
-    void OnTestEnd(const ::testing::TestInfo&) override { dir.reset(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { dir_.reset(); }
 };
-const bool ownSettings = [] {
+const bool kOwnSettings = [] {
     ::testing::UnitTest::GetInstance()->listeners().Append(new OwnSettings);
     return true;
 }();
@@ -824,4 +828,156 @@ TEST(ResultsWindow, ExportsBothTablesAndTheReportButNeverIntoTheFoldersRead) {
     win.trigger("exportQuestions");
     ASSERT_EQ(win.messages.size(), 1);
     EXPECT_TRUE(win.messages[0].contains(u8("не може да бъде записан")));
+}
+
+TEST(ResultsWindow, OpensALabsDatabaseAsAFolderAndAsksAServerForItsPassword) {
+    const ClassFolder f;
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("school.sqlite"));
+    {
+        lab::LabStore::Opened opened = lab::LabStore::open(database);
+        ASSERT_TRUE(opened.store) << opened.error.toStdString();
+        QList<lab::Incoming> batch;
+        QDirIterator it(f.dir.path(), {QStringLiteral("*.CSV"), QStringLiteral("*.TXT")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            lab::Message m;
+            m.kind = lab::MessageKind::Event;
+            m.run = QString::number(batch.size() + 1).rightJustified(32, u'0');
+            m.seq = 1;
+            m.type = QString::fromUtf16(lab::event::kResult);
+            m.fields.insert(QStringLiteral("file"), it.fileName());
+            m.fields.insert(QStringLiteral("bytes"), fileBytes(path));
+            batch << lab::Incoming{.machine = QStringLiteral("PC%1").arg(batch.size()),
+                                   .message = m,
+                                   .receivedMs = QDateTime::currentMSecsSinceEpoch(),
+                                   .lab = batch.size() < 4 ? u8("Кабинет 12") : u8("Кабинет 7")};
+        }
+        ASSERT_EQ(batch.size(), ClassFolder::kFiles);
+        ASSERT_TRUE(opened.store->store(batch)) << opened.store->lastError().toStdString();
+    }
+    const auto names = [](const QList<ResultRun>& runs) {
+        QStringList list;
+        for (const ResultRun& r : runs)
+            list << r.name + u'\t' + r.className + u'\t' + QString::number(r.percent);
+        list.sort();
+        return list;
+    };
+    Window folder;
+    folder.openFolder(f.dir.path());
+    ASSERT_EQ(folder.w.runs().size(), ClassFolder::kFiles);
+
+    Window w;
+    QString location;
+    QStringList asked;                     // what the password dialog said
+    QList<std::optional<QString>> answers; // its answers, in turn
+    w.w.setDatabaseDialogs({[&](QWidget*, const QString&) { return location; },
+                            [&](QWidget*, const QString& text) {
+                                asked << text;
+                                return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+                            }});
+    location = database;
+    w.trigger("openDatabase");
+    EXPECT_TRUE(w.messages.isEmpty()) << w.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(names(w.w.runs()), names(folder.w.runs()));
+    EXPECT_EQ(w.model("runsTable")->rowCount(), ClassFolder::kFiles);
+    EXPECT_TRUE(find<QLabel>(w.w, "readingSummary")->text().contains(database));
+
+    // The filter row: each choice keeps its runs (and every file that cannot be read) in the
+    // tables and the charts; the runs read stay whole.
+    const auto choose = [&](const char* name, const QString& text) {
+        auto* c = find<QComboBox>(w.w, name);
+        const int i = text.isEmpty() ? 0 : c->findText(text);
+        ASSERT_GE(i, 0) << name << " has no " << text.toStdString();
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    };
+    const auto type = [&](const char* name, const QString& text) {
+        auto* e = find<QLineEdit>(w.w, name);
+        e->setText(text);
+        emit e->editingFinished();
+    };
+    const auto shownWhere = [&](const std::function<bool(const ResultRun&)>& keeps) {
+        QList<ResultRun> kept;
+        for (const ResultRun& r : w.w.runs())
+            if (r.kind == RunKind::Unreadable || keeps(r)) kept << r;
+        return names(kept);
+    };
+    const qsizetype unreadable = std::count_if(w.w.runs().begin(), w.w.runs().end(), [](auto& r) {
+        return r.kind == RunKind::Unreadable;
+    });
+    choose("classFilter", u8("9а"));
+    EXPECT_EQ(names(w.w.shownRuns()),
+              shownWhere([](const ResultRun& r) { return r.className == u8("9а"); }));
+    EXPECT_GT(w.w.shownRuns().size(), unreadable);
+    EXPECT_EQ(w.model("runsTable")->rowCount(), w.w.shownRuns().size());
+    choose("testFilter", QStringLiteral("MNOZH"));
+    EXPECT_EQ(names(w.w.shownRuns()), shownWhere([](const ResultRun& r) {
+                  return r.className == u8("9а") && r.testCode == u8("MNOZH");
+              }));
+    EXPECT_EQ(find<QComboBox>(w.w, "testChoice")->count(), 1);
+    choose("classFilter", QString());
+    choose("testFilter", QString());
+    choose("labFilter", u8("Кабинет 7"));
+    EXPECT_EQ(names(w.w.shownRuns()), shownWhere([](const ResultRun& r) {
+                  const int machine = r.path.section(u'/', -2, -2).mid(2).toInt();
+                  return machine >= 4;
+              }));
+    choose("labFilter", QString());
+    type("fromFilter", QDate::currentDate().addDays(1).toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(w.w.shownRuns().size(), unreadable);
+    type("fromFilter", QString());
+    type("toFilter", QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_EQ(w.w.shownRuns().size(), ClassFolder::kFiles);
+    type("toFilter", QStringLiteral("32.13.2025"));
+    ASSERT_EQ(w.messages.size(), 1);
+    EXPECT_TRUE(w.messages[0].contains(QStringLiteral("32.13.2025")));
+    EXPECT_TRUE(find<QLineEdit>(w.w, "toFilter")->text().isEmpty());
+    EXPECT_EQ(w.w.shownRuns().size(), ClassFolder::kFiles);
+    EXPECT_EQ(w.w.runs().size(), ClassFolder::kFiles);
+    w.messages.clear();
+
+    // What is no database is said, and the runs shown stay.
+    for (const QString& bad : {dir.filePath(QStringLiteral("none.sqlite")), dir.path(),
+                               f.path(QStringLiteral("lab/TEST/PROBA05.CSV"))}) {
+        SCOPED_TRACE(bad.toStdString());
+        w.messages.clear();
+        location = bad;
+        w.trigger("openDatabase");
+        ASSERT_EQ(w.messages.size(), 1);
+        EXPECT_TRUE(w.messages[0].contains(QDir::toNativeSeparators(bad)))
+            << w.messages[0].toStdString();
+        EXPECT_EQ(w.w.runs().size(), ClassFolder::kFiles);
+    }
+    // Cancelled: nothing asked, nothing changes.
+    location.clear();
+    w.messages.clear();
+    w.trigger("openDatabase");
+    EXPECT_TRUE(w.messages.isEmpty());
+    EXPECT_EQ(w.w.runs().size(), ClassFolder::kFiles);
+
+    // A server that wants a password: asked again after a wrong one, given up on a cancel.
+    const QString server = qEnvironmentVariable("IZPIT_TEST_PG_PASSWORD_URL");
+    const QString password = qEnvironmentVariable("IZPIT_TEST_PG_PASSWORD");
+    if (server.isEmpty() || password.isEmpty()) {
+        std::cout << "[  SKIPPED ] the password dialog on a server: IZPIT_TEST_PG_PASSWORD_URL "
+                     "is not set (scripts/pg-test-server)\n";
+        return;
+    }
+    location = server;
+    w.messages.clear();
+    answers = {QStringLiteral("wrong"), std::nullopt};
+    EXPECT_FALSE(w.w.openDatabase(server));
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(w.messages.isEmpty());
+    EXPECT_EQ(w.w.runs().size(), ClassFolder::kFiles);
+    // The right one opens the server (its database may hold no lab's tables: said so).
+    asked.clear();
+    answers = {password};
+    w.w.openDatabase(server);
+    EXPECT_EQ(asked.size(), 1);
+    for (const QString& m : std::as_const(w.messages))
+        EXPECT_FALSE(m.contains(password)) << m.toStdString();
 }

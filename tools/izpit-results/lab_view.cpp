@@ -144,12 +144,6 @@ bool grownFrom(const QList<MachineRow>& before, const QList<MachineRow>& after) 
     return true;
 }
 
-// A machine's or a file's name as one folder's name, as the store's runs have them.
-QString folderName(QString name) {
-    name.replace(u'/', u'_').replace(u'\\', u'_');
-    return name.isEmpty() ? QStringLiteral("_") : name;
-}
-
 QByteArray sha256(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
@@ -365,6 +359,20 @@ QString LabView::open(const QString& labPath, const QString& databasePath, quint
     connect(receiver_.get(), &lab::LabReceiver::eventStored, this, &LabView::takeEvent);
     connect(receiver_.get(), &lab::LabReceiver::contact, this, &LabView::takeContact);
     connect(receiver_.get(), &lab::LabReceiver::countersChanged, this, &LabView::showCounters);
+    // A database that went away is said at the database's line until it is back.
+    const QString databaseLine = database_->text();
+    connect(receiver_.get(), &lab::LabReceiver::databaseReachableChanged, this,
+            [this, databaseLine](bool reachable, const QString& problem) {
+                database_->setText(
+                    reachable ? databaseLine
+                              : databaseLine + u'\n' +
+                                    s(u"Базата данни не е достъпна: %1. Машините пазят всичко, "
+                                      u"което не е записано, и ще го изпратят, щом базата се "
+                                      u"върне; приемникът опитва отново на всеки няколко "
+                                      u"секунди.")
+                                        .arg(problem));
+                showCounters();
+            });
     const QString name = labName_.isEmpty() ? s(u"Класът") : labName_;
     QString error;
     if (receiver_->listen(QHostAddress::Any, port)) {
@@ -403,11 +411,10 @@ bool LabView::takeResult(const QString& machine, const lab::Message& event, qint
     if (resultHashes_.contains(sha256(bytes))) return false;
     resultHashes_.insert(sha256(bytes));
     // Named as storedRuns() names it, so that a window opened again reads the same runs.
-    *run = parseResultFile(bytes,
-                           QDir::cleanPath(QFileInfo(store_->path()).absoluteFilePath()) + u'/' +
-                               folderName(machine) + u'/' +
-                               folderName(event.fields.value(QStringLiteral("file")).toString()),
-                           QDateTime::fromMSecsSinceEpoch(receivedMs));
+    *run = parseResultFile(
+        bytes,
+        lab::storedRunPath(*store_, machine, event.fields.value(QStringLiteral("file")).toString()),
+        QDateTime::fromMSecsSinceEpoch(receivedMs));
     return true;
 }
 
@@ -530,6 +537,8 @@ void LabView::showCounters() {
     if (c.storeFailures > 0)
         text += s(u" · незаписани в базата пакети: %1 (машините ще ги изпратят отново)")
                     .arg(c.storeFailures);
+    if (c.databaseOutages > 0)
+        text += s(u" · базата данни е спирала да приема: %1 пъти").arg(c.databaseOutages);
     counters_->setText(text);
 }
 

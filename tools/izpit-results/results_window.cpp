@@ -9,13 +9,17 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -159,6 +163,51 @@ LabFileDialog standardLabFileDialog() {
     };
 }
 
+DatabaseDialogs standardDatabaseDialogs() {
+    DatabaseDialogs d;
+    d.location = [](QWidget* parent, const QString& title) {
+        QDialog dialog(parent);
+        dialog.setWindowTitle(title);
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* label = new QLabel(s(u"Файл на базата (.sqlite) или адрес на сървъра "
+                                   u"postgresql://ПОТРЕБИТЕЛ@СЪРВЪР/БАЗА:"),
+                                 &dialog);
+        label->setWordWrap(true);
+        auto* row = new QHBoxLayout;
+        auto* address = new QLineEdit(&dialog);
+        address->setObjectName(QStringLiteral("databaseLocation"));
+        address->setMinimumWidth(420);
+        address->setPlaceholderText(QStringLiteral("postgresql://teacher@school-server/izpit"));
+        label->setBuddy(address);
+        auto* browse = new QPushButton(s(u"Файл…"), &dialog);
+        row->addWidget(address, 1);
+        row->addWidget(browse);
+        auto* buttons =
+            new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, &dialog);
+        layout->addWidget(label);
+        layout->addLayout(row);
+        layout->addWidget(buttons);
+        QObject::connect(browse, &QPushButton::clicked, &dialog, [&dialog, address] {
+            const QString file =
+                QFileDialog::getOpenFileName(&dialog, s(u"База данни на класа"), QString(),
+                                             s(u"База данни (*.sqlite *.db);;Всички файлове (*)"));
+            if (!file.isEmpty()) address->setText(QDir::toNativeSeparators(file));
+        });
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        if (dialog.exec() != QDialog::Accepted) return QString();
+        return address->text().trimmed();
+    };
+    d.password = [](QWidget* parent, const QString& text) -> std::optional<QString> {
+        bool ok = false;
+        const QString password = QInputDialog::getText(parent, s(u"Парола за базата данни"), text,
+                                                       QLineEdit::Password, QString(), &ok);
+        if (!ok) return std::nullopt;
+        return password;
+    };
+    return d;
+}
+
 namespace {
 
 QTableView* tableView(const QString& name, TableModel* model, QWidget* parent) {
@@ -216,6 +265,13 @@ QString questionLine(const QuestionRecord& q) {
     return line;
 }
 
+// A day as a teacher writes it, or as the command line takes it.
+QDate filterDate(const QString& text) {
+    const QString day = text.trimmed();
+    const QDate bulgarian = QDate::fromString(day, QStringLiteral("d.M.yyyy"));
+    return bulgarian.isValid() ? bulgarian : QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
+}
+
 } // namespace
 
 ResultsWindow::ResultsWindow(Dialogs d, QWidget* parent)
@@ -235,6 +291,10 @@ ResultsWindow::ResultsWindow(Dialogs d, QWidget* parent)
     live->setToolTip(s(u"Показва машините на класа, докато учениците работят, и събира "
                        u"резултатите им; избира се файлът на класа LAB.TOML (Ctrl+L)"));
     connect(live, &QAction::triggered, this, &ResultsWindow::chooseLab);
+    QAction* database = action(bar, QStringLiteral("openDatabase"), s(u"Отвори база данни…"));
+    database->setToolTip(s(u"Показва опитите, които приемниците на класовете са записали в "
+                           u"база данни: файл на SQLite или сървър на училището (PostgreSQL)"));
+    connect(database, &QAction::triggered, this, &ResultsWindow::chooseDatabase);
     bar->addSeparator();
     reportActions_ << action(bar, QStringLiteral("exportRuns"), s(u"Опитите в CSV…"))
                    << action(bar, QStringLiteral("exportQuestions"), s(u"Въпросите в CSV…"))
@@ -247,9 +307,53 @@ ResultsWindow::ResultsWindow(Dialogs d, QWidget* parent)
     connect(reportActions_[2], &QAction::triggered, this, &ResultsWindow::savePdf);
     connect(reportActions_[3], &QAction::triggered, this, &ResultsWindow::printReport);
 
-    pages_ = new QTabWidget(this);
+    // Above every page: which runs the tables, the charts and the report take.
+    auto* central = new QWidget(this);
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    auto* filterRow = new QHBoxLayout;
+    filterRow->setContentsMargins(6, 4, 6, 0);
+    const auto addFilter = [&](QWidget* control, const QString& name, const QString& label) {
+        control->setObjectName(name);
+        auto* l = new QLabel(label, central);
+        l->setBuddy(control);
+        filterRow->addWidget(l);
+        filterRow->addWidget(control);
+    };
+    labFilter_ = new QComboBox(central);
+    classFilter_ = new QComboBox(central);
+    testFilter_ = new QComboBox(central);
+    fromFilter_ = new QLineEdit(central);
+    toFilter_ = new QLineEdit(central);
+    addFilter(labFilter_, QStringLiteral("labFilter"), s(u"Ла&боратория:"));
+    addFilter(classFilter_, QStringLiteral("classFilter"), s(u"К&лас:"));
+    addFilter(testFilter_, QStringLiteral("testFilter"), s(u"Т&ест:"));
+    for (QLineEdit* e : {fromFilter_, toFilter_}) {
+        e->setPlaceholderText(s(u"ДД.ММ.ГГГГ"));
+        e->setMaximumWidth(110);
+        e->setClearButtonEnabled(true);
+        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+            if (!e->text().trimmed().isEmpty() && !filterDate(e->text()).isValid()) {
+                dialogs_.message(this, s(u"Датата „%1“ не става: пишете я като 14.03.2025 "
+                                         u"или 2025-03-14, или оставете полето празно.")
+                                           .arg(e->text()));
+                e->clear();
+            }
+            refresh();
+        });
+    }
+    addFilter(fromFilter_, QStringLiteral("fromFilter"), s(u"&От:"));
+    addFilter(toFilter_, QStringLiteral("toFilter"), s(u"&До:"));
+    filterRow->addStretch();
+    for (QComboBox* c : {labFilter_, classFilter_, testFilter_}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        connect(c, &QComboBox::activated, this, &ResultsWindow::refresh);
+    }
+    centralLayout->addLayout(filterRow);
+    pages_ = new QTabWidget(central);
     pages_->setObjectName(QStringLiteral("pages"));
-    setCentralWidget(pages_);
+    centralLayout->addWidget(pages_, 1);
+    setCentralWidget(central);
 
     // The columns stand from the start, so that their widths and order can be restored.
     runsModel_ = new TableModel(this);
@@ -405,6 +509,7 @@ void ResultsWindow::open(const QStringList& paths) {
     endReader();
     const int reading = ++generation_;
     runs_.clear();
+    runLabs_.clear();
     folders_.clear();
     filesListed_ = 0;
     stopped_ = false;
@@ -514,9 +619,59 @@ void ResultsWindow::fitColumns() {
     runsView_->setColumnWidth(kStateColumn, std::min(runsView_->columnWidth(kStateColumn), 260));
 }
 
+void ResultsWindow::fillFilters() {
+    QStringList labs, classes, tests;
+    for (const ResultRun& r : std::as_const(runs_)) {
+        if (const QString lab = runLabs_.value(r.path); !lab.isEmpty()) labs << lab;
+        if (!r.className.isEmpty()) classes << r.className;
+        if (!r.testCode.isEmpty()) tests << r.testCode;
+    }
+    const auto fill = [](QComboBox* c, QStringList items) {
+        items.removeDuplicates();
+        items.sort(Qt::CaseInsensitive);
+        const QString chosen = c->currentIndex() > 0 ? c->currentText() : QString();
+        const QSignalBlocker block(c);
+        c->clear();
+        c->addItem(s(u"всички"));
+        c->addItems(items);
+        // A choice the runs no longer have stays, with nothing to show, until changed.
+        if (!chosen.isEmpty() && c->findText(chosen) < 0) c->addItem(chosen);
+        c->setCurrentIndex(chosen.isEmpty() ? 0 : c->findText(chosen));
+    };
+    fill(labFilter_, labs);
+    fill(classFilter_, classes);
+    fill(testFilter_, tests);
+    // Only a database's runs know their lab.
+    labFilter_->setEnabled(labFilter_->count() > 1);
+}
+
+bool ResultsWindow::passesFilter(const ResultRun& r) const {
+    // A file that cannot be read is shown whatever is chosen: it might be one of them.
+    if (r.kind == RunKind::Unreadable) return true;
+    const auto chosen = [](const QComboBox* c) {
+        return c->currentIndex() > 0 ? c->currentText() : QString();
+    };
+    if (const QString lab = chosen(labFilter_); !lab.isEmpty() && runLabs_.value(r.path) != lab)
+        return false;
+    if (const QString k = chosen(classFilter_); !k.isEmpty() && r.className != k) return false;
+    if (const QString t = chosen(testFilter_); !t.isEmpty() && r.testCode != t) return false;
+    const QDate from = filterDate(fromFilter_->text());
+    const QDate to = filterDate(toFilter_->text());
+    if (from.isValid() || to.isValid()) {
+        if (!r.fileTime.isValid()) return false;
+        const QDate day = r.fileTime.date();
+        if ((from.isValid() && day < from) || (to.isValid() && day > to)) return false;
+    }
+    return true;
+}
+
 void ResultsWindow::refresh() {
-    runsTable_ = runsTable(runs_);
-    questionsTable_ = questionsTable(runs_);
+    fillFilters();
+    shown_.clear();
+    for (const ResultRun& r : std::as_const(runs_))
+        if (passesFilter(r)) shown_ << r;
+    runsTable_ = runsTable(shown_);
+    questionsTable_ = questionsTable(shown_);
     runsModel_->setTable(runsTable_);
     questionsModel_->setTable(questionsTable_);
     fitColumns();
@@ -525,7 +680,7 @@ void ResultsWindow::refresh() {
     {
         const QSignalBlocker block(testChoice_);
         testChoice_->clear();
-        testChoice_->addItems(testCodes(runs_));
+        testChoice_->addItems(testCodes(shown_));
         testChoice_->setCurrentIndex(std::max(0, testChoice_->findText(shown)));
     }
     showCharts();
@@ -585,6 +740,55 @@ bool ResultsWindow::openLab(const QString& labFile, const QString& database, qui
     return false;
 }
 
+void ResultsWindow::chooseDatabase() {
+    const QString location = databaseDialogs_.location(this, s(u"Отвори база данни"));
+    if (!location.isEmpty()) openDatabase(location);
+}
+
+bool ResultsWindow::openDatabase(const QString& location) {
+    lab::LabStore::Opened opened = lab::LabStore::openExisting(location);
+    // The password stays in this function: asked again each time the server wants it.
+    while (!opened.store && opened.passwordNeeded) {
+        const std::optional<QString> password = databaseDialogs_.password(
+            this, s(u"Сървърът иска парола за %1.\n%2").arg(location, opened.error));
+        if (!password) return false;
+        opened = lab::LabStore::openExisting(location, *password);
+    }
+    if (!opened.store) {
+        dialogs_.message(this, opened.error);
+        return false;
+    }
+    QList<ResultRun> stored = lab::storedRuns(*opened.store);
+    QHash<QString, QString> labs;
+    for (const lab::StoredResult& r : opened.store->results())
+        labs.insert(lab::storedRunPath(*opened.store, r.machine, r.fileName), r.lab);
+    if (!opened.store->lastError().isEmpty()) {
+        dialogs_.message(this, s(u"Опитите от базата %1 не се четат: %2")
+                                   .arg(opened.store->path(), opened.store->lastError()));
+        return false;
+    }
+    // As a folder opened: in place of what was shown, the lab's live runs staying.
+    endReader();
+    ++generation_;
+    stopped_ = false;
+    folders_.clear();
+    progress_->hide();
+    stopButton_->hide();
+    runsModel_->shownFrom = commonFolder({opened.store->path()});
+    runs_ = std::move(stored);
+    runLabs_ = std::move(labs);
+    runs_.append(labRuns_);
+    nameInterruptedRuns(runs_);
+    refresh();
+    sorter(runsView_)->setDynamicSortFilter(true);
+    if (!runs_.isEmpty()) runsWidthsKept_ = questionsWidthsKept_ = true;
+    for (QAction* a : std::as_const(reportActions_))
+        a->setEnabled(true);
+    summary_->setText(opened.store->path() + u": " + readingSummary(runs_));
+    pages_->setCurrentIndex(0);
+    return true;
+}
+
 void ResultsWindow::dropLabRuns() {
     if (labRuns_.isEmpty()) return;
     const auto isLabRun = [this](const ResultRun& r) {
@@ -630,8 +834,8 @@ void ResultsWindow::openFiles() {
 
 void ResultsWindow::showCharts() {
     const QString code = testChoice_->currentText();
-    gradeView_->setChart(gradeChart(runs_, code));
-    questionView_->setChart(shareChart(runs_, code));
+    gradeView_->setChart(gradeChart(shown_, code));
+    questionView_->setChart(shareChart(shown_, code));
 }
 
 void ResultsWindow::showDetails() {
@@ -679,17 +883,17 @@ void ResultsWindow::exportTable(const Table& table, const QString& title, const 
 
 Report ResultsWindow::report() const {
     Report r;
-    r.title = s(u"Резултати от тестове: %1").arg(testCodes(runs_).join(u", "));
-    r.summary = readingSummary(runs_) +
+    r.title = s(u"Резултати от тестове: %1").arg(testCodes(shown_).join(u", "));
+    r.summary = readingSummary(shown_) +
                 s(u". Отчетът е съставен на %1.").arg(QDate::currentDate().toString(u"dd.MM.yyyy"));
     // On paper as on the screen: the paths below the folder opened.
     r.runs = runsTable_;
     for (QList<QVariant>& row : r.runs.rows)
         row[kFileColumn] = shownPath(row[kFileColumn].toString(), runsModel_->shownFrom);
     r.questions = questionsTable_;
-    for (const QString& code : testCodes(runs_)) {
-        r.charts << chartImage(gradeChart(runs_, code));
-        r.charts << chartImage(shareChart(runs_, code));
+    for (const QString& code : testCodes(shown_)) {
+        r.charts << chartImage(gradeChart(shown_, code));
+        r.charts << chartImage(shareChart(shown_, code));
     }
     return r;
 }

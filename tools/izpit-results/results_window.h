@@ -6,15 +6,18 @@
 #include "results/statistics.h"
 #include "results/table_io.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QBoxLayout;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -45,6 +48,14 @@ LabFileDialog standardLabFileDialog();
 // Qt's own file dialogs and a warning box.
 Dialogs standardDialogs();
 
+// "Отвори база данни…": a SQLite file or a postgresql:// address, empty when cancelled; and the
+// password a server asks for (nothing when cancelled). The password is kept nowhere.
+struct DatabaseDialogs {
+    std::function<QString(QWidget*, const QString& title)> location;
+    std::function<std::optional<QString>(QWidget*, const QString& text)> password;
+};
+DatabaseDialogs standardDatabaseDialogs();
+
 class ResultsWindow : public QMainWindow {
     Q_OBJECT
   public:
@@ -61,6 +72,9 @@ class ResultsWindow : public QMainWindow {
     void showPage(const QString& page);
 
     const QList<ResultRun>& runs() const { return runs_; }
+    // The runs the filter row lets through (all of them unless the teacher chose): what the
+    // tables, the charts and the report show.
+    const QList<ResultRun>& shownRuns() const { return shown_; }
 
     // Opens the live view of a lab ("Клас на живо") on its page: the lab's machines, and each
     // result file that arrives as a run among the others. False after telling why; a view that
@@ -72,6 +86,11 @@ class ResultsWindow : public QMainWindow {
     // Qt's file dialog unless a test answers it.
     void setLabFileDialog(LabFileDialog dialog) { labFileDialog_ = std::move(dialog); }
     LabView* labView() const { return labView_; }
+    // Shows the runs a receiver stored in a database (a SQLite file or postgresql://...) as
+    // those of a folder, asking for the server's password when it wants one. False after
+    // telling why (or when the password was not given).
+    bool openDatabase(const QString& location);
+    void setDatabaseDialogs(DatabaseDialogs dialogs) { databaseDialogs_ = std::move(dialogs); }
     // Runs that came from the lab, not from a folder: they join the runs shown, and stay when a
     // folder is opened.
     void addRuns(const QList<ResultRun>& runs);
@@ -92,12 +111,16 @@ class ResultsWindow : public QMainWindow {
     // The tables and the charts from the runs read.
     void refresh();
     void fitColumns();
+    // The filter row's choices from the runs read, keeping what was chosen.
+    void fillFilters();
+    bool passesFilter(const ResultRun& run) const;
     // The layout the teacher left, kept between runs of the program.
     void restoreLayout();
     void saveLayout();
     void openFolder();
     void openFiles();
     void chooseLab();
+    void chooseDatabase();
     void dropLabRuns();
     void exportTable(const Table& table, const QString& title, const QString& name);
     void savePdf();
@@ -111,6 +134,8 @@ class ResultsWindow : public QMainWindow {
 
     Dialogs dialogs_;
     QList<ResultRun> runs_;
+    QList<ResultRun> shown_;
+    QHash<QString, QString> runLabs_; // a database's run by its path: its lab
     QStringList folders_;
     Table runsTable_;
     Table questionsTable_;
@@ -123,6 +148,11 @@ class ResultsWindow : public QMainWindow {
     TableModel* questionsModel_ = nullptr;
     QPlainTextEdit* details_ = nullptr;
     QComboBox* testChoice_ = nullptr;
+    QComboBox* labFilter_ = nullptr;
+    QComboBox* classFilter_ = nullptr;
+    QComboBox* testFilter_ = nullptr;
+    QLineEdit* fromFilter_ = nullptr;
+    QLineEdit* toFilter_ = nullptr;
     QBoxLayout* chartsRow_ = nullptr;
     BarChart* gradeView_ = nullptr;
     BarChart* questionView_ = nullptr;
@@ -147,6 +177,7 @@ class ResultsWindow : public QMainWindow {
     LabView* labView_ = nullptr;
     QString labDatabase_;
     LabFileDialog labFileDialog_ = standardLabFileDialog();
+    DatabaseDialogs databaseDialogs_ = standardDatabaseDialogs();
     QList<ResultRun> labRuns_;
 };
 

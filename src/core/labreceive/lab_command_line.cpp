@@ -11,10 +11,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QTimer>
 
 #include <csignal>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace izpit::lab {
 
@@ -40,13 +46,17 @@ struct Parsed {
     QCommandLineOption database{QStringLiteral("database"), QString(), QStringLiteral("ФАЙЛ")};
     QCommandLineOption port{QStringLiteral("port"), QString(), QStringLiteral("N")};
     QCommandLineOption show{QStringLiteral("show"), QString(), QStringLiteral("ЧАСТ")};
+    QCommandLineOption className{QStringLiteral("class"), QString(), QStringLiteral("КЛАС")};
+    QCommandLineOption test{QStringLiteral("test"), QString(), QStringLiteral("КОД")};
+    QCommandLineOption from{QStringLiteral("from"), QString(), QStringLiteral("ДАТА")};
+    QCommandLineOption to{QStringLiteral("to"), QString(), QStringLiteral("ДАТА")};
     bool ok = false;
     QString command;
     QStringList paths;
 
     explicit Parsed(const QStringList& args) {
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({help, lab, database, port, show});
+        parser.addOptions({help, lab, database, port, show, className, test, from, to});
         ok = parser.parse(QStringList{QStringLiteral("izpit-results")} + args);
         paths = parser.positionalArguments();
         if (!paths.isEmpty()) command = paths.takeFirst();
@@ -54,10 +64,13 @@ struct Parsed {
 };
 
 QString usage() {
-    return s(u"Начин на използване: izpit-results receive --lab ФАЙЛ [--database ФАЙЛ] "
+    return s(u"Начин на използване: izpit-results receive --lab ФАЙЛ [--database БАЗА] "
              u"[--port N]\n"
-             u"                     izpit-results summary --database ФАЙЛ [ПЪТ...]\n"
-             u"                     izpit-results questions --database ФАЙЛ [ПЪТ...]\n");
+             u"                     izpit-results summary --database БАЗА [ИЗБОР] [ПЪТ...]\n"
+             u"                     izpit-results questions --database БАЗА [ИЗБОР] [ПЪТ...]\n"
+             u"                     izpit-results export --database БАЗА ПАПКА\n"
+             u"ИЗБОР: [--lab ИМЕ] [--class КЛАС] [--test КОД] [--from ГГГГ-ММ-ДД] "
+             u"[--to ГГГГ-ММ-ДД]\n");
 }
 
 int wrongUsage(QTextStream& err, const QString& problem) {
@@ -171,15 +184,78 @@ int receive(const Parsed& p, QTextStream& out, QTextStream& err) {
     return 0;
 }
 
+// Which runs summary and questions print: a run's own class, test and date (the day its file
+// arrived, or was written for a folder's), and the lab for the database's runs.
+struct RunFilter {
+    QString lab, className, test;
+    QDate from, to;
+    bool byLab = false;
+
+    bool matches(const tally::ResultRun& r, const QHash<QString, QString>& labs) const {
+        // A file that cannot be read is said whatever is asked: it might be one of them.
+        if (r.kind == tally::RunKind::Unreadable) return true;
+        const auto same = [](const QString& a, const QString& b) {
+            return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+        };
+        if (byLab && (!labs.contains(r.path) || !same(labs.value(r.path), lab))) return false;
+        if (!className.isEmpty() && !same(r.className, className)) return false;
+        if (!test.isEmpty() && !same(r.testCode, test)) return false;
+        if (from.isValid() || to.isValid()) {
+            if (!r.fileTime.isValid()) return false;
+            const QDate day = r.fileTime.date();
+            if ((from.isValid() && day < from) || (to.isValid() && day > to)) return false;
+        }
+        return true;
+    }
+};
+
+// The filter the options ask for, or the problem with one of them.
+std::optional<RunFilter> runFilter(const Parsed& p, QString& problem) {
+    RunFilter f;
+    f.byLab = p.parser.isSet(p.lab);
+    f.lab = p.parser.value(p.lab);
+    f.className = p.parser.value(p.className);
+    f.test = p.parser.value(p.test);
+    for (const auto& [option, date] : {std::pair{&p.from, &f.from}, std::pair{&p.to, &f.to}}) {
+        if (!p.parser.isSet(*option)) continue;
+        const QString text = p.parser.value(*option);
+        *date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        if (!date->isValid()) {
+            problem = s(u"след --%1 се очаква дата ГГГГ-ММ-ДД (например 2025-03-14), а не „%2“")
+                          .arg(option->names().constFirst(), text);
+            return std::nullopt;
+        }
+    }
+    if (f.from.isValid() && f.to.isValid() && f.from > f.to) {
+        problem = s(u"--from %1 е след --to %2: няма ден между тях")
+                      .arg(p.parser.value(p.from), p.parser.value(p.to));
+        return std::nullopt;
+    }
+    return f;
+}
+
+bool filterAsked(const Parsed& p) {
+    for (const QCommandLineOption* o : {&p.className, &p.test, &p.from, &p.to})
+        if (p.parser.isSet(*o)) return true;
+    return false;
+}
+
 int printTable(const Parsed& p, QTextStream& out, QTextStream& err) {
-    if (p.parser.isSet(p.lab) || p.parser.isSet(p.port))
-        return wrongUsage(err, s(u"--lab и --port са за receive"));
+    if (p.parser.isSet(p.port)) return wrongUsage(err, s(u"--port е за receive"));
+    QString problem;
+    const std::optional<RunFilter> filter = runFilter(p, problem);
+    if (!filter) return wrongUsage(err, problem);
     const LabStore::Opened opened = LabStore::openExisting(p.parser.value(p.database));
     if (!opened.store) {
         line(err, QStringLiteral("izpit-results: ") + opened.error);
         return tally::kReadFault;
     }
-    const tally::Collection c = collectRunsWithStore(*opened.store, p.paths);
+    tally::Collection c = collectRunsWithStore(*opened.store, p.paths);
+    QHash<QString, QString> labs; // a stored run's path: its lab
+    if (filter->byLab)
+        for (const StoredResult& r : opened.store->results())
+            labs.insert(storedRunPath(*opened.store, r.machine, r.fileName), r.lab);
+    c.runs.removeIf([&](const tally::ResultRun& r) { return !filter->matches(r, labs); });
     out << tally::tabSeparated(p.command == u"summary" ? tally::runsTable(c.runs)
                                                        : tally::questionsTable(c.runs));
     out.flush();
@@ -193,11 +269,150 @@ int printTable(const Parsed& p, QTextStream& out, QTextStream& err) {
     return code;
 }
 
+// Longest name written, in characters: far below what any file system takes.
+constexpr int kMaxNameChars = 120;
+
+// A name a machine gave as one file's or folder's name on any system: no separator, no drive,
+// nothing Windows refuses or changes, never "." or "..".
+QString safeName(const QString& name) {
+    QString safe;
+    safe.reserve(name.size());
+    for (const QChar c : name)
+        safe += c.unicode() < 0x20 || QStringView(u"/\\:*?\"<>|").contains(c) ? QChar(u'_') : c;
+    // Windows drops trailing dots and spaces, which would make two names one.
+    while (safe.endsWith(u'.') || safe.endsWith(u' '))
+        safe.chop(1);
+    if (safe.size() > kMaxNameChars) {
+        const QString suffix = QFileInfo(safe).suffix();
+        const QString ext = suffix.size() <= 8 ? u'.' + suffix : QString();
+        safe.truncate(kMaxNameChars - ext.size());
+        if (safe.back().isHighSurrogate()) safe.chop(1);
+        safe += ext;
+    }
+    if (safe.isEmpty()) return QStringLiteral("_");
+    // Devices on Windows, whatever follows their name.
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (device.match(safe.section(u'.', 0, 0).trimmed()).hasMatch()) safe.prepend(u'_');
+    return safe;
+}
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Destination {
+    QString path;
+    bool there = false; // a file with these very bytes is there already
+};
+
+// The name in the folder, or "name (2).ext", "name (3).ext"... past files with other bytes.
+Destination destination(const QDir& folder, const QString& name, const QByteArray& bytes) {
+    const QFileInfo info(name);
+    const QString base = info.completeBaseName().isEmpty() ? name : info.completeBaseName();
+    const QString ext = info.completeBaseName().isEmpty() || info.suffix().isEmpty()
+                            ? QString()
+                            : u'.' + info.suffix();
+    for (int n = 1;; ++n) {
+        const QString path =
+            folder.filePath(n == 1 ? name : s(u"%1 (%2)%3").arg(base).arg(n).arg(ext));
+        const QFileInfo there(path);
+        if (!there.exists() && !there.isSymLink()) return {path, false};
+        if (there.isFile() && !there.isSymLink() && there.size() == bytes.size() &&
+            contents(path) == bytes)
+            return {path, true};
+    }
+}
+
+// Writes the whole file or nothing, with the time it arrived.
+QString writeWhole(const QString& path, const QByteArray& bytes, qint64 receivedMs) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        return f.errorString();
+    QFile written(path);
+    if (receivedMs > 0 && written.open(QIODevice::Append))
+        written.setFileTime(QDateTime::fromMSecsSinceEpoch(receivedMs),
+                            QFileDevice::FileModificationTime);
+    return {};
+}
+
+int exportResults(const Parsed& p, QTextStream& out, QTextStream& err) {
+    if (p.parser.isSet(p.lab) || p.parser.isSet(p.port) || filterAsked(p))
+        return wrongUsage(err, s(u"export записва всички файлове от базата; --lab, --port, "
+                                 u"--class, --test, --from и --to не се използват с него"));
+    if (p.paths.size() != 1)
+        return wrongUsage(
+            err, p.paths.isEmpty()
+                     ? s(u"export иска папка, в която да запише файловете")
+                     : s(u"export записва в една папка, а са посочени %1").arg(p.paths.size()));
+    const QString folder = p.paths[0];
+    const QString shownFolder = QDir::toNativeSeparators(folder);
+    const LabStore::Opened opened = LabStore::openExisting(p.parser.value(p.database));
+    if (!opened.store) {
+        line(err, QStringLiteral("izpit-results: ") + opened.error);
+        return tally::kReadFault;
+    }
+    if (!QDir().mkpath(folder)) {
+        line(err, s(u"izpit-results: папката %1 не може да се създаде: по пътя ѝ има файл или "
+                    u"нямате право да пишете там. Посочете друга папка.")
+                      .arg(shownFolder));
+        return tally::kReadFault;
+    }
+    const QList<StoredResult> results = opened.store->results();
+    if (!opened.store->lastError().isEmpty()) {
+        line(err, s(u"izpit-results: файловете от базата %1 не се четат: %2")
+                      .arg(QDir::toNativeSeparators(p.parser.value(p.database)),
+                           opened.store->lastError()));
+        return tally::kReadFault;
+    }
+    const QString root = QFileInfo(folder).canonicalFilePath() + u'/';
+    int written = 0, there = 0, failed = 0;
+    for (const StoredResult& r : results) {
+        // A lab file may have no name; so had every run stored before the lab was kept.
+        const QString labFolder = r.lab.isEmpty() ? s(u"без име") : safeName(r.lab);
+        const QString relative = labFolder + u'/' + safeName(r.machine);
+        const QDir dir(root + relative);
+        const auto fail = [&](const QString& why) {
+            ++failed;
+            line(err, s(u"izpit-results: %1 от %2 не е записан в %3: %4")
+                          .arg(r.fileName, r.machine, QDir::toNativeSeparators(dir.path()), why));
+        };
+        if (!QDir().mkpath(dir.path())) {
+            fail(s(u"папката не може да се създаде"));
+            continue;
+        }
+        // A link already in the folder could lead out of it.
+        if (!QString(QFileInfo(dir.path()).canonicalFilePath() + u'/').startsWith(root)) {
+            fail(s(u"папката води извън %1").arg(shownFolder));
+            continue;
+        }
+        const Destination d = destination(dir, safeName(r.fileName), r.bytes);
+        if (d.there) {
+            ++there;
+            continue;
+        }
+        if (const QString why = writeWhole(d.path, r.bytes, r.receivedMs); !why.isEmpty()) {
+            fail(why);
+            continue;
+        }
+        ++written;
+        line(out, s(u"Записан %1").arg(QDir::toNativeSeparators(d.path)));
+    }
+    line(out, s(u"Файлове с резултати в %1: записани %2, вече там със същото съдържание %3, "
+                u"незаписани %4.")
+                  .arg(shownFolder)
+                  .arg(written)
+                  .arg(there)
+                  .arg(failed));
+    return failed > 0 ? tally::kReadFault : 0;
+}
+
 } // namespace
 
 bool isLabCommand(const QStringList& args) {
     const Parsed p(args);
-    if (p.command == u"receive") return true;
+    if (p.command == u"receive" || p.command == u"export") return true;
     return (p.command == u"summary" || p.command == u"questions") && p.parser.isSet(p.database);
 }
 
@@ -214,7 +429,17 @@ QString labHelpText() {
              u"             папката с данни на потребителя).\n"
              u"  summary, questions с --database  четат опитите от базата, както от папка;\n"
              u"             посочените папки и файлове се четат заедно с нея, а файл, който е\n"
-             u"             и в базата, се брои веднъж.\n");
+             u"             и в базата, се брои веднъж. ИЗБОРЪТ оставя само опитите на класа\n"
+             u"             (лабораторията) --lab с това име, на учениците от --class, по теста\n"
+             u"             --test, получени (за файл: записани) от --from до --to включително;\n"
+             u"             файл, който не се чете, се съобщава винаги.\n"
+             u"  export     записва всеки файл с резултати от базата байт по байт, както е\n"
+             u"             пристигнал, в ПАПКА/<клас>/<машина>/<файл>; имена, които не стават\n"
+             u"             за файл, се поправят, а файл с друго съдържание под същото име не се\n"
+             u"             презаписва: новият получава „ (2)“ в името.\n"
+             u"  БАЗА е файл на SQLite или адрес postgresql://ПОТРЕБИТЕЛ@СЪРВЪР[:ПОРТ]/БАЗА;\n"
+             u"             паролата не се пише в адреса: libpq я взима от ~/.pgpass\n"
+             u"             (PGPASSFILE).\n");
 }
 
 int runLabCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
@@ -229,16 +454,20 @@ int runLabCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
         return wrongUsage(err, s(u"непозната настройка --%1").arg(unknown[0]));
     // Anything else the parser refuses is an option without its value.
     if (!p.ok)
-        return wrongUsage(err, s(u"на --lab, --database или --port липсва стойността: --lab ФАЙЛ, "
-                                 u"--database ФАЙЛ, --port N"));
+        return wrongUsage(err, s(u"на --lab, --database, --port, --class, --test, --from или "
+                                 u"--to липсва стойността: --lab ФАЙЛ (или ИМЕ), --database "
+                                 u"БАЗА, --port N, --class КЛАС, --test КОД, --from ГГГГ-ММ-ДД"));
     if (p.parser.isSet(p.show)) return wrongUsage(err, s(u"--show е за прозореца"));
     if (p.command == u"receive") {
+        if (filterAsked(p))
+            return wrongUsage(err, s(u"--class, --test, --from и --to са за summary и questions"));
         if (p.parser.isSet(p.database) && p.parser.value(p.database).isEmpty())
             return wrongUsage(err, s(u"след --database се очаква файл"));
         return receive(p, out, err);
     }
     if (p.parser.value(p.database).isEmpty())
         return wrongUsage(err, s(u"след --database се очаква файл"));
+    if (p.command == u"export") return exportResults(p, out, err);
     return printTable(p, out, err);
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 // The lab's commands of izpit-results: receive (the receiver on the command line, until the
-// program is told to end) and summary / questions of a receiver's database.
+// program is told to end), summary / questions of a receiver's database (a lab's, a class's,
+// a test's or some days' runs), and export of its result files into folders.
 
 #include <QStringList>
 #include <QTextStream>
 
 namespace izpit::lab {
 
-// Whether the arguments (without the program's name) ask for a lab command: receive, or
-// summary or questions with --database.
+// Whether the arguments (without the program's name) ask for a lab command: receive, export,
+// or summary or questions with --database.
 bool isLabCommand(const QStringList& args);
 
 // The lab's part of izpit-results --help.

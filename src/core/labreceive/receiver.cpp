@@ -62,9 +62,10 @@ struct Pending {
 class LabReceiver::Impl {
   public:
     Impl(LabReceiver& owner, const LabFile& lab, LabStore& store)
-        : owner_(owner), key_(lab.key), port_(lab.port), store_(store) {
+        : owner_(owner), key_(lab.key), port_(lab.port), labName_(lab.name), store_(store) {
         QObject::connect(&server_, &QTcpServer::newConnection, &owner_, [this] { accept(); });
         QObject::connect(&sweep_, &QTimer::timeout, &owner_, [this] { dropQuiet(); });
+        QObject::connect(&reopen_, &QTimer::timeout, &owner_, [this] { reopenStore(); });
         setLimits(ReceiverLimits{});
     }
     ~Impl() {
@@ -110,6 +111,7 @@ class LabReceiver::Impl {
         limits_ = limits;
         const int shortest = std::min(limits.helloMs, limits.idleMs);
         sweep_.setInterval(std::clamp(shortest / 4, 10, 1000));
+        reopen_.setInterval(std::max(10, limits.reopenMs));
     }
 
   private:
@@ -236,7 +238,7 @@ class LabReceiver::Impl {
             break;
         case MessageKind::Event:
             if (!wellFormedEvent(*message)) return drop(c, &ReceiverCounters::malformed);
-            pending_.push_back(Pending{c.id, Incoming{c.machine, *message, received}});
+            pending_.push_back(Pending{c.id, Incoming{c.machine, *message, received, labName_}});
             scheduleFlush();
             break;
         case MessageKind::Ack:
@@ -269,6 +271,7 @@ class LabReceiver::Impl {
         if (!stored) {
             // Nothing is acknowledged; the machines send it all again once they reconnect.
             ++owner_.counters_.storeFailures;
+            unreachable(store_.lastError());
             for (const Pending& p : pending)
                 if (Connection* c = find(p.connection); c && !c->closing) {
                     c->closing = true;
@@ -284,6 +287,7 @@ class LabReceiver::Impl {
             emit owner_.eventStored(batch[i].machine, batch[i].message, batch[i].receivedMs);
         }
         owner_.counters_.resultsStored += stored->newResults;
+        reachable();
         for (const Pending& p : pending)
             acknowledge(p.connection, p.incoming.message);
         emit owner_.countersChanged();
@@ -303,9 +307,37 @@ class LabReceiver::Impl {
         for (auto it = touched_.begin(); it != touched_.end(); ++it) {
             qint64& last = lastTouch_[it.key()];
             if (it.value() - last < kTouchEveryMs) continue;
-            if (store_.touch(it.key(), it.value())) last = it.value();
+            if (store_.touch(it.key(), it.value(), labName_)) last = it.value();
         }
         touched_.clear();
+    }
+
+    void unreachable(const QString& problem) {
+        const bool was = owner_.databaseReachable_;
+        if (!was && owner_.databaseProblem_ == problem) return;
+        owner_.databaseReachable_ = false;
+        owner_.databaseProblem_ = problem;
+        if (was) {
+            ++owner_.counters_.databaseOutages;
+            reopen_.start();
+        }
+        emit owner_.databaseReachableChanged(false, problem);
+    }
+
+    void reachable() {
+        if (owner_.databaseReachable_) return;
+        reopen_.stop();
+        owner_.databaseReachable_ = true;
+        owner_.databaseProblem_.clear();
+        emit owner_.databaseReachableChanged(true, QString());
+    }
+
+    // The connection opened again; the machines' outboxes bring what was not acknowledged.
+    void reopenStore() {
+        if (store_.reopen())
+            reachable();
+        else
+            unreachable(store_.lastError());
     }
 
     void dropQuiet() {
@@ -321,9 +353,11 @@ class LabReceiver::Impl {
     LabReceiver& owner_;
     QByteArray key_;
     quint16 port_;
+    QString labName_;
     LabStore& store_;
     QTcpServer server_;
     QTimer sweep_;
+    QTimer reopen_;
     ReceiverLimits limits_;
     std::unordered_map<quint64, std::unique_ptr<Connection>> connections_;
     quint64 lastId_ = 0;

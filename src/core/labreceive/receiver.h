@@ -23,6 +23,7 @@ struct ReceiverCounters {
     qint64 storeFailures = 0;   // a batch the store could not commit (nothing acknowledged)
     qint64 refused = 0;         // connections over the limit, closed as they came
     qint64 timedOut = 0;        // connections closed for no hello or no frame in time
+    qint64 databaseOutages = 0; // times the database stopped taking batches (see reachable)
 };
 
 // What one connection may take; the defaults are the lab's, tests shorten them.
@@ -30,6 +31,7 @@ struct ReceiverLimits {
     int helloMs = 10'000;   // from connecting to the machine's hello frame
     int idleMs = 120'000;   // between two frames
     int connections = 1024; // at once; one more is closed as it comes
+    int reopenMs = 3'000;   // between two tries to open a database that went away
 };
 
 class LabReceiver : public QObject {
@@ -44,6 +46,12 @@ class LabReceiver : public QObject {
     // Connections open now.
     int connectionCount() const;
     QString error() const { return error_; }
+    // Whether the last batch was committed (or the database came back since); while not, the
+    // receiver acknowledges nothing, lets the machines go (their outboxes keep everything) and
+    // opens the database again every reopenMs. The reason is the store's, for the live view's
+    // "Базата данни не е достъпна".
+    bool databaseReachable() const { return databaseReachable_; }
+    QString databaseProblem() const { return databaseProblem_; }
     ReceiverCounters counters() const { return counters_; }
 
   signals:
@@ -52,6 +60,8 @@ class LabReceiver : public QObject {
     // A beat or any other word from a machine.
     void contact(const QString& machine, const izpit::lab::Message& beat, qint64 receivedMs);
     void countersChanged();
+    // The database stopped taking batches (reachable false, with the reason) or took them again.
+    void databaseReachableChanged(bool reachable, const QString& problem);
 
   private:
     class Impl;
@@ -59,6 +69,8 @@ class LabReceiver : public QObject {
     Impl* impl_;
     QString error_;
     ReceiverCounters counters_;
+    bool databaseReachable_ = true;
+    QString databaseProblem_;
 };
 
 } // namespace izpit::lab

@@ -92,8 +92,9 @@ questions and options, hints, time limits and a result file. This package holds
 the program ${IZPIT_TEST_PROGRAM} with the test ${IZPIT_TEST_CODE} built in; it reads
 its configuration from a folder named TEST. The texts are Bulgarian.")
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME izpit-tools)
-set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS ${fonts})
-set(CPACK_DEBIAN_TOOLS_PACKAGE_RECOMMENDS qt6-translations-l10n)
+# izpit-results' lab store: Qt loads its SQL drivers as plugins, which the library scan misses.
+set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "${fonts}, libqt6sql6-sqlite")
+set(CPACK_DEBIAN_TOOLS_PACKAGE_RECOMMENDS "qt6-translations-l10n, libqt6sql6-psql")
 set(CPACK_COMPONENT_TOOLS_DESCRIPTION
     "teacher's tools for Izpit multiple-choice tests
 izpit-editor writes, checks and previews a test in a window, izpit-setup writes

@@ -159,6 +159,17 @@ TEST_F(ReceiverFixture, DropsAndCountsEveryStranger) {
              c->raw(tooLong + QByteArray(64 * 1024, 'x'));
              return c;
          }},
+        {"a first frame of megabytes before the machine said who it is",
+         &ReceiverCounters::oversized,
+         [&](ReceiverFixture& f) {
+             auto c = std::make_unique<LabClient>(f.lab.key, f.receiver->port(), QString(),
+                                                  LabClient::Hello::NoFrame);
+             EXPECT_TRUE(eventually([&] { return c->ready(); }));
+             // Within the length limit, but held before it could open.
+             c->raw(QByteArray(1, char(kProtocolVersion)) + QByteArray::fromHex("00400000") +
+                    QByteArray(256 * 1024, 'x'));
+             return c;
+         }},
         {"a frame changed on the way", &ReceiverCounters::unauthenticated,
          [](ReceiverFixture& f) {
              auto c = f.machine(QStringLiteral("STRANGE"));

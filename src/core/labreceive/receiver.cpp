@@ -25,6 +25,9 @@ QString s(const char16_t* text) {
 // one connection's flood does not hold the others.
 constexpr qint64 kReadChunk = 64 * 1024;
 constexpr qint64 kPassBytes = 1024 * 1024;
+// Until its hello frame has opened, a connection may be anyone's: its first frame (a few dozen
+// bytes from a real machine) may not make the receiver hold more than this.
+constexpr qsizetype kUnidentifiedBytes = 64 * 1024;
 // A machine's last contact is written down at most this often from its beats.
 constexpr qint64 kTouchEveryMs = 10'000;
 
@@ -185,7 +188,8 @@ class LabReceiver::Impl {
                 if (c->closing) break;
                 handleFrame(*c, frame);
             }
-            if (c->reader.fault() == FrameReader::Fault::TooLarge)
+            if (c->reader.fault() == FrameReader::Fault::TooLarge ||
+                (!c->closing && c->machine.isEmpty() && c->reader.buffered() > kUnidentifiedBytes))
                 drop(*c, &ReceiverCounters::oversized);
             else if (c->reader.fault() != FrameReader::Fault::None)
                 drop(*c, &ReceiverCounters::malformed);

@@ -250,7 +250,7 @@ TEST_F(ReceiverFixture, DropsAndCountsEveryStranger) {
 TEST_F(ReceiverFixture, OutlastsAFloodOfStrangers) {
     receiver->setLimits(ReceiverLimits{10'000, 120'000, 64});
     const std::unique_ptr<LabClient> good = machine(QStringLiteral("GOOD"));
-    constexpr int kFlood = 10'000, kWave = 500;
+    constexpr int kFlood = 10'000, kWave = 500, kWaveMs = 60'000;
     qint64 seq = 0;
     for (int from = 0; from < kFlood; from += kWave) {
         std::vector<std::unique_ptr<LabClient>> wave;
@@ -260,10 +260,15 @@ TEST_F(ReceiverFixture, OutlastsAFloodOfStrangers) {
             wave.back()->raw(QByteArray(kHelloBytes, char(i)));
         }
         good->send(makeEvent(runId(1), ++seq, kAnswered));
-        ASSERT_TRUE(eventually([&] {
-            return std::all_of(wave.begin(), wave.end(), [](const auto& c) { return c->closed(); });
-        })) << from;
-        ASSERT_TRUE(eventually([&] { return good->acked(runId(1), seq); })) << from;
+        // A wave takes Wine's sockets seconds.
+        ASSERT_TRUE(eventually(
+            [&] {
+                return std::all_of(wave.begin(), wave.end(),
+                                   [](const auto& c) { return c->closed(); });
+            },
+            kWaveMs))
+            << from;
+        ASSERT_TRUE(eventually([&] { return good->acked(runId(1), seq); }, kWaveMs)) << from;
     }
     ReceiverCounters c = receiver->counters();
     EXPECT_EQ(c.malformed + c.refused, kFlood);

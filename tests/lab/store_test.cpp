@@ -282,7 +282,8 @@ TEST(LabStoreOpen, RefusesToReceiveIntoAFileItMayNotWrite) {
     }
     ASSERT_TRUE(
         QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    if (QFileInfo(path).isWritable())
+    // Root, and Wine run by root, write into a read-only file all the same.
+    if (QFile probe(path); probe.open(QIODevice::ReadWrite))
         GTEST_SKIP() << "the file stays writable for this user (root)";
     const LabStore::Opened writing = LabStore::open(path);
     EXPECT_FALSE(writing.store);

@@ -346,7 +346,12 @@ TEST(LabView, TheWindowsLabOptionListensAndStoresBeforeItAcknowledges) {
     Lab lab;
     QProcess window;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+#ifdef _WIN32
+    // The static program carries only the windows platform; Wine's display is there.
+    env.remove(u"QT_QPA_PLATFORM"_s);
+#else
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+#endif
     env.insert(u"XDG_CONFIG_HOME"_s, lab.dir.path() + u"/config");
     env.insert(u"XDG_DATA_HOME"_s, lab.dir.path() + u"/data");
     window.setProcessEnvironment(env);

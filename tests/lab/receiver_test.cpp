@@ -167,7 +167,7 @@ TEST_F(ReceiverFixture, DropsAndCountsEveryStranger) {
              EXPECT_TRUE(eventually([&] { return c->ready(); }));
              // Within the length limit, but held before it could open.
              c->raw(QByteArray(1, char(kProtocolVersion)) + QByteArray::fromHex("00400000") +
-                    QByteArray(256 * 1024, 'x'));
+                    QByteArray(96 * 1024, 'x'));
              return c;
          }},
         {"a frame changed on the way", &ReceiverCounters::unauthenticated,

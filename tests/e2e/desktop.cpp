@@ -4,6 +4,7 @@
 #include "content/loader.h"
 #include "lang/cp1251.h"
 #include "session/identity.h"
+#include "session/marks.h" // argumentFlag
 #include "support/process_run.h"
 
 #include <QCoreApplication>
@@ -80,7 +81,7 @@ class WindowsBuild : public ::testing::Environment {
                             "these tests)";
     }
 };
-[[maybe_unused]] ::testing::Environment* const windowsBuild =
+[[maybe_unused]] ::testing::Environment* const kWindowsBuild =
     ::testing::AddGlobalTestEnvironment(new WindowsBuild);
 
 } // namespace
@@ -415,6 +416,55 @@ void answerYes(const Screen& screen) {
                << run.testCode.toStdString() << " for " << run.name.toStdString() << ", "
                << run.number.toStdString() << ", " << run.className.toStdString();
     return ::testing::AssertionSuccess();
+}
+
+int chosenOption(int k) {
+    return (k - 1) % embeddedTest().options + 1;
+}
+
+QString argumentText(int k) {
+    return QStringLiteral("Zashtoto vapros %1 e takav").arg(k);
+}
+
+::testing::AssertionResult keyWholeRun(const Screen& screen, Program& program,
+                                       const std::function<void(int)>& afterMark) {
+    const TestIdentity& t = embeddedTest();
+    for (int k = 1; k <= t.questions; ++k) {
+        if (argumentFlag(t.masks[k - 1], 0) != 0) {
+            // The box that asks for the argument, then the argument box has the keys; back
+            // among the options past the picture. Which option takes the keyboard there is
+            // Qt's choice within a group of option buttons: the run marks that one.
+            if (::testing::AssertionResult open = messageOpen(program, 30); !open) return open;
+            screen.keys({QStringLiteral("Return")});
+            if (::testing::AssertionResult back = keyboardOnTest(screen, program, true); !back)
+                return back;
+            screen.type(argumentText(k));
+            screen.keys({QStringLiteral("shift+Tab")});
+            if (t.pictures[k - 1]) screen.keys({QStringLiteral("shift+Tab")});
+        } else {
+            // The keyboard comes to the first option with each question.
+            for (int i = 1; i < chosenOption(k); ++i)
+                screen.keys({QStringLiteral("Down")});
+        }
+        screen.keys({QStringLiteral("space")});
+        if (afterMark) afterMark(k);
+        if (k < t.questions) screen.keys({QStringLiteral("Next")});
+    }
+    if (::testing::AssertionResult ended = exitMenu(screen, program, true); !ended) return ended;
+    if (!program.waitForEnd(30))
+        return ::testing::AssertionFailure() << program.describe().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+QString withoutClock(const QByteArray& file) {
+    QStringList lines = decode1251(file).split(QStringLiteral("\r\n"));
+    for (QString& line : lines) {
+        QStringList fields = line.split(u',');
+        if (fields.size() < 11 || fields[0] != embeddedTest().code) continue;
+        fields[8] = QStringLiteral("<seconds>");
+        line = fields.join(u',');
+    }
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 QString firstOptionMarks() {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace izpit::e2e {
@@ -103,6 +104,14 @@ inline Settings runSettings() {
             {QStringLiteral("result_kind"), 1},     {QStringLiteral("result_number"), 7}};
 }
 
+// The run settings where both programs show the questions and options in the file's order.
+inline Settings unshuffledSettings() {
+    Settings s = runSettings();
+    s.insert(QStringLiteral("shuffle_questions"), 0);
+    s.insert(QStringLiteral("shuffle_options"), 0);
+    return s;
+}
+
 // A lab's machine: a screen of its own and a TEST folder configured with the settings.
 struct Station {
     explicit Station(const Settings& settings, System system = testedSystem(),
@@ -176,6 +185,26 @@ void answerYes(const Screen& screen);
 inline const QString kName = QStringLiteral("Ivan Petrov");
 inline const QString kNumber = QStringLiteral("7");
 inline const QString kClass = QStringLiteral("8b");
+
+// The option a keyed run marks on question k: each in turn, so some answers are right, some wrong.
+int chosenOption(int k);
+
+// The argument a keyed run types on question k. Latin letters: xdotool types a letter that the
+// screen's keymap lacks by mapping a spare key to it for a moment, and a busy program may read
+// that key after the next letter's mapping (Wine does not notice the mapping at all). Cyrillic
+// typing is covered by the widget tests.
+QString argumentText(int k);
+
+// From the first question on screen (unshuffled) to the program's end: marks chosenOption(k) on
+// each question, or, where it asks for an argument, types argumentText(k) and marks the option
+// that takes the keyboard back among the options; then ends the run through the exit menu.
+// afterMark(k), when given, comes once question k is marked, before the next.
+::testing::AssertionResult keyWholeRun(const Screen& screen, Program& program,
+                                       const std::function<void(int)>& afterMark = {});
+
+// The result file with what the clock writes blanked: the seconds spent on each question (the
+// ninth field of a question's row).
+QString withoutClock(const QByteArray& file);
 
 // A finished run's file for the embedded test and the student above: complete, every question.
 ::testing::AssertionResult completeRun(const tally::ResultRun& run);

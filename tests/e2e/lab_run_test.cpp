@@ -5,8 +5,6 @@
 
 #include "labfile/lab_file.h"
 #include "labsend/outbox.h"
-#include "lang/cp1251.h"
-#include "session/marks.h" // argumentFlag
 
 #include <QDir>
 #include <QTcpServer>
@@ -16,17 +14,6 @@ using namespace izpit;
 using namespace izpit::e2e;
 
 namespace {
-
-Settings unshuffled() {
-    Settings s = runSettings();
-    s.insert(QStringLiteral("shuffle_questions"), 0);
-    s.insert(QStringLiteral("shuffle_options"), 0);
-    return s;
-}
-
-int chosenOption(int k) {
-    return (k - 1) % embeddedTest().options + 1;
-}
 
 // The first question is held this long, while the sender finds nobody and tries again.
 constexpr int kHeldSeconds = 4;
@@ -53,8 +40,7 @@ QString maps(qint64 pid) {
 }
 
 LabRun keyedRun(bool withLab) {
-    const TestIdentity& t = embeddedTest();
-    Station station(unshuffled(), System::Linux);
+    Station station(unshuffledSettings(), System::Linux);
     LabRun out;
     if (!(out.outcome = station.ready())) return out;
     if (withLab) {
@@ -66,31 +52,13 @@ LabRun keyedRun(bool withLab) {
             return out;
         }
     }
-    const Screen& screen = station.screen;
-    Program program(screen, station.folder.path(), System::Linux);
+    Program program(station.screen, station.folder.path(), System::Linux);
     if (!(out.outcome = startTest(station, program))) return out;
     out.mapsAtStart = maps(program.pid());
-    for (int k = 1; k <= t.questions; ++k) {
-        if (argumentFlag(t.masks[k - 1], 0) != 0) {
-            if (!(out.outcome = messageOpen(program, 30))) return out;
-            screen.keys({QStringLiteral("Return")});
-            if (!(out.outcome = keyboardOnTest(screen, program, true))) return out;
-            screen.type(QStringLiteral("Zashtoto vapros %1 e takav").arg(k));
-            screen.keys({QStringLiteral("shift+Tab")});
-            if (t.pictures[k - 1]) screen.keys({QStringLiteral("shift+Tab")});
-        } else {
-            for (int i = 1; i < chosenOption(k); ++i)
-                screen.keys({QStringLiteral("Down")});
-        }
-        screen.keys({QStringLiteral("space")});
+    const auto holdFirst = [](int k) {
         if (k == 1) QThread::sleep(kHeldSeconds);
-        if (k < t.questions) screen.keys({QStringLiteral("Next")});
-    }
-    if (!(out.outcome = exitMenu(screen, program, true))) return out;
-    if (!program.waitForEnd(30)) {
-        out.outcome = ::testing::AssertionFailure() << program.describe().toStdString();
-        return out;
-    }
+    };
+    if (!(out.outcome = keyWholeRun(station.screen, program, holdFirst))) return out;
     out.file = station.folder.read(station.folder.resultPath());
     const QDir labOut(
         QDir(station.folder.testDir()).filePath(QString::fromUtf16(lab::kOutboxFolder)));
@@ -98,18 +66,6 @@ LabRun keyedRun(bool withLab) {
     if (out.outboxFiles.size() == 1)
         out.outbox = station.folder.read(labOut.filePath(out.outboxFiles.first()));
     return out;
-}
-
-// The file with what the clock writes blanked: each question's seconds (the ninth field).
-QString withoutClock(const QByteArray& file) {
-    QStringList lines = decode1251(file).split(QStringLiteral("\r\n"));
-    for (QString& line : lines) {
-        QStringList fields = line.split(u',');
-        if (fields.size() < 11 || fields[0] != embeddedTest().code) continue;
-        fields[8] = QStringLiteral("<seconds>");
-        line = fields.join(u',');
-    }
-    return lines.join(QStringLiteral("\r\n"));
 }
 
 int firstQuestionSeconds(const QByteArray& file) {

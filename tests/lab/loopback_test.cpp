@@ -2,6 +2,7 @@
 // and its store. The receiver is killed half-way and started again on the same database and
 // port, one machine's network is cut for its whole run, and strangers knock throughout: every
 // event and every result file arrives once and byte for byte.
+#include "lab/closed_port.h"
 #include "lab/evaluating_run.h"
 #include "lab/lab_client.h"
 #include "labreceive/receiver.h"
@@ -14,7 +15,6 @@
 
 #include <QDir>
 #include <QHash>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -34,15 +34,6 @@ constexpr int kKilledAfter = 20; // the receiver goes after this many runs
 constexpr int kCut = kMachines - 1;
 // A sender tries again every few seconds; after a restart of the receiver all of them must.
 constexpr int kDeliveryMs = 30'000;
-
-// A port where nothing listens: taken, then let go.
-quint16 closedPort() {
-    QTcpServer server;
-    EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
 
 // The evaluating run by student k.
 void playRun(RunHarness& h, int k) {

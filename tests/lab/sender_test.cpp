@@ -2,6 +2,7 @@
 // sender that follows a real run and reports it to a small receiver on loopback built from the
 // protocol's own channel: in order, whole, again after a kill, and never in the run's way.
 
+#include "lab/closed_port.h"
 #include "lab/evaluating_run.h"
 #include "labfile/lab_file.h"
 #include "labsend/attach.h"
@@ -39,15 +40,6 @@ LabFile labAt(quint16 port) {
     lab.port = port;
     lab.key = kKey;
     return lab;
-}
-
-// A port where nothing listens: taken, then let go.
-quint16 closedPort() {
-    QTcpServer server;
-    EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
 }
 
 QByteArray eventOf(const QString& run, qint64 seq, const char16_t* type, QCborMap fields = {}) {

@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <span>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -261,6 +262,23 @@ QString runOf(const QString& row) {
     return row.split(u'\t').mid(0, 12).join(u'\t');
 }
 
+// A call izpit-results refuses: its exit code and what its message on standard error says.
+struct Refused {
+    QStringList args;
+    int code;
+    QString says;
+};
+
+void expectEachRefused(std::span<const Refused> cases) {
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const Output o = run(c.args);
+        EXPECT_EQ(o.exitCode, c.code);
+        EXPECT_TRUE(o.err.startsWith(u8("izpit-results: "))) << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains(c.says)) << o.err.toStdString();
+    }
+}
+
 struct LabFolder {
     QTemporaryDir dir;
     lab::LabFile lab = lab::newLab(QStringLiteral("127.0.0.1"), freePort(), u8("Кабинет 12"));
@@ -347,11 +365,7 @@ TEST(ResultsCommandLine, LabCommandsSayWhatIsWrongAndWhere) {
     ASSERT_TRUE(busy.listen(QHostAddress::Any));
     const QString r = QStringLiteral("receive"), labOption = QStringLiteral("--lab"),
                   db = QStringLiteral("--database"), port = QStringLiteral("--port");
-    const struct {
-        QStringList args;
-        int code;
-        QString says; // in what it writes to standard error
-    } cases[] = {
+    const Refused cases[] = {
         {{r}, 2, u8("receive иска --lab ФАЙЛ")},
         {{r, labOption}, 2, u8("липсва стойността")},
         {{r, labOption, l.labPath, port, QStringLiteral("0")},
@@ -372,13 +386,7 @@ TEST(ResultsCommandLine, LabCommandsSayWhatIsWrongAndWhere) {
          2,
          u8("--port е за receive")},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.join(u' ').toStdString());
-        const Output o = run(c.args);
-        EXPECT_EQ(o.exitCode, c.code);
-        EXPECT_TRUE(o.err.startsWith(u8("izpit-results: "))) << o.err.toStdString();
-        EXPECT_TRUE(o.err.contains(c.says)) << o.err.toStdString();
-    }
+    expectEachRefused(cases);
     // Nothing was made where nothing could be stored.
     EXPECT_FALSE(QFile::exists(l.database));
     const Output help = run({QStringLiteral("--help")});
@@ -567,11 +575,7 @@ TEST(ResultsCommandLine, ExportSaysWhatIsWrong) {
     writeFile(aFile, "x");
     const QString e = QStringLiteral("export"), db = QStringLiteral("--database");
     const QString missing = target.filePath(QStringLiteral("none.sqlite"));
-    const struct {
-        QStringList args;
-        int code;
-        QString says;
-    } cases[] = {
+    const Refused cases[] = {
         {{e, db, l.database}, 2, u8("export иска папка")},
         {{e, db, l.database, target.path(), aFile}, 2, u8("в една папка, а са посочени 2")},
         {{e, db, l.database, QStringLiteral("--class"), QStringLiteral("10б"), target.path()},
@@ -580,13 +584,7 @@ TEST(ResultsCommandLine, ExportSaysWhatIsWrong) {
         {{e, db, missing, target.path()}, 1, QDir::toNativeSeparators(missing)},
         {{e, db, l.database, aFile + QStringLiteral("/x")}, 1, QDir::toNativeSeparators(aFile)},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.join(u' ').toStdString());
-        const Output o = run(c.args);
-        EXPECT_EQ(o.exitCode, c.code);
-        EXPECT_TRUE(o.err.startsWith(u8("izpit-results: "))) << o.err.toStdString();
-        EXPECT_TRUE(o.err.contains(c.says)) << o.err.toStdString();
-    }
+    expectEachRefused(cases);
     EXPECT_FALSE(QFile::exists(missing));
     EXPECT_EQ(filesUnder(target.path()).keys(), QStringList{QStringLiteral("file")});
 #ifndef _WIN32

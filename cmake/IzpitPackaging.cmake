@@ -39,6 +39,10 @@ foreach(tool izpit-results izpit-editor)
     install(FILES ${pkg_dir}/izpit.svg DESTINATION share/icons/hicolor/scalable/apps
             RENAME ${tool}.svg COMPONENT tools)
 endforeach()
+# The machine check of izpit-setup, in a terminal, for the lab's technician.
+install(FILES ${pkg_dir}/izpit-check.desktop DESTINATION share/applications COMPONENT tools)
+install(FILES ${pkg_dir}/izpit.svg DESTINATION share/icons/hicolor/scalable/apps
+        RENAME izpit-check.svg COMPONENT tools)
 
 # Man pages and the files Debian wants in /usr/share/doc/<package>, compressed as policy asks.
 function(izpit_gzip_install src name dest component)

@@ -54,6 +54,10 @@ Section
     CreateShortCut "${MENU}\Редактор на тестове.lnk" "$INSTDIR\izpit-editor.exe"
     CreateShortCut "${MENU}\Команден ред на учителя.lnk" "$SYSDIR\cmd.exe" \
         '/k set "PATH=$INSTDIR;%PATH%" && izpit-setup --help'
+    ; The machine check from where the test starts; the window stays open to read, and the
+    ; report is saved beside it in TEST.
+    CreateShortCut "${MENU}\Проверка на компютъра.lnk" "$SYSDIR\cmd.exe" \
+        '/k ""$INSTDIR\izpit-setup.exe" check"'
     SetOutPath "$INSTDIR"
     CreateShortCut "${MENU}\Ръководство.lnk" "$INSTDIR\README.txt"
     CreateShortCut "${MENU}\Премахване на Изпит.lnk" "$INSTDIR\uninstall.exe"

@@ -3,6 +3,7 @@
 
 #include "window/test_nach.h"
 
+#include "appearance/layout.h"
 #include "lang/basic.h"
 #include "session/marks.h"
 #include "window/controls.h"
@@ -31,8 +32,6 @@ namespace {
 constexpr std::uint32_t kTextBoxBack = 1984018;  // &H001E4612&
 constexpr std::uint32_t kTextBoxFore = 13553353; // &H00CECEC9&
 constexpr std::uint32_t kButtonBack = 32833;     // &H00008041&
-
-constexpr double kDesignedWidth = 11880, kDesignedHeight = 8310;
 
 // A control of an array as designed: its text, its tooltip (none when null) and its place.
 struct DesignRow {

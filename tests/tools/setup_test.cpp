@@ -313,6 +313,7 @@ TEST(SetupTool, HelpAndUsage) {
                        u"[--name ИМЕ]\n"
                        u"                         [--key-from LAB.TOML] [--force] ПАПКА_TEST\n"
                        u"                     izpit-setup lab --remove ПАПКА_TEST\n"
+                       u"                     izpit-setup check [--out ФАЙЛ] [ПАПКА]\n"
                        u"                     izpit-setup --help\n");
     const Outcome h = setup({QStringLiteral("--help")});
     EXPECT_EQ(h.exitCode, 0);
@@ -324,8 +325,9 @@ TEST(SetupTool, HelpAndUsage) {
                                        .arg(s->index)
                                        .arg(settingRangeText(*s))))
             << s->nameText().toStdString();
-    for (const char16_t* phrase : {u"TEST/", u".CFG", u"Слаб (2.00)", u"[[grade]]",
-                                   u"конфигурационен файл", u"Скала за оценяване"})
+    for (const char16_t* phrase :
+         {u"TEST/", u".CFG", u"Слаб (2.00)", u"[[grade]]", u"конфигурационен файл",
+          u"Скала за оценяване", u"izpit-check-КОМПЮТЪР-ДАТА.txt", u"„проблем“"})
         EXPECT_TRUE(h.out.contains(QStringView(phrase)));
     for (const char* same : {"-h", "help"}) {
         const Outcome r = setup({QString::fromLatin1(same)});
@@ -370,6 +372,13 @@ TEST(SetupTool, HelpAndUsage) {
          QStringLiteral("pc"), dir.path()},
         {QStringLiteral("lab"), QStringLiteral("--remove"), QStringLiteral("--force"), dir.path()},
         {QStringLiteral("lab"), QStringLiteral("--remove")},
+        // The check takes one folder and its own options only.
+        {QStringLiteral("check"), dir.path(), dir.path()},
+        {QStringLiteral("check"), QStringLiteral("--force"), dir.path()},
+        {QStringLiteral("check"), QStringLiteral("--any-version")},
+        {QStringLiteral("check"), QStringLiteral("--out"), out, QStringLiteral("--out"), out},
+        {write, sample(), out, QStringLiteral("--out"), out},
+        {show, out, QStringLiteral("--second-start"), out},
     };
     for (const QStringList& args : wrong) {
         SCOPED_TRACE(args.join(u' ').toStdString());

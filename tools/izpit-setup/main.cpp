@@ -1,7 +1,9 @@
 // izpit-setup: writes a test's configuration file and shows what one holds; writes and removes
-// the lab file that sends a test's runs to the teacher's machine.
+// the lab file that sends a test's runs to the teacher's machine; checks whether a computer runs a
+// test as designed.
 
 #include "../print_line.h"
+#include "check.h"
 #include "config/config_file.h"
 #include "config/config_report.h"
 #include "config/settings_schema.h"
@@ -14,9 +16,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
+#include <memory>
 
 using namespace izpit;
 
@@ -43,6 +47,7 @@ QString usage() {
                           u"[--name ИМЕ]\n"
                           u"                         [--key-from LAB.TOML] [--force] ПАПКА_TEST\n"
                           u"                     izpit-setup lab --remove ПАПКА_TEST\n"
+                          u"                     izpit-setup check [--out ФАЙЛ] [ПАПКА]\n"
                           u"                     izpit-setup --help\n");
 }
 
@@ -172,8 +177,23 @@ QString help() {
              u"  Маха файла на лабораторията: тестът на този компютър вече не праща нищо.\n"
              u"  Неизпратените ходове в папката LABOUT остават.\n"
              u"\n"
-             u"Кодове при завършване: 0 — готово, 1 — грешка във файл или повреден файл,\n"
-             u"2 — командата е написана неправилно.\n")
+             u"check [--out ФАЙЛ] [ПАПКА]\n"
+             u"  Проверява дали този компютър ще изпълни тест, както е замислен, като го\n"
+             u"  стартира ученик от ПАПКА (ако не е дадена — от текущата папка): дискът и\n"
+             u"  видът му, къде е папката TEST, дали текущият потребител може да създава,\n"
+             u"  заменя и трие файлове в нея, дали файлът срещу повторно стартиране спира\n"
+             u"  втори процес, размерът и dpi на екрана и дали прозорецът на теста се\n"
+             u"  събира, кои от шрифтовете на теста ги има и кои се показват вместо тях,\n"
+             u"  дали клипбордът може да бъде изпразнен, версиите на програмата и на Qt.\n"
+             u"  Всеки ред завършва с „наред“, „внимание“ или „проблем“ и казва какво да\n"
+             u"  направите. Отчетът се показва и се записва в ФАЙЛ (ако не е даден — в\n"
+             u"  izpit-check-КОМПЮТЪР-ДАТА.txt в ПАПКА), за да го изпратите на учителя.\n"
+             u"  Проверката не променя нищо друго: пробните файлове в TEST се махат, а\n"
+             u"  текстът в клипборда се връща. Завършва с код 0, когато няма ред\n"
+             u"  „проблем“, и с код 1, когато има или отчетът не може да бъде записан.\n"
+             u"\n"
+             u"Кодове при завършване: 0 — готово, 1 — грешка във файл или повреден файл (за\n"
+             u"check — има проблем), 2 — командата е написана неправилно.\n")
              .arg(kMaxGradeName)
              .arg(kMaxGrades)
              .arg(kMaxRecordText)
@@ -426,11 +446,26 @@ int removeLab(const QString& folder) {
     return 0;
 }
 
+// The machine check looks at the screen, the fonts and the clipboard: it alone needs the GUI,
+// so the application is made again as one once the command is known to be the check.
+int checkOnScreen(std::unique_ptr<QCoreApplication>& app, int& argc, char** argv,
+                  const QString& folder, const QString& outPath) {
+    app.reset();
+#ifndef _WIN32
+    // Without a desktop the check still runs, on a screen of its own, and says so.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+    app = std::make_unique<QGuiApplication>(argc, argv);
+    return setup::runCheck(folder, outPath);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     izpit::prepareConsole();
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app = std::make_unique<QCoreApplication>(argc, argv);
     // The parser's own messages and help are English: a teacher gets the usage above instead.
     QCommandLineParser parser;
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
@@ -444,8 +479,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption keyFromOption = valued("key-from");
     const QCommandLineOption forceOption(QStringLiteral("force"));
     const QCommandLineOption removeOption(QStringLiteral("remove"));
+    const QCommandLineOption outOption = valued("out");
+    // Internal: the machine check's second process, started by the check itself.
+    const QCommandLineOption secondStartOption = valued("second-start");
     parser.addOptions({helpOption, anyVersionOption, receiverOption, portOption, nameOption,
-                       keyFromOption, forceOption, removeOption});
+                       keyFromOption, forceOption, removeOption, outOption, secondStartOption});
     const QStringList args = QCoreApplication::arguments();
     const bool parsed = parser.parse(args);
     const QStringList words = parser.positionalArguments();
@@ -453,7 +491,10 @@ int main(int argc, char** argv) {
     const bool helpAlone =
         parsed && args.size() == 2 &&
         (parser.isSet(helpOption) || words == QStringList{QStringLiteral("help")});
-    const bool command = parsed && !parser.isSet(helpOption);
+    const bool checkCommand =
+        parsed && !parser.isSet(helpOption) && !words.isEmpty() && words[0] == u"check";
+    const bool command = parsed && !parser.isSet(helpOption) && !parser.isSet(outOption) &&
+                         !parser.isSet(secondStartOption);
     const auto setCount = [&](const QList<const QCommandLineOption*>& options) {
         return std::count_if(options.begin(), options.end(),
                              [&](const QCommandLineOption* o) { return parser.isSet(*o); });
@@ -468,6 +509,12 @@ int main(int argc, char** argv) {
     if (helpAlone) {
         out() << help();
         rc = 0;
+    } else if (checkCommand && words.size() == 1 && parser.isSet(secondStartOption) &&
+               args.size() == 4) {
+        rc = setup::playSecondStart(parser.value(secondStartOption));
+    } else if (checkCommand && words.size() <= 2 && !parser.isSet(secondStartOption) &&
+               !parser.isSet(anyVersionOption) && !labOptions && once(outOption)) {
+        rc = checkOnScreen(app, argc, argv, words.value(1), parser.value(outOption));
     } else if (command && words.size() == 3 && words[0] == u"write" && !labOptions) {
         rc = write(words[1], words[2], parser.isSet(anyVersionOption));
     } else if (command && words.size() == 2 && words[0] == u"show" &&

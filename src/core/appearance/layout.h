@@ -20,6 +20,9 @@ LayoutRow layoutRatios(float sw, float sh, const Placement& p);
 
 inline constexpr int kLayoutRows = 71;
 
+// The main window's inner area as designed (twips), below its menu bar.
+inline constexpr double kDesignedWidth = 11880, kDesignedHeight = 8310;
+
 // The window's rows of ratios, captured once at the design size; the bars' shapes are the
 // rows from Bar_Ratio_Row on.
 struct LayoutRecord {

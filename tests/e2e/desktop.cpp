@@ -72,6 +72,45 @@ QString mapDrive(const QString& folder, const QString& type) {
     return {};
 }
 
+// GetDriveType's number for a drive type of the test's files.
+unsigned windowsDriveType(DriveType type) {
+    switch (type) {
+    case DriveType::Removable:
+        return 2;
+    case DriveType::Fixed:
+        return 3;
+    case DriveType::Network:
+        return 4;
+    case DriveType::CdRom:
+        return 5;
+    case DriveType::RamDisk:
+        return 6;
+    case DriveType::Unknown:
+        break;
+    }
+    return 0;
+}
+
+// Makes folder a drive of the given type through Wine's mount manager, on a letter from E to J;
+// the link's path, or empty with why in error.
+QString defineDrive(const QString& folder, DriveType type, QString& error) {
+    const QString devices = qEnvironmentVariable("WINEPREFIX") + QStringLiteral("/dosdevices/");
+    for (char letter = 'e'; letter <= 'j'; ++letter) {
+        const QString name = QString(QChar::fromLatin1(letter)) + u':';
+        // The link claims the letter; the mount manager then makes it again with the type.
+        if (!QFile::link(folder, devices + name)) continue;
+        const testing::ProcessOutput out =
+            runRival({QStringLiteral("define-drive"), QString(QChar::fromLatin1(letter)),
+                      QString::number(windowsDriveType(type)), folder});
+        if (out.exitCode == 0) return devices + name;
+        error = QStringLiteral("rival_process define-drive: ") + out.out + out.err;
+        QFile::remove(devices + name);
+        return {};
+    }
+    error = QStringLiteral("no free drive letter from E to J in Wine for ") + folder;
+    return {};
+}
+
 // The Windows runs need a Windows build, which only scripts/windows makes.
 class WindowsBuild : public ::testing::Environment {
   public:
@@ -93,6 +132,31 @@ System testedSystem() {
 
 QString windowsProgram() {
     return qEnvironmentVariable("IZPIT_E2E_WINDOWS_EXE");
+}
+
+testing::ProcessOutput runRival(const QStringList& args, const QString& display) {
+    const QString rival = qEnvironmentVariable("IZPIT_E2E_WINDOWS_RIVAL_EXE");
+    if (rival.isEmpty())
+        return {-1, {}, QStringLiteral("IZPIT_E2E_WINDOWS_RIVAL_EXE names no rival_process.exe")};
+    QProcess p;
+    if (!display.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        p.setProcessEnvironment(env);
+    }
+    p.setChildProcessModifier(endWithParent);
+    p.start(QStringLiteral("wine"), QStringList{rival} + args);
+    testing::ProcessOutput r;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
+        p.kill();
+        p.waitForFinished(5000);
+        r.err = QStringLiteral("rival_process did not end within a minute");
+        return r;
+    }
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
 }
 
 Screen::Screen() {
@@ -199,6 +263,13 @@ QString mainWindowName() {
 }
 
 TestFolder::TestFolder(const Settings& settings, System system, const QString& code)
+    : TestFolder(settings, system, code, std::nullopt) {}
+
+TestFolder::TestFolder(const Settings& settings, DriveType driveType)
+    : TestFolder(settings, System::Windows, {}, driveType) {}
+
+TestFolder::TestFolder(const Settings& settings, System system, const QString& code,
+                       std::optional<DriveType> driveType)
     : dir_(QStringLiteral(IZPIT_E2E_WORK "/run-XXXXXX")),
       code_(code.isEmpty() ? embeddedTest().code : code.toUpper()),
       resultNumber_(settings.value(QStringLiteral("result_number"))) {
@@ -228,13 +299,28 @@ TestFolder::TestFolder(const Settings& settings, System system, const QString& c
         error_ = QStringLiteral("IZPIT_E2E_WINDOWS_EXE is set, WINEPREFIX is not");
         return;
     }
+    if (driveType) {
+        drive_ = defineDrive(dir_.path(), *driveType, error_);
+        typedDrive_ = !drive_.isEmpty();
+        return;
+    }
     drive_ = mapDrive(dir_.path(), QStringLiteral("hd"));
     if (drive_.isEmpty())
         error_ = QStringLiteral("no free drive letter in Wine for ") + dir_.path();
 }
 
 TestFolder::~TestFolder() {
-    if (!drive_.isEmpty()) QFile::remove(drive_);
+    if (drive_.isEmpty()) return;
+    // The mount manager forgets the drive and its type, and removes the link.
+    if (typedDrive_)
+        runRival({QStringLiteral("define-drive"), QFileInfo(drive_).fileName().left(1),
+                  QStringLiteral("1"), dir_.path()});
+    QFile::remove(drive_);
+}
+
+QString TestFolder::windowsRoot() const {
+    if (drive_.isEmpty()) return {};
+    return QFileInfo(drive_).fileName().left(1).toUpper() + QStringLiteral(":\\");
 }
 
 QString TestFolder::lockPath() const {
@@ -380,6 +466,21 @@ QString Program::describe() {
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "the test's window does not have the keyboard; " << program.describe().toStdString();
+}
+
+QString copiedMessage(const Screen& screen) {
+    QString text;
+    waitUntil(
+        [&] {
+            // Again on each try: a key the busy program has not seen yet is sent once more.
+            screen.keys({QStringLiteral("ctrl+c")});
+            const testing::ProcessOutput out =
+                runRival({QStringLiteral("take-clipboard")}, screen.display());
+            if (out.exitCode == 0) text = out.out;
+            return !text.isEmpty();
+        },
+        60);
+    return text.remove(u'\r');
 }
 
 void answerYes(const Screen& screen) {

@@ -2,7 +2,9 @@
 // The real program as a student meets it: a process of its own on a private X server, driven by
 // the keyboard through xdotool, in a folder whose TEST folder the set-up tool configured.
 
+#include "platform/platform.h"
 #include "results/result_reader.h"
+#include "support/process_run.h"
 
 #include <QMap>
 #include <QProcess>
@@ -11,6 +13,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace izpit::e2e {
 
@@ -55,6 +58,11 @@ enum class System { Linux, Windows };
 System testedSystem();
 QString windowsProgram();
 
+// Another Windows process beside the program (tests/platform/rival_process.cpp), named by
+// IZPIT_E2E_WINDOWS_RIVAL_EXE: run under Wine with the arguments, on the screen's display when
+// one is given; its exit code (-1 when it did not end within a minute) and output.
+izpit::testing::ProcessOutput runRival(const QStringList& args, const QString& display = {});
+
 // A temporary folder holding TEST with the configuration of a test (the embedded one unless its
 // code is given). For the Windows program the folder is a drive of its own, a fixed disk as a lab
 // machine's C: is, with TEST at its root.
@@ -62,6 +70,10 @@ class TestFolder {
   public:
     explicit TestFolder(const Settings& settings, System system = testedSystem(),
                         const QString& code = {});
+    // For the Windows program: the folder as a drive of the given type, made through Wine's
+    // mount manager by the rival process, on a letter from E to J (the fixed drives above take
+    // K to Y, so a letter never keeps another test's type).
+    TestFolder(const Settings& settings, DriveType driveType);
     ~TestFolder();
     TestFolder(const TestFolder&) = delete;
     TestFolder& operator=(const TestFolder&) = delete;
@@ -75,13 +87,19 @@ class TestFolder {
     // Every file below the folder with its size, time and bytes, to see that nothing changed.
     QMap<QString, QByteArray> snapshot() const;
     QByteArray read(const QString& path) const;
+    // The drive's root as the Windows program sees it ("E:\"); empty without a drive letter.
+    QString windowsRoot() const;
 
   private:
+    TestFolder(const Settings& settings, System system, const QString& code,
+               std::optional<DriveType> driveType);
+
     QTemporaryDir dir_;
     QString code_;
     int resultNumber_ = 0;
     QString error_;
-    QString drive_; // Wine's link of the drive letter, when there is one
+    QString drive_;           // Wine's link of the drive letter, when there is one
+    bool typedDrive_ = false; // made through the mount manager, which must forget it again
 };
 
 // The embedded test's identity, read from its source.
@@ -117,6 +135,7 @@ struct Station {
     explicit Station(const Settings& settings, System system = testedSystem(),
                      const QString& code = {})
         : folder(settings, system, code) {}
+    Station(const Settings& settings, DriveType driveType) : folder(settings, driveType) {}
     Screen screen;
     TestFolder folder;
     ::testing::AssertionResult ready() const;
@@ -177,6 +196,11 @@ QString mainWindowName();
 
 // The exit menu and its question, answered "Yes" when yes, else with Escape.
 ::testing::AssertionResult exitMenu(const Screen& screen, Program& program, bool yes);
+
+// The Windows program's message box that has the keyboard, copied with Ctrl+C as Windows' boxes
+// copy (title, text, buttons) and read by the rival process; line ends as LF. Empty when nothing
+// came within a minute.
+QString copiedMessage(const Screen& screen);
 
 // Answers the box with the keyboard: "Yes" is one Tab from the preselected "No".
 void answerYes(const Screen& screen);

@@ -600,6 +600,16 @@ TEST(ResultsCommandLine, ExportSaysWhatIsWrong) {
                                        "незаписани 1")))
         << linked.out.toStdString();
     EXPECT_TRUE(filesUnder(outside.path()).isEmpty());
+    // The lab's folder a link out: not even the machine's folder is made through it.
+    QTemporaryDir beyond;
+    const QString other = target.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    ASSERT_TRUE(QFile::link(beyond.path(), other + u'/' + l.lab.name));
+    const Output throughLab = run({e, db, l.database, other});
+    EXPECT_EQ(throughLab.exitCode, 1);
+    EXPECT_TRUE(throughLab.err.contains(u8("води извън"))) << throughLab.err.toStdString();
+    EXPECT_TRUE(
+        QDir(beyond.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 #endif
     const Output help = run({QStringLiteral("--help")});
     EXPECT_TRUE(help.out.contains(u8("izpit-results export --database БАЗА ПАПКА")));

@@ -378,12 +378,22 @@ int exportResults(const Parsed& p, QTextStream& out, QTextStream& err) {
             line(err, s(u"izpit-results: %1 от %2 не е записан в %3: %4")
                           .arg(r.fileName, r.machine, QDir::toNativeSeparators(dir.path()), why));
         };
+        // A link already in the folder could lead out of it: looked at before anything is made
+        // through it, and again after.
+        const auto leadsOut = [&root](const QString& path) {
+            const QFileInfo info(path);
+            return (info.exists() || info.isSymLink()) &&
+                   !QString(info.canonicalFilePath() + u'/').startsWith(root);
+        };
+        if (leadsOut(root + labFolder) || leadsOut(dir.path())) {
+            fail(s(u"папката води извън %1").arg(shownFolder));
+            continue;
+        }
         if (!QDir().mkpath(dir.path())) {
             fail(s(u"папката не може да се създаде"));
             continue;
         }
-        // A link already in the folder could lead out of it.
-        if (!QString(QFileInfo(dir.path()).canonicalFilePath() + u'/').startsWith(root)) {
+        if (leadsOut(dir.path())) {
             fail(s(u"папката води извън %1").arg(shownFolder));
             continue;
         }

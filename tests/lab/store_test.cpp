@@ -616,6 +616,7 @@ TEST(LabStoreLocation, RefusesAPasswordAndAnUnnamedDatabase) {
         {"postgresql://teacher@school.example/results?password=s3cret", "парола"},
         {"postgresql://teacher@school.example", "/ИМЕ"},
         {"postgresql://teacher@school.example/", "/ИМЕ"},
+        {"postgresql://teacher@school.example/results?sslmode=require%3Bpassword%3Ds3cret", "„;“"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.location);

@@ -299,6 +299,9 @@ ServerLocation readServerLocation(const QString& text) {
         if (key == QStringLiteral("password"))
             return bad(s(u"в него има парола, а командният ред и дневниците се виждат от "
                          u"други. Махнете password= от адреса"));
+        // Qt hands the options to libpq joined by ';': one more could hide in a value.
+        if (key.contains(u';') || value.contains(u';') || key.contains(u'='))
+            return bad(s(u"„%1“ в адреса съдържа „;“ или „=“").arg(key));
         options.insert(key, value);
     }
     QStringList pairs;

@@ -104,6 +104,7 @@ class ResultsWindow : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    static constexpr int kFileColumn = 12;
     void listed(qsizetype files, const QStringList& folders);
     void received(QList<ResultRun> batch);
     void finishReading();

@@ -434,6 +434,16 @@ QString Program::describe() {
     return ::testing::AssertionSuccess();
 }
 
+void typeDetails(const Screen& screen) {
+    // The name box has the keyboard; Tab goes on to the number, the class and "Въведи".
+    screen.type(kName);
+    screen.keys({QStringLiteral("Tab")});
+    screen.type(kNumber);
+    screen.keys({QStringLiteral("Tab")});
+    screen.type(kClass);
+    screen.keys({QStringLiteral("Tab"), QStringLiteral("space")});
+}
+
 ::testing::AssertionResult startTest(const Station& station, Program& program) {
     const Screen& screen = station.screen;
     const TestFolder& folder = station.folder;
@@ -442,13 +452,7 @@ QString Program::describe() {
                << "no start screen with the keyboard (a box first would be the drive warning: "
                   "the build folder must be on a local disk); "
                << program.describe().toStdString();
-    // The name box has the keyboard; Tab goes on to the number, the class and "Въведи".
-    screen.type(kName);
-    screen.keys({QStringLiteral("Tab")});
-    screen.type(kNumber);
-    screen.keys({QStringLiteral("Tab")});
-    screen.type(kClass);
-    screen.keys({QStringLiteral("Tab"), QStringLiteral("space")});
+    typeDetails(screen);
     const QByteArray header = encode1251(QStringLiteral("Име на теста"));
     if (waitUntil([&] { return folder.read(folder.resultPath()).startsWith(header); }, 30))
         return ::testing::AssertionSuccess();

@@ -209,6 +209,8 @@ void answerYes(const Screen& screen);
 inline const QString kName = QStringLiteral("Ivan Petrov");
 inline const QString kNumber = QStringLiteral("7");
 inline const QString kClass = QStringLiteral("8b");
+// The details above typed on the start screen, and "Въведи" pressed.
+void typeDetails(const Screen& screen);
 
 // The option a keyed run marks on question k: each in turn, so some answers are right, some wrong.
 int chosenOption(int k);

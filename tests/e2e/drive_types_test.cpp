@@ -40,12 +40,7 @@ class DriveTypes : public ::testing::TestWithParam<DriveCase> {};
     if (program.waitForWindow(kStartScreen, kFirstWindowSeconds).isEmpty())
         return ::testing::AssertionFailure()
                << "no start screen with the keyboard; " << program.describe().toStdString();
-    screen.type(kName);
-    screen.keys({QStringLiteral("Tab")});
-    screen.type(kNumber);
-    screen.keys({QStringLiteral("Tab")});
-    screen.type(kClass);
-    screen.keys({QStringLiteral("Tab"), QStringLiteral("space")});
+    typeDetails(screen);
     // The caption loses its version once the test runs.
     if (!program.waitForNoWindow(kStartScreen, 60) || !program.running())
         return ::testing::AssertionFailure()

@@ -78,7 +78,32 @@ class PathDelegate : public QStyledItemDelegate {
 
 } // namespace
 
-// A table of the statistics for a view: the text to show, the value to sort by.
+namespace {
+
+// A cell for a view: the text to show, the value to sort by.
+QVariant cellData(const QVariant& cell, const Column& column, int role, bool path,
+                  const QString& shownFrom) {
+    if (path && (role == Qt::DisplayRole || role == Qt::ToolTipRole))
+        return role == Qt::DisplayRole ? shownPath(cell.toString(), shownFrom)
+                                       : QDir::toNativeSeparators(cell.toString());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return cellText(cell, column);
+    case Qt::UserRole:
+        return cell;
+    case Qt::TextAlignmentRole: {
+        const bool number = cell.typeId() == QMetaType::Int || cell.typeId() == QMetaType::Double;
+        return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+// A table of the statistics for a view.
 class TableModel : public QAbstractTableModel {
   public:
     using QAbstractTableModel::QAbstractTableModel;
@@ -88,13 +113,6 @@ class TableModel : public QAbstractTableModel {
         table = t;
         endResetModel();
     }
-    void appendRows(const QList<QList<QVariant>>& rows) {
-        if (rows.isEmpty()) return;
-        const int at = rowCount();
-        beginInsertRows({}, at, at + static_cast<int>(rows.size()) - 1);
-        table.rows.append(rows);
-        endInsertRows();
-    }
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(table.rows.size());
     }
@@ -102,26 +120,8 @@ class TableModel : public QAbstractTableModel {
         return parent.isValid() ? 0 : static_cast<int>(table.columns.size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        const QVariant cell = table.rows.value(index.row()).value(index.column());
-        const Column& column = table.columns[index.column()];
-        if (index.column() == pathColumn && (role == Qt::DisplayRole || role == Qt::ToolTipRole))
-            return role == Qt::DisplayRole ? shownPath(cell.toString(), shownFrom)
-                                           : QDir::toNativeSeparators(cell.toString());
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::ToolTipRole:
-            return cellText(cell, column);
-        case Qt::UserRole:
-            return cell;
-        case Qt::TextAlignmentRole: {
-            const bool number =
-                cell.typeId() == QMetaType::Int || cell.typeId() == QMetaType::Double;
-            return QVariant::fromValue(Qt::AlignVCenter |
-                                       (number ? Qt::AlignRight : Qt::AlignLeft));
-        }
-        default:
-            return {};
-        }
+        return cellData(table.rows.value(index.row()).value(index.column()),
+                        table.columns[index.column()], role, false, QString());
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
         if (o == Qt::Horizontal && role == Qt::DisplayRole)
@@ -130,8 +130,78 @@ class TableModel : public QAbstractTableModel {
     }
 
     Table table;
-    int pathColumn = -1; // whole paths, shown under shownFrom
-    QString shownFrom;
+};
+
+// The runs for their view: a cell is made from its run when the view asks for it, so that a
+// year is held once, as the window's runs, and not again as a table. The window tells the model
+// whenever the list it shows changes.
+class RunsModel : public QAbstractTableModel {
+  public:
+    RunsModel(int pathColumn, QObject* parent)
+        : QAbstractTableModel(parent), columns_(runsColumns()), pathColumn_(pathColumn) {}
+
+    // In the table's order.
+    void show(const QList<ResultRun>* runs) {
+        beginResetModel();
+        runs_ = runs;
+        order_ = runsOrder(*runs_);
+        seen_ = runs_->size();
+        endResetModel();
+    }
+    // As they were read.
+    void showAsRead(const QList<ResultRun>* runs) {
+        beginResetModel();
+        runs_ = runs;
+        order_.clear();
+        for (qsizetype i = 0; i < runs_->size(); ++i)
+            order_ << i;
+        seen_ = runs_->size();
+        endResetModel();
+    }
+    bool showing(const QList<ResultRun>* runs) const { return runs_ == runs; }
+    // Nothing: the list shown is about to go.
+    void showNothing() {
+        beginResetModel();
+        runs_ = nullptr;
+        order_.clear();
+        seen_ = 0;
+        endResetModel();
+    }
+    // The list shown has grown at its end: the new runs go below the others.
+    void grown() {
+        const qsizetype to = runs_ ? runs_->size() : 0;
+        if (to <= seen_) return;
+        const int at = rowCount();
+        beginInsertRows({}, at, at + static_cast<int>(to - seen_) - 1);
+        for (; seen_ < to; ++seen_)
+            order_ << seen_;
+        endInsertRows();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(order_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (index.row() < 0 || index.row() >= order_.size()) return {};
+        const int column = index.column();
+        return cellData(runCell((*runs_)[order_[index.row()]], column), columns_[column], role,
+                        column == pathColumn_, shownFrom);
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole) return columns_.value(section).title;
+        return QAbstractTableModel::headerData(section, o, role);
+    }
+
+    QString shownFrom; // whole paths are shown below it
+
+  private:
+    QList<Column> columns_;
+    int pathColumn_;
+    const QList<ResultRun>* runs_ = nullptr;
+    QList<qsizetype> order_; // row to run
+    qsizetype seen_ = 0;     // runs in order_
 };
 
 Dialogs standardDialogs() {
@@ -156,7 +226,7 @@ Dialogs standardDialogs() {
 
 namespace {
 
-QTableView* tableView(const QString& name, TableModel* model, QWidget* parent) {
+QTableView* tableView(const QString& name, QAbstractItemModel* model, QWidget* parent) {
     auto* proxy = new QSortFilterProxyModel(parent);
     proxy->setSourceModel(model);
     proxy->setSortRole(Qt::UserRole);
@@ -247,7 +317,7 @@ ResultsWindow::ResultsWindow(Dialogs d, QWidget* parent)
                    << action(bar, QStringLiteral("savePdf"), s(u"Отчет в PDF…"))
                    << action(bar, QStringLiteral("print"), s(u"Печат…"));
     connect(reportActions_[0], &QAction::triggered, this,
-            [this] { exportTable(runsTable_, s(u"Запис на опитите"), s(u"опити.csv")); });
+            [this] { exportTable(runsTable(shown_), s(u"Запис на опитите"), s(u"опити.csv")); });
     connect(reportActions_[1], &QAction::triggered, this,
             [this] { exportTable(questionsTable_, s(u"Запис на въпросите"), s(u"въпроси.csv")); });
     connect(reportActions_[2], &QAction::triggered, this, &ResultsWindow::savePdf);
@@ -302,9 +372,7 @@ ResultsWindow::ResultsWindow(Dialogs d, QWidget* parent)
     setCentralWidget(central);
 
     // The columns stand from the start, so that their widths and order can be restored.
-    runsModel_ = new TableModel(this);
-    runsModel_->pathColumn = kFileColumn;
-    runsModel_->setTable(runsTable({}));
+    runsModel_ = new RunsModel(kFileColumn, this);
     questionsModel_ = new TableModel(this);
     questionsModel_->setTable(questionsTable({}));
 
@@ -441,6 +509,7 @@ struct ResultsWindow::Reading {
 
 ResultsWindow::~ResultsWindow() {
     endReader();
+    runsModel_->showNothing(); // its view outlives the runs
 }
 
 void ResultsWindow::endReader() {
@@ -464,6 +533,7 @@ void ResultsWindow::open(const QStringList& paths) {
     // window from the teacher.
     sorter(runsView_)->setDynamicSortFilter(false);
     refresh();
+    runsModel_->showAsRead(&runs_);
     summary_->setText(s(u"Търсят се файловете с резултати…"));
     progress_->setRange(0, 0); // busy until the files are listed
     progress_->show();
@@ -517,6 +587,7 @@ void ResultsWindow::stopReading() {
 void ResultsWindow::listed(qsizetype files, const QStringList& f) {
     filesListed_ = files;
     folders_ = f;
+    runs_.reserve(files);
     progress_->setRange(0, static_cast<int>(files));
     progress_->setValue(0);
 }
@@ -526,12 +597,20 @@ void ResultsWindow::received(QList<ResultRun> batch) {
     // While reading, the runs table only grows by the new rows: sorting the whole year and the
     // question statistics wait for the end, so that the window stays free for the teacher.
     const bool first = runsModel_->rowCount() == 0;
-    runsModel_->appendRows(runsTable(batch).rows);
-    if (first) fitColumns();
+    // A filter chosen while reading shows its own list: the runs it lets through join it.
+    if (!runsModel_->showing(&runs_))
+        for (const ResultRun& r : std::as_const(batch))
+            if (passesFilter(r)) shown_ << r;
     runs_.append(std::move(batch));
+    runsModel_->grown();
+    if (first) fitColumns();
     progress_->setValue(static_cast<int>(runs_.size()));
     if (!stopped_)
         summary_->setText(s(u"Прочетени файлове: %1 от %2…").arg(runs_.size()).arg(filesListed_));
+}
+
+void ResultsWindow::runsChangedWhileReading() {
+    if (runsModel_->showing(&runs_)) runsModel_->showAsRead(&runs_);
 }
 
 void ResultsWindow::finishReading() {
@@ -613,12 +692,17 @@ bool ResultsWindow::passesFilter(const ResultRun& r) const {
 
 void ResultsWindow::refresh() {
     fillFilters();
-    shown_.clear();
-    for (const ResultRun& r : std::as_const(runs_))
-        if (passesFilter(r)) shown_ << r;
-    runsTable_ = runsTable(shown_);
+    // Unfiltered, the runs shown are the runs read, shared and not copied.
+    if (std::all_of(runs_.cbegin(), runs_.cend(),
+                    [this](const ResultRun& r) { return passesFilter(r); })) {
+        shown_ = runs_;
+    } else {
+        shown_.clear();
+        for (const ResultRun& r : std::as_const(runs_))
+            if (passesFilter(r)) shown_ << r;
+    }
     questionsTable_ = questionsTable(shown_);
-    runsModel_->setTable(runsTable_);
+    runsModel_->show(&shown_);
     questionsModel_->setTable(questionsTable_);
     fitColumns();
     details_->clear();
@@ -753,7 +837,7 @@ Report ResultsWindow::report() const {
     r.summary = readingSummary(shown_) +
                 s(u". Отчетът е съставен на %1.").arg(QDate::currentDate().toString(u"dd.MM.yyyy"));
     // On paper as on the screen: the paths below the folder opened.
-    r.runs = runsTable_;
+    r.runs = runsTable(shown_);
     for (QList<QVariant>& row : r.runs.rows)
         row[kFileColumn] = shownPath(row[kFileColumn].toString(), runsModel_->shownFrom);
     r.questions = questionsTable_;

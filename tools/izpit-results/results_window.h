@@ -30,6 +30,7 @@ namespace izpit::tally {
 
 class BarChart;
 class LabView;
+class RunsModel;
 class TableModel;
 
 struct Dialogs {
@@ -108,6 +109,8 @@ class ResultsWindow : public QMainWindow {
     void listed(qsizetype files, const QStringList& folders);
     void received(QList<ResultRun> batch);
     void finishReading();
+    // Runs taken out of runs_ while it is read: the runs table shows them again.
+    void runsChangedWhileReading();
     void endReader();
     // The tables and the charts from the runs read.
     void refresh();
@@ -138,14 +141,13 @@ class ResultsWindow : public QMainWindow {
     QList<ResultRun> shown_;
     QHash<QString, QString> runLabs_; // a database's run by its path: its lab
     QStringList folders_;
-    Table runsTable_;
     Table questionsTable_;
 
     QTabWidget* pages_ = nullptr;
     QTableView* runsView_ = nullptr;
     QTableView* questionsView_ = nullptr;
     QSplitter* runsSplitter_ = nullptr;
-    TableModel* runsModel_ = nullptr;
+    RunsModel* runsModel_ = nullptr;
     TableModel* questionsModel_ = nullptr;
     QPlainTextEdit* details_ = nullptr;
     QComboBox* testChoice_ = nullptr;

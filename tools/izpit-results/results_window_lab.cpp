@@ -135,9 +135,14 @@ void ResultsWindow::dropLabRuns() {
             return l.path == r.path && l.fileTime == r.fileTime;
         });
     };
-    runs_.erase(std::remove_if(runs_.begin(), runs_.end(), isLabRun), runs_.end());
+    const auto kept = std::remove_if(runs_.begin(), runs_.end(), isLabRun);
+    const bool dropped = kept != runs_.end();
+    runs_.erase(kept, runs_.end());
     labRuns_.clear();
-    if (!reader_) refresh();
+    if (!reader_)
+        refresh();
+    else if (dropped)
+        runsChangedWhileReading();
 }
 
 void ResultsWindow::addRuns(const QList<ResultRun>& runs) {

@@ -119,8 +119,10 @@ Request parseArguments(const QStringList& args) {
 
 int printTable(const Request& request, QTextStream& out, QTextStream& err) {
     const Collection c = collectRuns(request.paths);
-    out << tabSeparated(request.kind == Request::Kind::Summary ? runsTable(c.runs)
-                                                               : questionsTable(c.runs));
+    if (request.kind == Request::Kind::Summary)
+        writeRunsTabSeparated(c.runs, out);
+    else
+        out << tabSeparated(questionsTable(c.runs));
     int code = 0;
     for (const ResultRun& r : c.runs) {
         if (r.kind != RunKind::Unreadable) continue;

@@ -145,19 +145,13 @@ bool looksLikeRow(const RowFields& f) {
            isInteger(f[row::Seconds]) && isInteger(f[row::Attempts]) && isHelpUse(f[row::HelpUse]);
 }
 
-QuestionRecord recordFrom(const RowFields& f) {
+void appendRow(QuestionRows& rows, const RowFields& f) {
     const QStringView validity = f[row::Validity];
     const qsizetype at = validity.indexOf(row::kKeySeparator[0]);
-    QuestionRecord q;
-    q.number = integerOf(f[row::Question]);
-    q.given = f[row::Given].toString();
-    q.validity = integerOf(validity.first(at));
-    q.key = validity.sliced(at + row::kKeySeparator.size()).toString();
-    q.weight = weightOf(f[row::Weight]).value_or(0);
-    q.seconds = integerOf(f[row::Seconds]);
-    q.attempts = integerOf(f[row::Attempts]);
-    q.help = f[row::HelpUse].sliced(row::kHelpMark.size()).toString();
-    return q;
+    rows.append(integerOf(f[row::Question]), f[row::Given], integerOf(validity.first(at)),
+                validity.sliced(at + row::kKeySeparator.size()),
+                weightOf(f[row::Weight]).value_or(0), integerOf(f[row::Seconds]),
+                integerOf(f[row::Attempts]), f[row::HelpUse].sliced(row::kHelpMark.size()));
 }
 
 ResultRun unreadable(ResultRun run, const QString& problem) {
@@ -213,17 +207,15 @@ ResultRun parseComplete(ResultRun run, const Lines& text, int first, QChar sep) 
         if (!looksLikeRow(fields)) {
             if (run.questions.isEmpty())
                 return unreadable(run, atLine(i, s(u"очаква се ред с въпрос")));
-            QuestionRecord& last = run.questions.last();
-            last.hasArgument = true;
-            last.argument << text.lines[i].toString();
+            run.questions.appendArgumentLine(text.lines[i].toString());
             continue;
         }
-        QuestionRecord q = recordFrom(fields);
-        const int expected = run.questions.isEmpty() ? 1 : run.questions.last().number + 1;
-        if (q.number != expected)
+        const int number = integerOf(fields[row::Question]);
+        const int expected =
+            run.questions.isEmpty() ? 1 : run.questions.row(run.questions.size() - 1).number() + 1;
+        if (number != expected)
             return unreadable(
-                run,
-                atLine(i, s(u"въпрос %1 на мястото на въпрос %2").arg(q.number).arg(expected)));
+                run, atLine(i, s(u"въпрос %1 на мястото на въпрос %2").arg(number).arg(expected)));
         if (!candidate) {
             candidate = fields;
             run.testCode = fields[row::TestCode].trimmed().toString();
@@ -234,9 +226,10 @@ ResultRun parseComplete(ResultRun run, const Lines& text, int first, QChar sep) 
                                candidate->f.begin())) {
             return unreadable(run, atLine(i, s(u"друг тест или друг ученик")));
         }
-        run.questions << std::move(q);
+        appendRow(run.questions, fields);
     }
     if (run.questions.isEmpty()) return unreadable(run, s(u"няма нито един ред с въпрос"));
+    run.questions.squeeze(); // the argument lines were counted in the room reserved
     const int lastLine = static_cast<int>(text.lines.size()) - 1;
     if (!text.endsWithBreak && !looksLikeRow(RowFields(text.lines[lastLine], sep)))
         return unreadable(run, atLine(lastLine, s(u"файлът свършва насред ред")));
@@ -311,13 +304,14 @@ struct Lister {
     void file(const QString& path, const QString& key, bool regular) {
         if (seenFiles.contains(key)) return;
         seenFiles.insert(key);
-        out.entries << Listing::Entry{path, regular, std::nullopt};
+        out.entries << Listing::Entry{path, regular, nullptr};
     }
 
     void settled(const QString& path, const QString& problem) {
         ResultRun run;
         run.path = path;
-        out.entries << Listing::Entry{path, false, unreadable(run, problem)};
+        out.entries << Listing::Entry{path, false,
+                                      std::make_shared<const ResultRun>(unreadable(run, problem))};
     }
 
     // path is absolute and clean.
@@ -372,31 +366,31 @@ struct Lister {
 
 int ResultRun::totalSeconds() const {
     int sum = 0;
-    for (const QuestionRecord& q : questions)
-        sum += q.seconds;
+    for (const QuestionRow& q : questions.rows())
+        sum += q.seconds();
     return sum;
 }
 
 namespace {
-template <typename Pred> int countOf(const QList<QuestionRecord>& qs, Pred pred) {
-    return static_cast<int>(std::count_if(qs.begin(), qs.end(), pred));
+template <typename Pred> int countOf(const QuestionRows& qs, Pred pred) {
+    return static_cast<int>(std::count_if(qs.rows().begin(), qs.rows().end(), pred));
 }
 } // namespace
 
 int ResultRun::answered() const {
-    return countOf(questions, [](const QuestionRecord& q) { return q.validity != 0; });
+    return countOf(questions, [](const QuestionRow& q) { return q.validity() != 0; });
 }
 int ResultRun::right() const {
-    return countOf(questions, [](const QuestionRecord& q) { return q.validity > 0; });
+    return countOf(questions, [](const QuestionRow& q) { return q.validity() > 0; });
 }
 int ResultRun::wrong() const {
-    return countOf(questions, [](const QuestionRecord& q) { return q.validity < 0; });
+    return countOf(questions, [](const QuestionRow& q) { return q.validity() < 0; });
 }
 int ResultRun::hintsUsed() const {
-    return countOf(questions, [](const QuestionRecord& q) { return q.hintUsed(); });
+    return countOf(questions, [](const QuestionRow& q) { return q.hintUsed(); });
 }
 int ResultRun::explanationsRead() const {
-    return countOf(questions, [](const QuestionRecord& q) { return q.explanationRead(); });
+    return countOf(questions, [](const QuestionRow& q) { return q.explanationRead(); });
 }
 
 ResultRun parseResultFile(const QByteArray& bytes, const QString& path, const QDateTime& fileTime) {
@@ -487,6 +481,28 @@ Listing listRuns(const QStringList& paths, const std::atomic<bool>* stop) {
 
 namespace {
 
+// The texts runs share (the test, the class, the grade, an argument left as it came), kept once
+// however many runs carry them.
+class SharedTexts {
+  public:
+    void shareText(QString& text) {
+        if (text.isEmpty()) return;
+        if (const auto it = texts_.constFind(text); it != texts_.constEnd())
+            text = *it;
+        else
+            texts_.insert(text);
+    }
+    void shareRun(ResultRun& run) {
+        for (QString* t : {&run.testCode, &run.className, &run.number, &run.name, &run.grade,
+                           &run.note, &run.problem, &run.started})
+            shareText(*t);
+        run.questions.shareTexts([this](QString& t) { shareText(t); });
+    }
+
+  private:
+    QSet<QString> texts_;
+};
+
 // One entry of a listing. A regular file its folder's listing found is only opened: its size
 // and time come from the open file.
 ResultRun readEntry(const Listing::Entry& entry) {
@@ -514,6 +530,7 @@ void readRuns(const Listing& listing, const std::function<void(QList<ResultRun>)
     const int threads = n < kParallelFrom ? 1 : std::clamp(QThread::idealThreadCount(), 1, 4);
     QThreadPool pool;
     pool.setMaxThreadCount(std::max(1, threads - 1));
+    SharedTexts texts;
     for (qsizetype from = 0; from < n && !stopped(stop); from += kBatch) {
         const qsizetype to = std::min(n, from + kBatch);
         std::vector<std::optional<ResultRun>> read(to - from);
@@ -529,7 +546,10 @@ void readRuns(const Listing& listing, const std::function<void(QList<ResultRun>)
         QList<ResultRun> batch;
         batch.reserve(to - from);
         for (std::optional<ResultRun>& r : read)
-            if (r) batch << std::move(*r); // all of them unless stopped
+            if (r) { // all of them unless stopped
+                texts.shareRun(*r);
+                batch << std::move(*r);
+            }
         deliver(std::move(batch));
     }
 }

@@ -2,6 +2,7 @@
 // Reading result files back: one file into one run, and folders or files into a list of runs.
 // A file that cannot be read becomes a run that says why; nothing is dropped.
 
+#include "results/question_rows.h"
 #include "results/result_format.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace izpit::tally {
@@ -18,29 +20,6 @@ enum class RunKind {
     Complete,    // the summary line and the question rows of a finished run
     Interrupted, // only the header line of the start: the run never reached its final write
     Unreadable,  // not a result file, or damaged; problem says why
-};
-
-struct QuestionRecord {
-    int number = 0;   // content number
-    QString given;    // marks given, results::row::kMarksWidth characters in content order
-    int validity = 0; // 1 right, -1 wrong, 0 unanswered
-    QString key;      // correct marks, as wide as given
-    double weight = 0;
-    int seconds = 0;
-    int attempts = 0;
-    QString help;         // one character per results::help::Item
-    QStringList argument; // lines of the typed argument, when the question asked for one
-    bool hasArgument = false;
-
-    bool used(results::help::Item item) const {
-        return help.size() > item && help[item] == results::help::kUsed;
-    }
-    bool hintUsed() const { return used(results::help::Hint); }
-    bool helpUsed() const {
-        return used(results::help::QuestionHelp) || used(results::help::AnswerHelp) ||
-               used(results::help::OtherInformation);
-    }
-    bool explanationRead() const { return used(results::help::Explanation); }
 };
 
 struct ResultRun {
@@ -56,7 +35,7 @@ struct ResultRun {
     int percent = 0;
     QString grade;
     QString started; // date and time of the header line of an interrupted run
-    QList<QuestionRecord> questions;
+    QuestionRows questions;
 
     int totalSeconds() const;
     int answered() const;
@@ -80,7 +59,9 @@ struct Listing {
     struct Entry {
         QString path;         // absolute and clean
         bool regular = false; // a folder's listing found a regular file: it is only opened
-        std::optional<ResultRun> settled; // a path that cannot be read at all, already said why
+        // A path that cannot be read at all, already said why; shared, as the entries of a
+        // year are many and these few.
+        std::shared_ptr<const ResultRun> settled;
     };
     QList<Entry> entries; // in reading order
     QStringList folders;  // every folder read, so that nothing is written there

@@ -15,6 +15,27 @@ QString s(const char16_t* text) {
 
 constexpr double kGroupShare = 0.27;
 
+// The columns of the runs table, in order.
+enum RunColumn : int {
+    Name,
+    Class,
+    Number,
+    Test,
+    Percent,
+    Grade,
+    Seconds,
+    Answered,
+    Right,
+    Wrong,
+    Hints,
+    Explanations,
+    File,
+    Date,
+    State,
+    Arguments,
+    RunColumnCount
+};
+
 QVariant numberInClass(const QString& text) {
     bool ok = false;
     const int n = text.toInt(&ok);
@@ -23,8 +44,9 @@ QVariant numberInClass(const QString& text) {
 
 QString arguments(const ResultRun& run) {
     QStringList parts;
-    for (const QuestionRecord& q : run.questions)
-        if (q.hasArgument) parts << QString::number(q.number) + u": " + q.argument.join(u" / ");
+    for (qsizetype i = 0; i < run.questions.size(); ++i)
+        if (const QuestionRow& q = run.questions.row(i); q.hasArgument())
+            parts << QString::number(q.number()) + u": " + run.questions.argument(i).join(u" / ");
     return parts.join(u"; ");
 }
 
@@ -41,19 +63,21 @@ bool runBefore(const ResultRun& a, const ResultRun& b) {
     return a.path < b.path;
 }
 
-QList<ResultRun> finished(const QList<ResultRun>& runs, const QString& testCode) {
-    QList<ResultRun> out;
+// Pointers, not copies: a year's runs are many.
+QList<const ResultRun*> finished(const QList<ResultRun>& runs, const QString& testCode) {
+    QList<const ResultRun*> out;
     for (const ResultRun& r : runs)
-        if (r.kind == RunKind::Complete && r.testCode == testCode) out << r;
+        if (r.kind == RunKind::Complete && r.testCode == testCode) out << &r;
     return out;
 }
 
-const QuestionRecord* questionOf(const ResultRun& run, int number) {
+const QuestionRow* questionOf(const ResultRun& run, int number) {
     // Rows come numbered from 1 in order; the search is for a list built otherwise.
-    if (number >= 1 && number <= run.questions.size() && run.questions[number - 1].number == number)
-        return &run.questions[number - 1];
-    for (const QuestionRecord& q : run.questions)
-        if (q.number == number) return &q;
+    const QList<QuestionRow>& rows = run.questions.rows();
+    if (number >= 1 && number <= rows.size() && rows[number - 1].number() == number)
+        return &rows[number - 1];
+    for (const QuestionRow& q : rows)
+        if (q.number() == number) return &q;
     return nullptr;
 }
 
@@ -89,30 +113,84 @@ QString cellText(const QVariant& cell, const Column& column) {
     }
 }
 
+QList<Column> runsColumns() {
+    static constexpr const char16_t* kTitles[RunColumnCount] = {
+        u"Име",     u"Клас",       u"№ в клас",  u"Тест",     u"%",         u"Оценка",
+        u"Секунди", u"Отговорени", u"Верни",     u"Грешни",   u"Подсказки", u"Обяснения",
+        u"Файл",    u"Дата",       u"Състояние", u"Аргументи"};
+    QList<Column> columns;
+    for (const char16_t* title : kTitles)
+        columns << Column{s(title)};
+    return columns;
+}
+
+QList<qsizetype> runsOrder(const QList<ResultRun>& runs) {
+    QList<qsizetype> order(runs.size());
+    for (qsizetype i = 0; i < runs.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&runs](qsizetype a, qsizetype b) { return runBefore(runs[a], runs[b]); });
+    return order;
+}
+
+QVariant runCell(const ResultRun& r, int column) {
+    switch (column) {
+    case Test:
+        return r.testCode;
+    case File:
+        return r.path;
+    case Date:
+        return r.fileTime.isValid() ? QVariant(r.fileTime) : QVariant();
+    case State:
+        return kindText(r);
+    default:
+        break;
+    }
+    if (r.kind != RunKind::Complete) return {};
+    switch (column) {
+    case Name:
+        return r.name;
+    case Class:
+        return r.className;
+    case Number:
+        return numberInClass(r.number);
+    case Percent:
+        return r.percent;
+    case Grade:
+        return r.grade;
+    case Seconds:
+        return r.totalSeconds();
+    case Answered:
+        return r.answered();
+    case Right:
+        return r.right();
+    case Wrong:
+        return r.wrong();
+    case Hints:
+        return r.hintsUsed();
+    case Explanations:
+        return r.explanationsRead();
+    case Arguments:
+        return arguments(r);
+    default:
+        return {};
+    }
+}
+
+QList<QVariant> runCells(const ResultRun& r) {
+    QList<QVariant> cells;
+    cells.reserve(RunColumnCount);
+    for (int c = 0; c < RunColumnCount; ++c)
+        cells << runCell(r, c);
+    return cells;
+}
+
 Table runsTable(const QList<ResultRun>& runs) {
     Table t;
-    for (const char16_t* title : {u"Име", u"Клас", u"№ в клас", u"Тест", u"%", u"Оценка",
-                                  u"Секунди", u"Отговорени", u"Верни", u"Грешни", u"Подсказки",
-                                  u"Обяснения", u"Файл", u"Дата", u"Състояние", u"Аргументи"})
-        t.columns << Column{s(title)};
-    QList<ResultRun> sorted = runs;
-    std::stable_sort(sorted.begin(), sorted.end(), runBefore);
-    for (const ResultRun& r : sorted) {
-        const QVariant date = r.fileTime.isValid() ? QVariant(r.fileTime) : QVariant();
-        if (r.kind != RunKind::Complete) {
-            t.rows << QList<QVariant>{QVariant(), QVariant(), QVariant(),  r.testCode,
-                                      QVariant(), QVariant(), QVariant(),  QVariant(),
-                                      QVariant(), QVariant(), QVariant(),  QVariant(),
-                                      r.path,     date,       kindText(r), QVariant()};
-            continue;
-        }
-        t.rows << QList<QVariant>{r.name,           r.className,   numberInClass(r.number),
-                                  r.testCode,       r.percent,     r.grade,
-                                  r.totalSeconds(), r.answered(),  r.right(),
-                                  r.wrong(),        r.hintsUsed(), r.explanationsRead(),
-                                  r.path,           date,          kindText(r),
-                                  arguments(r)};
-    }
+    t.columns = runsColumns();
+    t.rows.reserve(runs.size());
+    for (const qsizetype i : runsOrder(runs))
+        t.rows << runCells(runs[i]);
     return t;
 }
 
@@ -134,60 +212,72 @@ std::optional<double> discriminationIndex(const QList<Answer>& answers) {
     return groupShare(high, n) - groupShare(low, n);
 }
 
+namespace {
+
+// The rows of one test's questions, over its finished runs.
+void appendQuestionRows(Table& t, const QString& code, const QList<const ResultRun*>& group) {
+    QList<int> numbers;
+    for (const ResultRun* r : group)
+        for (const QuestionRow& q : r->questions.rows())
+            if (!numbers.contains(q.number())) numbers << q.number();
+    std::sort(numbers.begin(), numbers.end());
+    for (const int number : numbers) {
+        int count = 0, right = 0, wrong = 0, seconds = 0, hints = 0, help = 0, expl = 0;
+        QList<Answer> answers;
+        answers.reserve(group.size());
+        for (const ResultRun* r : group) {
+            const QuestionRow* q = questionOf(*r, number);
+            if (!q) continue;
+            ++count;
+            right += q->validity() > 0;
+            wrong += q->validity() < 0;
+            seconds += q->seconds();
+            hints += q->hintUsed();
+            help += q->helpUsed();
+            expl += q->explanationRead();
+            answers << Answer{r->percent, q->validity() > 0};
+        }
+        const auto share = [count](int k) { return 100.0 * k / count; };
+        const std::optional<double> d = discriminationIndex(answers);
+        t.rows << QList<QVariant>{code,
+                                  number,
+                                  count,
+                                  share(right),
+                                  share(wrong),
+                                  share(count - right - wrong),
+                                  double(seconds) / count,
+                                  hints,
+                                  help,
+                                  expl,
+                                  d ? QVariant(*d) : QVariant()};
+    }
+}
+
+QList<Column> questionsColumns() {
+    return {{s(u"Тест")},           {s(u"Въпрос")},          {s(u"Отговаряли")},
+            {s(u"Верни %"), 1},     {s(u"Грешни %"), 1},     {s(u"Без отговор %"), 1},
+            {s(u"Ср. секунди"), 1}, {s(u"Подсказка")},       {s(u"Помощ")},
+            {s(u"Обяснение")},      {s(u"Дискриминация"), 2}};
+}
+
+} // namespace
+
 Table questionsTable(const QList<ResultRun>& runs) {
     Table t;
-    t.columns = {{s(u"Тест")},           {s(u"Въпрос")},          {s(u"Отговаряли")},
-                 {s(u"Верни %"), 1},     {s(u"Грешни %"), 1},     {s(u"Без отговор %"), 1},
-                 {s(u"Ср. секунди"), 1}, {s(u"Подсказка")},       {s(u"Помощ")},
-                 {s(u"Обяснение")},      {s(u"Дискриминация"), 2}};
-    for (const QString& code : testCodes(runs)) {
-        const QList<ResultRun> group = finished(runs, code);
-        QList<int> numbers;
-        for (const ResultRun& r : group)
-            for (const QuestionRecord& q : r.questions)
-                if (!numbers.contains(q.number)) numbers << q.number;
-        std::sort(numbers.begin(), numbers.end());
-        for (const int number : numbers) {
-            int count = 0, right = 0, wrong = 0, seconds = 0, hints = 0, help = 0, expl = 0;
-            QList<Answer> answers;
-            for (const ResultRun& r : group) {
-                const QuestionRecord* q = questionOf(r, number);
-                if (!q) continue;
-                ++count;
-                right += q->validity > 0;
-                wrong += q->validity < 0;
-                seconds += q->seconds;
-                hints += q->hintUsed();
-                help += q->helpUsed();
-                expl += q->explanationRead();
-                answers << Answer{r.percent, q->validity > 0};
-            }
-            const auto share = [count](int k) { return 100.0 * k / count; };
-            const std::optional<double> d = discriminationIndex(answers);
-            t.rows << QList<QVariant>{code,
-                                      number,
-                                      count,
-                                      share(right),
-                                      share(wrong),
-                                      share(count - right - wrong),
-                                      double(seconds) / count,
-                                      hints,
-                                      help,
-                                      expl,
-                                      d ? QVariant(*d) : QVariant()};
-        }
-    }
+    t.columns = questionsColumns();
+    for (const QString& code : testCodes(runs))
+        appendQuestionRows(t, code, finished(runs, code));
     return t;
 }
 
 QList<GradeCount> gradeDistribution(const QList<ResultRun>& runs, const QString& testCode) {
     QMap<QString, std::pair<int, int>> byGrade; // grade -> lowest percentage, count
-    for (const ResultRun& r : finished(runs, testCode)) {
-        auto it = byGrade.find(r.grade);
+    for (const ResultRun* r : finished(runs, testCode)) {
+        auto it = byGrade.find(r->grade);
         if (it == byGrade.end())
-            byGrade.insert(r.grade, {r.percent, 1});
+            byGrade.insert(r->grade, {r->percent, 1});
         else
-            *it = {std::min(it->first, r.percent), it->second + 1};
+            *it = {std::min(it->first, r->percent), it->second + 1};
     }
     QList<std::pair<int, GradeCount>> ordered;
     for (auto it = byGrade.begin(); it != byGrade.end(); ++it)
@@ -202,7 +292,8 @@ QList<GradeCount> gradeDistribution(const QList<ResultRun>& runs, const QString&
 
 QList<QuestionShare> shareRight(const QList<ResultRun>& runs, const QString& testCode) {
     QList<QuestionShare> out;
-    const Table t = questionsTable(finished(runs, testCode));
+    Table t;
+    appendQuestionRows(t, testCode, finished(runs, testCode));
     for (const QList<QVariant>& row : t.rows)
         out << QuestionShare{row[1].toInt(), row[3].toDouble()};
     return out;

@@ -27,6 +27,12 @@ QString cellText(const QVariant& cell, const Column& column);
 // One row per file: finished runs first by test, class, number in class and name; then
 // interrupted and unreadable ones by file.
 Table runsTable(const QList<ResultRun>& runs);
+// The same table a piece at a time, for a year that is not to be held twice: its columns, the
+// order of its rows (indexes into runs) and the cells of one run's row.
+QList<Column> runsColumns();
+QList<qsizetype> runsOrder(const QList<ResultRun>& runs);
+QList<QVariant> runCells(const ResultRun& run);
+QVariant runCell(const ResultRun& run, int column);
 
 // One row per test and content number, over the finished runs of that test.
 Table questionsTable(const QList<ResultRun>& runs);

@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextDocument>
+#include <QTextStream>
 #include <QUrl>
 
 namespace izpit::tally {
@@ -59,15 +60,30 @@ QString htmlTable(const Table& table) {
 
 } // namespace
 
+namespace {
+
+QString tabLine(const Table& table, const QList<QVariant>& row) {
+    QStringList cells = cellsOf(table, row);
+    for (QString& c : cells)
+        c = oneLine(c);
+    return cells.join(u'\t') + u'\n';
+}
+
+} // namespace
+
 QString tabSeparated(const Table& table) {
     QString out = headerOf(table).join(u'\t') + u'\n';
-    for (const QList<QVariant>& row : table.rows) {
-        QStringList cells = cellsOf(table, row);
-        for (QString& c : cells)
-            c = oneLine(c);
-        out += cells.join(u'\t') + u'\n';
-    }
+    for (const QList<QVariant>& row : table.rows)
+        out += tabLine(table, row);
     return out;
+}
+
+void writeRunsTabSeparated(const QList<ResultRun>& runs, QTextStream& out) {
+    Table header;
+    header.columns = runsColumns();
+    out << headerOf(header).join(u'\t') << u'\n';
+    for (const qsizetype i : runsOrder(runs))
+        out << tabLine(header, runCells(runs[i]));
 }
 
 QByteArray csvUtf8(const Table& table) {

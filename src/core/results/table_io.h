@@ -10,11 +10,14 @@
 #include <QString>
 
 class QPagedPaintDevice;
+class QTextStream;
 
 namespace izpit::tally {
 
 // Header row and one line per row; a TAB or line break inside a cell becomes a blank.
 QString tabSeparated(const Table& table);
+// tabSeparated(runsTable(runs)) a line at a time: a year's table is never held whole.
+void writeRunsTabSeparated(const QList<ResultRun>& runs, QTextStream& out);
 
 // UTF-8 with a byte order mark (so that a spreadsheet takes it for UTF-8), a header row, commas,
 // CR LF; a cell with a comma, quote or line break is quoted.

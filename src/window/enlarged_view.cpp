@@ -27,7 +27,10 @@ EnlargedView::EnlargedView(QWidget* owner)
 }
 
 void EnlargedView::showPicture(const QImage& image, QSizeF boxTwips, QSizeF windowTwips) {
-    Grafika0->setPixmap(QPixmap::fromImage(image));
+    // Pixel for pixel on the screen, as in the panel, also with large fonts.
+    QPixmap picture = QPixmap::fromImage(image);
+    picture.setDevicePixelRatio(Grafika0->devicePixelRatioF());
+    Grafika0->setPixmap(picture);
     setTwipsGeometry(Grafika0, 0, 0, boxTwips.width(), boxTwips.height());
     setFixedSize(twipsToPixels(windowTwips.width(), logicalDpiX()),
                  twipsToPixels(windowTwips.height(), logicalDpiY()));

@@ -1,6 +1,7 @@
 #include "window/picture_box.h"
 
 #include <QPainter>
+#include <QtMath>
 
 namespace izpit {
 
@@ -16,9 +17,15 @@ void PictureBox::setPicture(const QImage& image) {
     update();
 }
 
+QSize PictureBox::drawingSize() const {
+    // In the screen's pixels, so that a picture is copied onto it pixel for pixel also where a
+    // logical pixel is more than one (large fonts).
+    const QSizeF inner = QSizeF(innerRect().size()) * devicePixelRatioF();
+    return QSize(qCeil(inner.width()), qCeil(inner.height())).expandedTo(QSize(1, 1));
+}
+
 void PictureBox::resetDrawing() {
-    drawing_ =
-        QImage(innerRect().size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    drawing_ = QImage(drawingSize(), QImage::Format_ARGB32_Premultiplied);
     drawing_.fill(Qt::transparent);
     if (picture_.isNull()) return;
     QPainter p(&drawing_);
@@ -44,7 +51,8 @@ QImage PictureBox::shown() const {
 
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.drawImage(innerRect().topLeft(), drawing_);
+    p.drawImage(QRectF(innerRect().topLeft(), QSizeF(drawing_.size()) / devicePixelRatioF()),
+                drawing_);
     p.setPen(palette().color(QPalette::Shadow));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
     if (hasFocus()) {
@@ -55,7 +63,7 @@ void PictureBox::paintEvent(QPaintEvent*) {
 
 void PictureBox::resizeEvent(QResizeEvent*) {
     // The first showing delivers a resize of the same size: what was drawn stays.
-    if (drawing_.size() != innerRect().size().expandedTo(QSize(1, 1))) resetDrawing();
+    if (drawing_.size() != drawingSize()) resetDrawing();
 }
 
 } // namespace izpit

@@ -16,10 +16,10 @@ class PictureBox : public QAbstractButton {
     // A null image empties the box: only its background colour shows.
     void setPicture(const QImage& image);
     const QImage& picture() const { return picture_; }
-    // A plain copy, pixel for pixel, of a rectangle of source onto the inner area at to; what
-    // falls outside the box is clipped.
+    // A plain copy, pixel for pixel, of a rectangle of source onto the inner area at to (both in
+    // the screen's pixels); what falls outside the box is clipped.
     void copyRect(const QImage& source, const QRect& from, const QPoint& to);
-    // The inner area as it is shown, background included.
+    // The inner area as it is shown, background included, in the screen's pixels.
     QImage shown() const;
     QRect innerRect() const { return rect().adjusted(1, 1, -1, -1); }
 
@@ -30,6 +30,7 @@ class PictureBox : public QAbstractButton {
     void resizeEvent(QResizeEvent*) override;
 
   private:
+    QSize drawingSize() const;
     void resetDrawing();
 
     QImage picture_;

@@ -69,8 +69,11 @@ const QImage& PictureViewer::sourcePicture() const {
 }
 
 QSizeF PictureViewer::pictureTwips(const QImage& image) const {
-    return {pixelsToTwips(image.width(), panel->logicalDpiX()),
-            pixelsToTwips(image.height(), panel->logicalDpiY())};
+    // A pixel of the picture is one of the screen's: with large fonts (a device pixel ratio
+    // above 1) a logical pixel is more than one, and the picture would outgrow its panel.
+    const double r = panel->devicePixelRatioF();
+    return {pixelsToTwips(image.width(), panel->logicalDpiX() * r),
+            pixelsToTwips(image.height(), panel->logicalDpiY() * r)};
 }
 
 QSizeF PictureViewer::panelInnerTwips() const {
@@ -81,11 +84,14 @@ QSizeF PictureViewer::panelInnerTwips() const {
 }
 
 QPoint PictureViewer::pictureOrigin() const {
-    return {vBar->width(), hBar->height()};
+    const double r = panel->devicePixelRatioF();
+    return {qRound(vBar->width() * r), qRound(hBar->height() * r)};
 }
 
 QRect PictureViewer::panelPixels(double left, double top, double width, double height) const {
-    const double dx = panel->logicalDpiX(), dy = panel->logicalDpiY();
+    // In the screen's pixels, as the panel's drawing surface and the picture are.
+    const double r = panel->devicePixelRatioF();
+    const double dx = panel->logicalDpiX() * r, dy = panel->logicalDpiY() * r;
     const int x = twipsToPixels(left, dx), y = twipsToPixels(top, dy);
     return QRect(x, y, twipsToPixels(left + width, dx) - x, twipsToPixels(top + height, dy) - y);
 }

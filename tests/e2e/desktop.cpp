@@ -159,13 +159,79 @@ testing::ProcessOutput runRival(const QStringList& args, const QString& display)
     return r;
 }
 
-Screen::Screen() {
+bool runQuietly(const QString& program, const QStringList& args, const QString& display) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!display.isEmpty()) env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(program, args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return false;
+    }
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+WinePrefixCopy::WinePrefixCopy()
+    : original_(qEnvironmentVariable("WINEPREFIX")),
+      dir_(QStringLiteral(IZPIT_E2E_WORK "/wine-XXXXXX")) {
+    if (original_.isEmpty() || !QFile::exists(original_ + QStringLiteral("/system.reg"))) {
+        error_ = QStringLiteral("WINEPREFIX names no Wine prefix");
+        return;
+    }
+    if (!dir_.isValid() ||
+        !runQuietly(QStringLiteral("cp"),
+                    {QStringLiteral("-a"), original_ + QStringLiteral("/."), dir_.path()})) {
+        error_ = QStringLiteral("cannot copy ") + original_ + QStringLiteral(" to ") + dir_.path();
+        return;
+    }
+    qputenv("WINEPREFIX", dir_.path().toLocal8Bit());
+}
+
+WinePrefixCopy::~WinePrefixCopy() {
+    if (!error_.isEmpty()) return;
+    runQuietly(QStringLiteral("wineserver"), {QStringLiteral("-k")});
+    qputenv("WINEPREFIX", original_.toLocal8Bit());
+}
+
+::testing::AssertionResult WinePrefixCopy::restart(int dpi, const Screen& screen) const {
+    const QString wine = QStringLiteral("wine");
+    const QString display = screen.display();
+    const auto set = [&](const QString& key, const QString& name, const QStringList& value) {
+        return runQuietly(wine,
+                          QStringList{QStringLiteral("reg"), QStringLiteral("add"), key,
+                                      QStringLiteral("/v"), name} +
+                              value + QStringList{QStringLiteral("/f")},
+                          display);
+    };
+    if (!set(QStringLiteral("HKCU\\Control Panel\\Desktop"), QStringLiteral("LogPixels"),
+             {QStringLiteral("/t"), QStringLiteral("REG_DWORD"), QStringLiteral("/d"),
+              QString::number(dpi)}) ||
+        // Wine places and focuses the windows itself, as on the other tests' screens.
+        !set(QStringLiteral("HKCU\\Software\\Wine\\X11 Driver"), QStringLiteral("Managed"),
+             {QStringLiteral("/d"), QStringLiteral("N")}))
+        return ::testing::AssertionFailure()
+               << "wine reg add failed in " << dir_.path().toStdString();
+    runQuietly(QStringLiteral("wineserver"), {QStringLiteral("-k")});
+    runQuietly(QStringLiteral("wineserver"), {QStringLiteral("-w")});
+    // Persistent: each start of a program then costs a fraction of a second.
+    runQuietly(QStringLiteral("wineserver"), {QStringLiteral("-p")});
+    if (!runQuietly(wine, {QStringLiteral("wineboot")}, display))
+        return ::testing::AssertionFailure() << "wine wineboot failed on " << display.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+Screen::Screen(const QString& size) {
     xvfb_.setChildProcessModifier(endWithParent);
     // Xvfb picks a free display and writes its number to the descriptor given once it takes
     // connections.
     xvfb_.start(QStringLiteral("Xvfb"),
                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                 QStringLiteral("0"), QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
+                 QStringLiteral("0"), size + QStringLiteral("x24"), QStringLiteral("-nolisten"),
                  QStringLiteral("tcp"),
                  // Else the server resets whenever its last client goes, refusing the next one
                  // for a moment.
@@ -238,6 +304,27 @@ QStringList Screen::windows(qint64 pid, const QString& namePattern) const {
 QString Screen::name(const QString& window) const {
     const QStringList out = xdotool({QStringLiteral("getwindowname"), window});
     return out.isEmpty() ? QString() : out.first();
+}
+
+QRect Screen::geometry(const QString& window) const {
+    QMap<QString, int> v;
+    for (const QString& line :
+         xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window})) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0) v.insert(line.left(eq), line.mid(eq + 1).toInt());
+    }
+    if (!v.contains(QStringLiteral("WIDTH"))) return {};
+    return {v.value(QStringLiteral("X")), v.value(QStringLiteral("Y")),
+            v.value(QStringLiteral("WIDTH")), v.value(QStringLiteral("HEIGHT"))};
+}
+
+bool Screen::grab(const QString& file) const {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 const TestIdentity& embeddedTest() {

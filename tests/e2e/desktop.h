@@ -8,6 +8,7 @@
 
 #include <QMap>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -17,10 +18,10 @@
 
 namespace izpit::e2e {
 
-// A private Xvfb, and xdotool on it.
+// A private Xvfb, and xdotool on it; the size as Xvfb takes it ("1920x1080").
 class Screen {
   public:
-    Screen();
+    explicit Screen(const QString& size = QStringLiteral("1366x768"));
     ~Screen();
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
@@ -41,6 +42,10 @@ class Screen {
     // Visible windows of the process whose name matches the pattern (a POSIX regex).
     QStringList windows(qint64 pid, const QString& namePattern) const;
     QString name(const QString& window) const;
+    // The window's place and size on the screen, frame included; empty when it has none.
+    QRect geometry(const QString& window) const;
+    // The whole screen as a PNG file.
+    bool grab(const QString& file) const;
 
   private:
     QProcess xvfb_;
@@ -62,6 +67,33 @@ QString windowsProgram();
 // IZPIT_E2E_WINDOWS_RIVAL_EXE: run under Wine with the arguments, on the screen's display when
 // one is given; its exit code (-1 when it did not end within a minute) and output.
 izpit::testing::ProcessOutput runRival(const QStringList& args, const QString& display = {});
+
+// A program or Wine tool run and waited for (a minute at most), with the display when one is
+// given; its descriptors go nowhere, as a persistent wineserver it starts would hold them for
+// ever. True when it ended with 0.
+bool runQuietly(const QString& program, const QStringList& args, const QString& display = {});
+
+// A copy of the Wine prefix named by WINEPREFIX with a wineserver of its own, named by
+// WINEPREFIX while it lives: a test changes its dpi and the screen its desktop takes without
+// touching the prefix of the other tests, and nothing needs restoring.
+class WinePrefixCopy {
+  public:
+    WinePrefixCopy();
+    ~WinePrefixCopy();
+    WinePrefixCopy(const WinePrefixCopy&) = delete;
+    WinePrefixCopy& operator=(const WinePrefixCopy&) = delete;
+
+    const QString& error() const { return error_; }
+    // Wine again at the dpi (LogPixels, as the display settings of Windows set it), its desktop
+    // on the screen: Wine reads the dpi as a program starts, and its desktop keeps the size of
+    // the screen its first program found.
+    ::testing::AssertionResult restart(int dpi, const Screen& screen) const;
+
+  private:
+    QString original_;
+    QTemporaryDir dir_;
+    QString error_;
+};
 
 // A temporary folder holding TEST with the configuration of a test (the embedded one unless its
 // code is given). For the Windows program the folder is a drive of its own, a fixed disk as a lab
@@ -136,6 +168,9 @@ struct Station {
                      const QString& code = {})
         : folder(settings, system, code) {}
     Station(const Settings& settings, DriveType driveType) : folder(settings, driveType) {}
+    // On a screen of the given size (as Screen takes it).
+    Station(const Settings& settings, const QString& screenSize)
+        : screen(screenSize), folder(settings) {}
     Screen screen;
     TestFolder folder;
     ::testing::AssertionResult ready() const;

@@ -247,7 +247,10 @@ CheckLine screenLine(const ScreenFacts& s) {
     }
     if (needWidth > s.freeWidth || needHeight > s.freeHeight) {
         l.verdict = Verdict::Warning;
-        l.finding += QStringLiteral(u" Прозорецът не се събира: текстовете ще бъдат смалени.");
+        // The controls follow the screen, the letters keep their size: less of a text shows.
+        l.finding += QStringLiteral(u" Прозорецът не се събира: полетата ще бъдат по-малки от "
+                                    u"замислените, а буквите — в същия размер, и по-дългите "
+                                    u"текстове ще се четат с плъзгача на полето.");
         l.advice = QStringLiteral(u"намалете мащаба на екрана (Настройки — Дисплей — Мащаб, "
                                   u"например на 100 %) или изберете по-голяма разделителна "
                                   u"способност.");

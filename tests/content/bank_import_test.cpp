@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace izpit;
 using namespace Qt::Literals::StringLiterals;
 
@@ -1355,5 +1357,199 @@ TEST(BankImport, EachReaderStopsWhenTheTestIsFull) {
         notes.removeLast();
         EXPECT_EQ(notes, c.notes) << notes.join(u'\n').toStdString();
         EXPECT_EQ(r.skipped(), c.skipped);
+    }
+}
+
+namespace {
+
+// A file as a device gives it: a pipe (sequential), or one that says it is larger than it is.
+class FileLike : public QIODevice {
+  public:
+    FileLike(QByteArray bytes, bool pipe, qint64 claimed = -1)
+        : bytes_(std::move(bytes)), pipe_(pipe), claimed_(claimed) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return pipe_; }
+    qint64 size() const override { return claimed_ >= 0 ? claimed_ : bytes_.size(); }
+
+  protected:
+    qint64 readData(char* data, qint64 max) override {
+        const qint64 n = std::min<qint64>(max, bytes_.size() - at_);
+        std::memcpy(data, bytes_.constData() + at_, static_cast<size_t>(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+    bool seek(qint64 pos) override {
+        at_ = pos;
+        return QIODevice::seek(pos);
+    }
+
+  private:
+    QByteArray bytes_;
+    bool pipe_;
+    qint64 claimed_;
+    qint64 at_ = 0;
+};
+
+QByteArray encoded(const QString& text, QStringConverter::Encoding e) {
+    QStringEncoder encoder(e, QStringConverter::Flag::WriteBom);
+    return QByteArray(encoder.encode(text));
+}
+
+} // namespace
+
+// A file is read a piece at a time: wherever a piece ends (inside a character, a pair of UTF-16,
+// a tag, a CR LF), the file reads as it does whole, to the same report and test.
+TEST(BankImport, EveryPieceSizeReadsTheFileAlike) {
+    QString sixty;
+    for (int i = 1; i <= 60; ++i) {
+        if (i % 25 == 1) sixty += category(u"$course$/top/Тема %1"_s.arg(i / 25 + 1));
+        sixty += mc(u"q"_s, u"<![CDATA[<p>Въпрос %1?</p>]]>"_s.arg(i), {},
+                    answer(100, u"да"_s, u"Добре"_s) + answer(0, u"не"_s));
+    }
+    const QString picture =
+        mc(u"p"_s, pictureText(u"@@PLUGINFILE@@/a.png"_s), {},
+           answer(100, u"да"_s) + answer(0, u"не"_s), base64File(u"a.png"_s, png()));
+    const QString crlf = QString::fromUtf8(quiz(picture + sixty)).replace(u"\n"_s, u"\r\n"_s);
+    const QString wide = u"<?xml version=\"1.0\"?>\n<quiz>\n"_s + mc(u"x"_s, u"Колко е 𝑥 + 𝑦?"_s) +
+                         mc(u"y"_s, u"\uFEFFВтори 𝑦"_s) + u"</quiz>\n"_s;
+    QByteArray lateZero = quiz(sixty);
+    lateZero[lateZero.size() - 20] = '\0';
+    QByteArray lateBreak = quiz(sixty);
+    lateBreak[lateBreak.size() - 20] = '\xD0';
+    // A zero byte is text after a BOM: the line is that of the broken character after it.
+    QByteArray zeroThenBreak = "\xEF\xBB\xBF" + lateBreak;
+    zeroThenBreak[10] = '\0';
+    QByteArray lone = encoded(wide, QStringConverter::Utf16LE);
+    lone.insert(lone.size() - 4, QByteArray("\x00\xD8", 2));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString line; // of the report, or its fault
+    } cases[] = {
+        {"bank.xml", fixture(u"bank.xml"_s),
+         u"Внесени: 6 въпроса по 4 отговора; пропуснати: 3; променени: 4"_s},
+        {"bank.gift", fixture(u"bank.gift"_s), u"ф: GIFT, кодировка UTF-8, редове LF"_s},
+        {"aiken-1251-cr.txt", fixture(u"aiken-1251-cr.txt"_s),
+         u"ф: Aiken, кодировка Windows-1251, редове CR"_s},
+        {"bank-semicolon.csv", fixture(u"bank-semicolon.csv"_s),
+         u"ф: CSV, кодировка UTF-8 с BOM, редове CR LF"_s},
+        {"bank-comma-utf16.csv", fixture(u"bank-comma-utf16.csv"_s),
+         u"ф: CSV, кодировка UTF-16 LE с BOM, редове LF"_s},
+        {"Moodle, CR LF, a picture and categories", crlf.toUtf8(),
+         u"  ред 55 и нататък: пропуснат — тестът може да има най-много 40 въпроса; още 11 "_s
+         u"въпроса до края на файла не са прочетени"_s},
+        {"Moodle in Windows-1251", encode1251(crlf),
+         u"ф: Moodle XML, кодировка Windows-1251, редове CR LF"_s},
+        {"Moodle in UTF-8 with a BOM and U+FEFF in a text", "\xEF\xBB\xBF" + wide.toUtf8(),
+         u"ф: Moodle XML, кодировка UTF-8 с BOM, редове LF"_s},
+        {"Moodle in UTF-16 LE, pairs and U+FEFF", encoded(wide, QStringConverter::Utf16LE),
+         u"ф: Moodle XML, кодировка UTF-16 LE с BOM, редове LF"_s},
+        {"Moodle in UTF-16 BE", encoded(wide, QStringConverter::Utf16BE),
+         u"ф: Moodle XML, кодировка UTF-16 BE с BOM, редове LF"_s},
+        {"Moodle with entities",
+         moodleQuiz(mc(u"q"_s, u"&a;"_s),
+                    u"<!--\n-->\n<!DOCTYPE quiz [\n<!ENTITY a \"ха\">\n]>\n"_s),
+         u"  ред 4: пропуснат — файлът има <!DOCTYPE> с определения или външен файл, каквито "_s
+         u"банка на Moodle няма; те не се четат и нищо не е прочетено"_s},
+        {"Moodle cut short", quiz(sixty).left(2000),
+         u"  ред 10: пропуснат — XML-ът е повреден (Premature end of document.); нататък нищо "_s
+         u"не е прочетено"_s},
+        // Outside CDATA "]]>" breaks the XML, wherever a piece ends around it.
+        {"Moodle with ]]> in content", quiz(sixty.section(u'\n', 0, 29) + u"\nа]]]>\n"_s),
+         u"  ред 33: пропуснат — XML-ът е повреден (Sequence ']]>' not allowed in content.); "_s
+         u"нататък нищо не е прочетено"_s},
+        {"a zero byte near the end", lateZero,
+         u"файлът не е текст (или е в UTF-16 без BOM): ред 65 има нулев байт; запишете го като "_s
+         u"UTF-8"_s},
+        {"UTF-8 broken near the end", lateBreak,
+         u"кодировката на файла не е разпозната: очаква се UTF-8, UTF-16 с BOM или Windows-1251, "_s
+         u"а ред 65 не е в UTF-8"_s},
+        {"UTF-8 with a BOM broken near the end", "\xEF\xBB\xBF" + lateBreak,
+         u"файлът започва с BOM на UTF-8, но ред 65 не е в UTF-8"_s},
+        {"UTF-8 with a BOM, a zero byte and a broken character", zeroThenBreak,
+         u"файлът започва с BOM на UTF-8, но ред 65 не е в UTF-8"_s},
+        {"UTF-16 with half a pair near the end", lone,
+         u"файлът започва с BOM на UTF-16, но ред 5 не е в UTF-16 (знак без своята двойка или "_s
+         u"нечетен брой байтове)"_s},
+        {"UTF-16 with an odd byte", encoded(wide, QStringConverter::Utf16LE) + "x",
+         u"файлът започва с BOM на UTF-16, но ред 6 не е в UTF-16 (знак без своята двойка или "_s
+         u"нечетен брой байтове)"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportSettings settings;
+        settings.name = u"x"_s;
+        const ImportResult whole = importBank(c.bytes, settings);
+        const QStringList report = whole.report(u"ф"_s);
+        EXPECT_TRUE(report.contains(c.line) || whole.fault == c.line)
+            << report.join(u'\n').toStdString();
+        for (const qsizetype piece : {1, 2, 3, 7, 64, 1000}) {
+            SCOPED_TRACE(piece);
+            settings.pieceBytes = piece;
+            const ImportResult r = importBank(c.bytes, settings);
+            EXPECT_EQ(r.report(u"ф"_s), report);
+            EXPECT_TRUE(r.source == whole.source);
+        }
+    }
+}
+
+// A Moodle file is never held whole, so it may be larger than the other formats, whose readers
+// take the whole text; a pipe is read whole too, as its faults' lines need a second reading.
+TEST(BankImport, AMoodleFileMayBeLargeAndTheOthersHaveALimit) {
+    QString sixty;
+    for (int i = 1; i <= 60; ++i)
+        sixty += mc(u"q"_s, u"Въпрос %1?"_s.arg(i));
+    // 65 MiB: the last question's picture is past the test and only counted.
+    const QByteArray large = quiz(sixty + mc(u"p"_s, pictureText(u"@@PLUGINFILE@@/a.png"_s), {},
+                                             answer(100, u"да"_s) + answer(0, u"не"_s),
+                                             u"<file name=\"a.png\" encoding=\"base64\">"_s +
+                                                 QString(65 << 20, u'A') + u"</file>"_s));
+    const QByteArray gift = "::a::Въпрос{=да ~не}\n//" + QByteArray(64 << 20, 'x') + "\n";
+    const QByteArray small = quiz(mc(u"q"_s, u"Въпрос?"_s));
+    struct {
+        const char* name;
+        FileLike file;
+        QString fault;
+        QString line; // of the report when there is no fault
+        int imported = 0;
+    } cases[] = {
+        {"Moodle of 65 MiB",
+         {large, false},
+         {},
+         u"  ред 53 и нататък: пропуснат — тестът може да има най-много 40 въпроса; още 11 "_s
+         u"въпроса до края на файла не са прочетени"_s,
+         40},
+        {"the same in Windows-1251",
+         {encode1251(QString::fromUtf8(large)), false},
+         {},
+         u"  ред 53 и нататък: пропуснат — тестът може да има най-много 40 въпроса; още 11 "_s
+         u"въпроса до края на файла не са прочетени"_s,
+         40},
+        {"GIFT of 64 MiB and more", {gift, false}, u"файлът е по-голям от 64 MiB"_s, {}},
+        {"a file of more than 1 GiB",
+         {small, false, (qint64(1) << 30) + 1},
+         u"файлът е по-голям от 1 GiB"_s,
+         {}},
+        {"Moodle of 65 MiB from a pipe", {large, true}, u"файлът е по-голям от 64 MiB"_s, {}},
+        {"a small bank from a pipe",
+         {small, true},
+         {},
+         u"Внесени: 1 въпрос по 2 отговора; пропуснати: 0; променени: 0"_s,
+         1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportSettings settings;
+        settings.name = u"x"_s;
+        const ImportResult r = importBank(c.file, settings);
+        EXPECT_EQ(r.fault, c.fault);
+        if (!c.fault.isEmpty()) continue;
+        EXPECT_TRUE(r.report(u"ф"_s).contains(c.line))
+            << r.report(u"ф"_s).join(u'\n').toStdString();
+        ASSERT_EQ(r.imported, c.imported);
+        EXPECT_EQ(r.source.questions.last().text,
+                  c.imported == 40 ? u"Въпрос 40?"_s : u"Въпрос?"_s);
     }
 }

@@ -80,9 +80,6 @@ bool reportCheck(const QString& folder) {
     return true;
 }
 
-// A question bank is larger than a test: pictures ride inside it as base64.
-constexpr qint64 kMaxBankBytes = 64 * 1024 * 1024;
-
 int import(const QString& file, const QString& folder, const izpit::ImportSettings& given,
            bool force) {
     QFile f(file);
@@ -90,17 +87,11 @@ int import(const QString& file, const QString& folder, const izpit::ImportSettin
         printLine(stderr, file + u": файлът не може да бъде отворен"_s);
         return 1;
     }
-    // Read up to the limit and no further: a device or a pipe has no size to check first.
-    QByteArray bytes = f.read(kMaxBankBytes + 1);
-    f.close();
-    if (bytes.size() > kMaxBankBytes) {
-        printLine(stderr, file + u": файлът е по-голям от 64 MiB"_s);
-        return 1;
-    }
     izpit::ImportSettings settings = given;
     settings.name = QFileInfo(file).completeBaseName();
-    const izpit::ImportResult result = izpit::importBank(bytes, settings);
-    bytes = QByteArray();
+    // Read a piece at a time: a large bank is never held whole (the size limits are importBank's).
+    const izpit::ImportResult result = izpit::importBank(f, settings);
+    f.close();
     const QStringList report = result.report(file);
     if (result.imported == 0) {
         for (const QString& line : report)
@@ -116,7 +107,8 @@ int import(const QString& file, const QString& folder, const izpit::ImportSettin
     const QString input = QFileInfo(file).canonicalFilePath();
     for (const QString& name : written) {
         const QFileInfo target(folder + u'/' + name);
-        if (target.canonicalFilePath() == input) {
+        // A pipe has no path, and neither has a file not yet written.
+        if (!input.isEmpty() && target.canonicalFilePath() == input) {
             for (const QString& line : report)
                 printLine(stderr, line);
             printLine(stderr, u"%1 би заменил самия внасян файл; изберете друга папка."_s.arg(

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace izpit {
 
 struct BankAnswer {
@@ -53,7 +55,11 @@ struct BankRead {
     void unread(int line, qsizetype count);
 };
 
-BankRead readMoodle(QString text);
+// The pieces of a bank's text in order, each call the next until it gives an empty one.
+using BankPieces = std::function<QStringView()>;
+
+// Moodle reads its file a piece at a time: past a full test the rest is only counted.
+BankRead readMoodle(const BankPieces& pieces);
 BankRead readGift(const QString& text);
 BankRead readAiken(const QString& text);
 BankRead readCsv(const QString& text);

@@ -88,9 +88,19 @@ QString bankFormatTitle(BankFormat format) {
     return {};
 }
 
+namespace {
+// Moodle XML is told by its first characters, before the rest of the file is read.
+constexpr qsizetype kFormatChars = 4096;
+
+bool startsAsMoodle(const QString& text) {
+    const QString start = text.left(kFormatChars).trimmed();
+    return start.startsWith(u"<?xml"_s) || start.startsWith(u"<quiz"_s);
+}
+} // namespace
+
 std::optional<BankFormat> recogniseBankFormat(const QString& text) {
-    const QString start = text.left(4096).trimmed();
-    if (start.startsWith(u"<?xml"_s) || start.startsWith(u"<quiz"_s)) return BankFormat::Moodle;
+    const QString start = text.left(kFormatChars).trimmed();
+    if (startsAsMoodle(text)) return BankFormat::Moodle;
     const QStringList lines = bankLines(text.left(1 << 20));
     QString first;
     for (const QString& l : lines)
@@ -157,16 +167,6 @@ QStringList ImportResult::report(const QString& file) const {
 }
 
 namespace {
-
-QString lineEnds(const QString& text) {
-    const qsizetype crlf = text.count(u"\r\n"_s);
-    const qsizetype cr = text.count(u'\r') - crlf, lf = text.count(u'\n') - crlf;
-    QStringList kinds;
-    if (crlf) kinds << u"CR LF"_s;
-    if (lf) kinds << u"LF"_s;
-    if (cr) kinds << u"CR"_s;
-    return kinds.isEmpty() ? QString() : u", редове "_s + kinds.join(u" и "_s);
-}
 
 // A picture as the test takes it: JPEG or PNG as it is, another format the program can read
 // made into PNG; empty when it cannot be read. A JPEG or PNG is decoded too: one damaged after
@@ -313,44 +313,92 @@ void BankRead::unread(int line, qsizetype count) {
 
 namespace {
 
-// The file's text, how it was encoded and the format it is in; a fault when either cannot be
-// told.
-struct DecodedBank {
-    QString text;
+// What the file says, read as the format needs it: a Moodle file a piece at a time, the others
+// whole; a fault when the text or its format cannot be told.
+struct BankFile {
+    BankRead read;
     QString encoding;
     std::optional<BankFormat> format;
     QString fault;
+    bool needsWindows1251 = false;
 };
 
-DecodedBank decodeBank(const QByteArray& bytes, std::optional<BankFormat> format) {
-    BankText text = decodeBankText(bytes);
-    DecodedBank bank;
-    if (!text.fault.isEmpty()) {
-        bank.fault = text.fault;
-        return bank;
-    }
-    bank.encoding = text.encoding + lineEnds(text.text);
-    bank.format = format ? format : recogniseBankFormat(text.text);
-    if (!bank.format)
-        bank.fault = u"форматът не е разпознат (Moodle XML, GIFT, Aiken или CSV); посочете го с "
-                     u"--format"_s;
-    else
-        bank.text = std::move(text.text);
-    return bank;
+// A Moodle file is read a piece at a time and may be large; the others are read whole.
+constexpr qint64 kMaxWholeBytes = 64 << 20;
+constexpr qint64 kMaxMoodleBytes = qint64(1) << 30;
+
+QString tooLarge(qint64 limit) {
+    return limit >= (qint64(1) << 30) ? u"файлът е по-голям от %1 GiB"_s.arg(limit >> 30)
+                                      : u"файлът е по-голям от %1 MiB"_s.arg(limit >> 20);
 }
 
-BankRead readBank(BankFormat format, QString text) {
-    switch (format) {
-    case BankFormat::Moodle:
-        return readMoodle(std::move(text));
-    case BankFormat::Gift:
-        return readGift(text);
-    case BankFormat::Aiken:
-        return readAiken(text);
-    case BankFormat::Csv:
-        return readCsv(text);
+// The rest of a file whose reader takes the whole text, and that reader's questions.
+void readWhole(BankTextStream& stream, QString& text, const ImportSettings& settings,
+               BankFile& file) {
+    for (QStringView piece = stream.next(); !piece.isEmpty(); piece = stream.next()) {
+        text += piece;
+        if (stream.bytesRead() > kMaxWholeBytes) {
+            file.fault = tooLarge(kMaxWholeBytes);
+            return;
+        }
     }
-    return {};
+    if (!stream.fault().isEmpty() || stream.needsWindows1251()) return;
+    file.format = settings.format ? settings.format : recogniseBankFormat(text);
+    if (!file.format) {
+        file.fault = u"форматът не е разпознат (Moodle XML, GIFT, Aiken или CSV); посочете го с "
+                     u"--format"_s;
+        return;
+    }
+    switch (*file.format) {
+    case BankFormat::Gift:
+        file.read = readGift(text);
+        break;
+    case BankFormat::Aiken:
+        file.read = readAiken(text);
+        break;
+    case BankFormat::Csv:
+        file.read = readCsv(text);
+        break;
+    case BankFormat::Moodle:
+        break;
+    }
+}
+
+BankFile readBankFile(QIODevice& device, const ImportSettings& settings, bool windows1251) {
+    BankFile file;
+    const qint64 size = device.size();
+    BankTextStream stream(device, settings.pieceBytes, windows1251);
+    QString text;
+    while (text.size() < kFormatChars)
+        if (const QStringView piece = stream.next(); !piece.isEmpty())
+            text += piece;
+        else
+            break;
+    // Found Windows-1251 here, the file is read again whatever else was found.
+    file.needsWindows1251 = stream.needsWindows1251();
+    const bool moodle =
+        settings.format ? *settings.format == BankFormat::Moodle : startsAsMoodle(text);
+    if (!moodle && size > kMaxWholeBytes) {
+        file.fault = tooLarge(kMaxWholeBytes);
+        return file;
+    }
+    if (moodle) {
+        file.format = BankFormat::Moodle;
+        bool started = false;
+        file.read = readMoodle([&]() -> QStringView {
+            if (!std::exchange(started, true)) return text;
+            return stream.next();
+        });
+        stream.skipRest();
+    } else {
+        readWhole(stream, text, settings, file);
+        if (!file.fault.isEmpty()) return file;
+    }
+    file.needsWindows1251 = stream.needsWindows1251();
+    if (!stream.fault().isEmpty()) file.fault = stream.fault();
+    if (file.fault.isEmpty() && !file.needsWindows1251)
+        file.encoding = stream.encoding() + stream.lineEnds();
+    return file;
 }
 
 // One question of the bank on its way into the test: its number among those kept, the test that
@@ -463,14 +511,39 @@ FittedTest testFrom(const BankRead& read, const ImportSettings& settings, BankFo
 } // namespace
 
 ImportResult importBank(const QByteArray& bytes, const ImportSettings& settings) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return importBank(buffer, settings);
+}
+
+ImportResult importBank(QIODevice& device, const ImportSettings& settings) {
     ImportResult out;
-    DecodedBank bank = decodeBank(bytes, settings.format);
-    out.encoding = bank.encoding;
-    out.format = bank.format;
-    out.fault = bank.fault;
+    // A pipe is read whole first: a fault's line is found by reading the file again.
+    if (device.isSequential()) {
+        const QByteArray bytes = device.read(kMaxWholeBytes + 1);
+        if (bytes.size() > kMaxWholeBytes) {
+            out.fault = tooLarge(kMaxWholeBytes);
+            return out;
+        }
+        return importBank(bytes, settings);
+    }
+    if (device.size() > kMaxMoodleBytes) {
+        out.fault = tooLarge(kMaxMoodleBytes);
+        return out;
+    }
+    const qint64 origin = device.pos();
+    BankFile file = readBankFile(device, settings, false);
+    if (file.needsWindows1251) {
+        device.seek(origin);
+        file = readBankFile(device, settings, true);
+    }
+    out.encoding = file.encoding;
+    out.format = file.format;
+    out.fault = file.fault;
     if (!out.fault.isEmpty()) return out;
 
-    const BankRead read = readBank(*out.format, std::move(bank.text));
+    const BankRead& read = file.read;
     out.notes = read.notes;
     out.imported = static_cast<int>(read.items.size());
     if (read.items.isEmpty()) {

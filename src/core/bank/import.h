@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class QIODevice;
+
 namespace izpit {
 
 enum class BankFormat { Moodle, Gift, Aiken, Csv };
@@ -47,8 +49,13 @@ struct ImportSettings {
     std::optional<BankFormat> format; // recognised from the content when not given
     QString code;                     // made from name when empty
     QString name;                     // the file's name without its folder and suffix
+    qsizetype pieceBytes = 1 << 20;   // how much of the file is read and decoded at a time
 };
 
+// A file is read a piece at a time: a Moodle file of up to 1 GiB is never held whole, and once
+// the test is full its other questions are only counted. GIFT, Aiken and CSV are read whole, up
+// to 64 MiB; so is a pipe, which cannot be read twice for a fault's line.
+ImportResult importBank(QIODevice& file, const ImportSettings& settings);
 ImportResult importBank(const QByteArray& bytes, const ImportSettings& settings);
 
 // A test code made from a file name: Latin capitals, digits, "_" and "-", at most 20.

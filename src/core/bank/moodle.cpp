@@ -42,20 +42,134 @@ struct Node {
 
 constexpr int kMaxDepth = 32;
 
-bool readNode(QXmlStreamReader& xml, Node& node, int depth) {
+// The tags of the whole text, counted as it goes by a piece at a time: the questions, for those
+// left unread, and the line of a <!DOCTYPE>. A tag cut between two pieces is found at the seam.
+class TagCount {
+  public:
+    void take(QStringView piece) {
+        const QString seam = carry_ + piece.first(std::min<qsizetype>(piece.size(), kCarry));
+        if (!doctypeLine_ && !pastProlog_) {
+            const qsizetype inSeam = seam.indexOf(kDoctype);
+            if (inSeam >= 0 && inSeam < carry_.size())
+                doctypeLine_ = static_cast<int>(newlines_ - carry_.sliced(inSeam).count(u'\n')) + 1;
+            else if (const qsizetype at = piece.indexOf(kDoctype); at >= 0)
+                doctypeLine_ = static_cast<int>(newlines_ + piece.first(at).count(u'\n')) + 1;
+            newlines_ += piece.count(u'\n');
+        }
+        countIn(seam, carry_.size(), carry_.size());
+        countIn(piece, 0, piece.size());
+        carry_ = piece.size() >= kCarry ? piece.last(kCarry).toString()
+                                        : QString(carry_ + piece).right(kCarry);
+    }
+    // As the whole text counts them: "<question " and "<question>" but not the categories.
+    qsizetype questions() const { return counts_[0] + counts_[1] - counts_[2]; }
+    int doctypeLine() const {
+        return doctypeLine_ ? doctypeLine_ : static_cast<int>(newlines_) + 1;
+    }
+    // The root element is read: a <!DOCTYPE> matters no more.
+    void pastProlog() { pastProlog_ = true; }
+
+  private:
+    static constexpr qsizetype kCarry = 24; // the longest tag but one character
+    inline static const QString kDoctype = u"<!DOCTYPE"_s;
+    inline static const QString kTags[3] = {u"<question "_s, u"<question>"_s,
+                                            u"<question type=\"category\""_s};
+
+    // Each tag that starts before `before` and ends after `after`.
+    void countIn(QStringView text, qsizetype after, qsizetype before) {
+        static const QString stem = u"<question"_s;
+        for (qsizetype at = text.indexOf(stem); at >= 0 && at < before;
+             at = text.indexOf(stem, at + 1))
+            for (int k = 0; k < 3; ++k) {
+                const qsizetype end = at + kTags[k].size();
+                counts_[k] += end > after && end <= text.size() &&
+                              text.sliced(at, kTags[k].size()) == kTags[k];
+            }
+    }
+
+    QString carry_;
+    qsizetype counts_[3] = {};
+    qsizetype newlines_ = 0;
+    int doctypeLine_ = 0;
+    bool pastProlog_ = false;
+};
+
+// The XML reader given the file a piece at a time as it needs more, each piece counted.
+class MoodleFeed {
+  public:
+    explicit MoodleFeed(const BankPieces& pieces) : pieces_(pieces) {}
+    QXmlStreamReader xml;
+    TagCount tags;
+
+    // The next token; a document cut short is an error only once the file has no more.
+    QXmlStreamReader::TokenType next() {
+        for (;;) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token != QXmlStreamReader::Invalid ||
+                xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || !more())
+                return token;
+        }
+    }
+    void skipElement() {
+        for (int depth = 1; depth > 0;) {
+            const QXmlStreamReader::TokenType token = next();
+            if (token == QXmlStreamReader::Invalid) return;
+            depth += token == QXmlStreamReader::StartElement;
+            depth -= token == QXmlStreamReader::EndElement;
+        }
+    }
+    // The rest of the file only counted.
+    void countRest() {
+        while (more(false)) {
+        }
+    }
+
+  private:
+    bool more(bool parse = true) {
+        if (ended_) return false;
+        const QStringView piece = pieces_();
+        if (piece.isEmpty()) {
+            ended_ = true;
+            if (!parse || held_.isEmpty()) return false;
+            xml.addData(std::exchange(held_, {}));
+            return true;
+        }
+        tags.take(piece);
+        if (!parse) return true;
+        // Qt's reader misses a "]]>" in content that two pieces share, though it finds one in
+        // the whole text: what it is given never ends in "]" (unless the run of them is absurd).
+        QString text = std::exchange(held_, {}) + piece;
+        qsizetype brackets = 0;
+        while (brackets < text.size() && text[text.size() - 1 - brackets] == u']')
+            ++brackets;
+        if (brackets > 0 && brackets <= kMaxHeld) {
+            held_ = text.last(brackets);
+            text.chop(brackets);
+        }
+        xml.addData(text);
+        return true;
+    }
+    static constexpr qsizetype kMaxHeld = 4096;
+    const BankPieces& pieces_;
+    QString held_; // the "]" a piece ended in, given with the next
+    bool ended_ = false;
+};
+
+bool readNode(MoodleFeed& in, Node& node, int depth) {
+    QXmlStreamReader& xml = in.xml;
     node.name = xml.name().toString();
     node.line = static_cast<int>(xml.lineNumber());
     for (const QXmlStreamAttribute& a : xml.attributes())
         node.attributes.insert(a.name().toString(), a.value().toString());
     while (!xml.atEnd()) {
-        xml.readNext();
+        in.next();
         if (xml.isStartElement()) {
             if (depth >= kMaxDepth) {
                 xml.raiseError(u"елементите са вложени твърде дълбоко"_s);
                 return false;
             }
             Node c;
-            if (!readNode(xml, c, depth + 1)) return false;
+            if (!readNode(in, c, depth + 1)) return false;
             node.children.append(std::move(c));
         } else if (xml.isCharacters()) {
             if (node.text.size() + xml.text().size() > maxPictureBase64())
@@ -247,17 +361,16 @@ void readQuestion(const Node& q, BankRead& out) {
 
 } // namespace
 
-BankRead readMoodle(QString text) {
+BankRead readMoodle(const BankPieces& pieces) {
     BankRead out;
-    QXmlStreamReader xml(text);
+    MoodleFeed in(pieces);
+    QXmlStreamReader& xml = in.xml;
     while (!xml.atEnd() && !xml.isStartElement()) {
-        xml.readNext();
+        in.next();
         // Entities a file declares are neither expanded nor fetched: a bank from Moodle has none.
         if (xml.isDTD() && (!xml.dtdSystemId().isEmpty() || !xml.dtdPublicId().isEmpty() ||
                             xml.text().contains(u'['))) {
-            const qsizetype at = text.indexOf(u"<!DOCTYPE"_s);
-            out.notes.append({ImportNote::Kind::Skipped,
-                              bankPlace(static_cast<int>(text.left(at).count(u'\n')) + 1),
+            out.notes.append({ImportNote::Kind::Skipped, bankPlace(in.tags.doctypeLine()),
                               u"файлът има <!DOCTYPE> с определения или външен файл, каквито "
                               u"банка на Moodle няма; те не се четат и нищо не е прочетено"_s});
             return out;
@@ -269,26 +382,25 @@ BankRead readMoodle(QString text) {
                           u"Moodle"_s.arg(xml.name())});
         return out;
     }
-    // The questions are counted by their tags now, so that reading can stop once the test is full
-    // without going through the rest; the reader has its own copy of the text.
-    const qsizetype questions = text.count(u"<question "_s) + text.count(u"<question>"_s) -
-                                text.count(u"<question type=\"category\""_s);
-    text = QString();
+    in.tags.pastProlog();
+    // Once the test is full the rest of the file is only counted, not parsed.
     qsizetype seen = 0;
     while (!xml.atEnd()) {
-        xml.readNext();
+        in.next();
         if (!xml.isStartElement()) continue;
         if (xml.name() != u"question") {
-            xml.skipCurrentElement();
+            in.skipElement();
             continue;
         }
         if (out.full()) {
-            out.unread(static_cast<int>(xml.lineNumber()), questions - seen);
+            const int line = static_cast<int>(xml.lineNumber());
+            in.countRest();
+            out.unread(line, in.tags.questions() - seen);
             return out;
         }
         seen += xml.attributes().value(u"type"_s) != u"category";
         Node q;
-        if (!readNode(xml, q, 0)) break;
+        if (!readNode(in, q, 0)) break;
         readQuestion(q, out);
     }
     if (xml.hasError())

@@ -177,10 +177,17 @@ TEST(PackTool, WrongCallsAndWrongProgramsAreRefused) {
         "е изправен, записва ПРОГРАМА: копие на инсталираната програма izpit с вграден\n"
         "тест, готово за пускане. Не са нужни компилатор, CMake или инструменти на Qt.\n"
         "\n"
+#ifdef _WIN32
+        "  -o ПРОГРАМА    файлът, който да бъде записан (например mnozhestva.exe); към\n"
+        "                 име без .exe в края се добавя .exe\n"
+        "  --izpit ИЗПИТ  програмата, която да бъде копирана; без тази възможност се\n"
+        "                 копира izpit.exe от папката на izpit-pack\n"
+#else
         "  -o ПРОГРАМА    файлът, който да бъде записан (например mnozhestva)\n"
         "  --izpit ИЗПИТ  програмата, която да бъде копирана; без тази възможност се\n"
         "                 копира инсталираната /usr/lib/izpit/izpit, а ако я няма,\n"
         "                 izpit от папката на izpit-pack\n"
+#endif
         "  -h, --help     показва това описание\n"
         "\n"
         "Тестът в ПРОГРАМА е компресиран и шифриран с ключ, направен за нея. Завършва с\n"
@@ -211,6 +218,10 @@ TEST(PackTool, WrongCallsAndWrongProgramsAreRefused) {
          1,
          "не може да бъде прочетена"},
         {{small, o, done.program, izpit, done.program}, 1, "самата програма"},
+#ifdef _WIN32
+        // Named without .exe, the name it gets is the base program's own.
+        {{small, o, done.program.chopped(4), izpit, done.program}, 1, "самата програма"},
+#endif
         // The check comes first, whatever program would be copied.
         {{small + QStringLiteral("/nowhere"), o, out, izpit, small}, 1, "1 грешка в"},
     };
@@ -225,7 +236,7 @@ TEST(PackTool, WrongCallsAndWrongProgramsAreRefused) {
             EXPECT_EQ(c.exitCode == 0 ? r.out : r.err, usage);
             EXPECT_EQ(c.exitCode == 0 ? r.err : r.out, QString());
         }
-        EXPECT_FALSE(QFile::exists(out));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
     }
     EXPECT_TRUE(unpack(done.program).files.has_value()); // not overwritten by the refusal
 }
@@ -362,8 +373,44 @@ TEST(PackTool, TheOptionsMayBeWrittenInEachUsualWay) {
         QFile::remove(out);
         const ProcessOutput r = runProcess(QStringLiteral(IZPIT_PACK_EXE), args);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_TRUE(unpack(out).files.has_value());
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out")});
+        EXPECT_TRUE(unpack(programFile(out)).files.has_value());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+                  QStringList{programFile(QStringLiteral("out"))});
+    }
+}
+
+// Windows starts a program only by a name that ends in .exe, in any case of letters: there the
+// packer adds it to a name without it. Elsewhere the name stays as given.
+TEST(PackTool, OnWindowsTheProgramsNameEndsInExe) {
+    const struct {
+        const char* given;
+        const char* onWindows;
+    } cases[] = {
+        {"drobi", "drobi.exe"},
+        {"drobi.exe", "drobi.exe"},
+        {"DROBI.EXE", "DROBI.EXE"},
+        {"Drobi.Exe", "Drobi.Exe"},
+        {"drobi.v2", "drobi.v2.exe"},
+        {"drobi.ex", "drobi.ex.exe"},
+        {"drobi.exe.bak", "drobi.exe.bak.exe"},
+        {"дроби", "дроби.exe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        QTemporaryDir dir;
+        const QString given = dir.filePath(QString::fromUtf8(c.given));
+#ifdef _WIN32
+        const QString name = QString::fromUtf8(c.onWindows);
+#else
+        const QString name = QString::fromUtf8(c.given);
+#endif
+        const ProcessOutput r = pack(fixture("small"), given);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
+        const QString made = dir.filePath(name);
+        EXPECT_TRUE(r.out.contains(QDir::toNativeSeparators(made) + QStringLiteral(" (")))
+            << r.out.toStdString();
+        EXPECT_TRUE(unpack(made).files.has_value());
     }
 }
 

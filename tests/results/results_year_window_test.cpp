@@ -93,9 +93,12 @@ Cells shownCells(const QAbstractItemModel* m) {
 }
 
 Cells withPaths(Cells cells, const QString& year, bool whole) {
+    // The window shows a path as the system writes it; the fixtures were written with '/'.
     for (QStringList& row : cells)
-        for (QString& cell : row)
+        for (QString& cell : row) {
+            cell = QDir::fromNativeSeparators(cell);
             if (cell.startsWith(year)) cell = QStringLiteral("YEAR") + cell.mid(year.size());
+        }
     if (!whole)
         for (QStringList& row : cells)
             for (QString& cell : row)

@@ -531,3 +531,27 @@ TEST(ContentTool, HostileBanksChangeNothingButTheFolderNamed) {
         EXPECT_EQ(filesBelow(root.path()), after);
     }
 }
+
+// A bank piped in, as `curl ... | izpit-content import /dev/stdin drobi` gives it.
+TEST(ContentTool, ImportsABankFromAPipe) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "no /dev/stdin on Windows";
+#else
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u"/piped"_s;
+    QProcess p;
+    p.start(QStringLiteral(IZPIT_CONTENT_EXE),
+            {u"import"_s, u"/dev/stdin"_s, folder, u"--code=PIPE"_s});
+    ASSERT_TRUE(p.waitForStarted());
+    p.write(bytesOf(bank("bank.gift")));
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.endsWith(folder + u": изправен тест \"Логика\", код PIPE, 5 въпроса по 4 "
+                                      u"отговора, 0 картинки\n"_s))
+        << out.toStdString();
+    const ProcessOutput check = content({u"check"_s, folder});
+    EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
+#endif
+}

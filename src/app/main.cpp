@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     const izpit::PackSlot slot = izpit::ownPackSlot();
     izpit::EarlyStart early(!slot.packed());
     QApplication app(argc, argv);
+    const izpit::SessionBusStart bus;
     app.setApplicationName(QStringLiteral("izpit"));
     app.setStyle(izpit::programStyle());
     QTranslator qtBulgarian;

@@ -24,8 +24,24 @@ class EarlyStart {
     std::optional<LoadedContent> takeContent();
 
   private:
-    std::unique_ptr<QThread> thread;
-    std::optional<LoadedContent> content;
+    std::unique_ptr<QThread> thread_;
+    std::optional<LoadedContent> content_;
+};
+
+// Opens the session bus on a thread of its own, as soon as the application object exists: the
+// toolkit's screen-reader bridge asks for that connection at the window's first text and would
+// wait for it there (with no bus running, for an attempt to start one). Made after the
+// application object, it is destroyed before it and waits for its thread. Only on X and Wayland,
+// which have the bridge; elsewhere it does nothing.
+class SessionBusStart {
+  public:
+    SessionBusStart();
+    ~SessionBusStart();
+    SessionBusStart(const SessionBusStart&) = delete;
+    SessionBusStart& operator=(const SessionBusStart&) = delete;
+
+  private:
+    std::unique_ptr<QThread> thread_;
 };
 
 // Reads the font configuration now rather than at the first text; where the system has none of

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -348,6 +349,67 @@ TEST(EditorDocument, AnAutosaveThatStopsHalfwayLeavesTheCopyBefore) {
     ASSERT_TRUE(doc.writeAutosave());
     EXPECT_FALSE(QFile::exists(doc.autosaveFolder() + u"/q02.png"_s));
     EXPECT_TRUE(QFile::exists(doc.autosaveFolder() + u"/pic.png"_s));
+}
+
+// Each copy writes what changed since the one before: a picture already there is not written
+// again; one that is new, gone from the folder or of another size there is.
+TEST(EditorDocument, AnAutosaveWritesOnlyThePicturesThatChanged) {
+    Copy copy;
+    EditorDocument doc(copy.autosave.path());
+    ASSERT_TRUE(doc.open(copy.path(), nullptr));
+    QStringList opened;
+    setWriteHook([&](const QString& path, WriteStep step) {
+        if (step == WriteStep::Open) opened.append(QFileInfo(path).fileName());
+        return QFileDevice::NoError;
+    });
+    const auto theme = [&](const QString& t) {
+        doc.edit(u"тема"_s, [&](TestSource& s) { s.theme = t; });
+    };
+    const QString folder = doc.autosaveFolder();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        QStringList written;
+    } steps[] = {
+        {"the first copy", [&] { theme(u"Първа"_s); }, {u"pic.png"_s, u"test.toml"_s}},
+        {"a typed text", [&] { theme(u"Втора"_s); }, {u"test.toml"_s}},
+        {"a new picture",
+         [&] { editThemeAndPicture(doc, u"Трета"_s); },
+         {u"q02.png"_s, u"test.toml"_s}},
+        {"another typed text", [&] { theme(u"Четвърта"_s); }, {u"test.toml"_s}},
+        {"a picture file gone from the folder",
+         [&] {
+             QFile::remove(folder + u"/pic.png"_s);
+             theme(u"Пета"_s);
+         },
+         {u"pic.png"_s, u"test.toml"_s}},
+        {"a picture file of another size there",
+         [&] {
+             QFile f(folder + u"/q02.png"_s);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("broken");
+             f.close();
+             theme(u"Шеста"_s);
+         },
+         {u"q02.png"_s, u"test.toml"_s}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        opened.clear();
+        step.change();
+        EXPECT_TRUE(doc.writeAutosave());
+        opened.sort();
+        EXPECT_EQ(opened, step.written);
+    }
+    setWriteHook({});
+    EditorDocument again(copy.autosave.path());
+    ASSERT_TRUE(again.open(copy.path(), nullptr));
+    const std::optional<TestSource> offered = again.autosaved();
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(offered->theme, u"Шеста"_s);
+    for (const QString& name : {u"pic.png"_s, u"q02.png"_s})
+        EXPECT_EQ(offered->pictures.value(name), doc.source().pictures.value(name))
+            << name.toStdString();
 }
 
 TEST(EditorDocument, TheAutosaveCopyOfAKilledEditorIsOfferedAndRestoresItsLastState) {

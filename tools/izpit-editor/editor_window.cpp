@@ -6,12 +6,14 @@
 #include "content/limits.h"
 #include "content/pack.h"
 #include "lang/basic.h"
+#include "picture_cache.h"
 #include "picture_field.h"
 #include "settings_page.h"
 #include "source_forms.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -105,14 +107,13 @@ QString faultText(const EditorFault& f) {
 constexpr int kFaultLines = 6;
 
 // The question's picture, small, in a blank of the icon's size: every row keeps the same column
-// before its number, empty without a picture.
-QIcon thumbnail(const QByteArray& bytes, QSize size, qreal ratio) {
+// before its number, empty without a picture (or while it is still being read).
+QIcon thumbnail(const QImage& small, QSize size, qreal ratio) {
     QPixmap canvas(size * ratio);
     canvas.setDevicePixelRatio(ratio);
     canvas.fill(Qt::transparent);
-    QImage image = QImage::fromData(bytes);
-    if (!image.isNull()) {
-        image = image.scaled(size * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (!small.isNull()) {
+        QImage image = small.scaled(size * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         image.setDevicePixelRatio(ratio);
         const QSizeF drawn = image.deviceIndependentSize();
         QPainter painter(&canvas);
@@ -122,6 +123,14 @@ QIcon thumbnail(const QByteArray& bytes, QSize size, qreal ratio) {
     }
     return QIcon(canvas);
 }
+
+// Shared bytes are the same without reading them; a picture is 1 MB or more.
+bool sameBytes(const QByteArray& a, const QByteArray& b) {
+    return a.isSharedWith(b) || a == b;
+}
+
+// An item's picture bytes (Qt::UserRole) and whether its icon shows them.
+constexpr int kIconShownRole = Qt::UserRole + 1;
 
 QScrollArea* scrolled(QWidget* w) {
     auto* area = new QScrollArea;
@@ -134,7 +143,7 @@ QScrollArea* scrolled(QWidget* w) {
 } // namespace
 
 EditorWindow::EditorWindow(const QString& autosaveRoot, QWidget* parent)
-    : QMainWindow(parent), doc_(autosaveRoot) {
+    : QMainWindow(parent), doc_(autosaveRoot), pictures_(new PictureCache(this)) {
     setObjectName(QStringLiteral("EditorWindow"));
     ask = [this](const QString& text, QMessageBox::StandardButtons buttons) {
         return QMessageBox::question(this, kTitle, text, buttons);
@@ -155,6 +164,13 @@ EditorWindow::EditorWindow(const QString& autosaveRoot, QWidget* parent)
     };
     testPage_ = new TestPage(&doc_);
     form_ = new QuestionForm(&doc_);
+    for (PictureField* f :
+         {testPage_->startPicture(), form_->picture(), form_->explanationPicture()})
+        f->setCache(pictures_);
+    connect(pictures_, &PictureCache::made, this, [this] {
+        for (int i = 0; i < list_->count(); ++i)
+            showIcon(list_->item(i));
+    });
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("pages"));
     tabs_->addTab(scrolled(testPage_), QStringLiteral("&Тест"));
@@ -214,7 +230,7 @@ EditorWindow::EditorWindow(const QString& autosaveRoot, QWidget* parent)
         if (refreshing_) return;
         form_->setQuestion(row);
         // Moving to another question is a moment worth keeping.
-        if (doc_.isModified()) autosave();
+        if (doc_.isModified()) autosaveOnMove();
     });
     connect(list_, &QListWidget::itemActivated, this, [this] { tabs_->setCurrentIndex(1); });
 
@@ -358,7 +374,14 @@ void EditorWindow::selectQuestion(int row) {
     list_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     refreshing_ = false;
     // Another question by a key or an action is a change of question as a click in the list is.
-    if (row != before && doc_.isModified()) autosave();
+    if (row != before && doc_.isModified()) autosaveOnMove();
+}
+
+void EditorWindow::autosaveOnMove() {
+    // The question is on screen before the copy is written: the first copy of a test writes all
+    // its pictures, tens of megabytes.
+    QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+    autosave();
 }
 
 void EditorWindow::showPlace(const EditPlace& place) {
@@ -411,6 +434,7 @@ void EditorWindow::refreshList() {
     for (const EditorFault& f : doc_.faults())
         if (f.question > 0) ++faultsOf[f.question];
     refreshing_ = true;
+    pictures_->find(s.pictures.value(s.startPicture));
     const int keep = form_->question();
     while (list_->count() > s.questions.size())
         delete list_->takeItem(list_->count() - 1);
@@ -443,10 +467,14 @@ void EditorWindow::refreshList() {
         // The question's picture, small, marks the questions that have one.
         const QByteArray picture = s.pictures.value(q.picture);
         const QVariant shown = item->data(Qt::UserRole);
-        if (!shown.isValid() || shown.toByteArray() != picture) {
+        if (!shown.isValid() || !sameBytes(shown.toByteArray(), picture)) {
             item->setData(Qt::UserRole, picture);
-            item->setIcon(thumbnail(picture, list_->iconSize(), list_->devicePixelRatioF()));
+            item->setData(kIconShownRole, false);
+            item->setIcon(thumbnail({}, list_->iconSize(), list_->devicePixelRatioF()));
         }
+        showIcon(item);
+        // The explanation's picture is read now too, before the teacher comes to it.
+        pictures_->find(s.pictures.value(q.explanationPicture));
         QString name = QStringLiteral("Въпрос %1: %2").arg(i + 1).arg(start);
         if (!spoken.isEmpty()) name += QStringLiteral("; ") + spoken.join(QStringLiteral("; "));
         item->setData(Qt::AccessibleTextRole, name);
@@ -456,6 +484,19 @@ void EditorWindow::refreshList() {
     if (list_->currentRow() != row) list_->setCurrentRow(row);
     refreshing_ = false;
     if (row != form_->question()) form_->setQuestion(row);
+}
+
+void EditorWindow::showIcon(QListWidgetItem* item) {
+    if (item->data(kIconShownRole).toBool()) return;
+    const QByteArray picture = item->data(Qt::UserRole).toByteArray();
+    if (picture.isEmpty()) {
+        item->setData(kIconShownRole, true);
+        return;
+    }
+    if (const std::optional<SmallPicture> small = pictures_->find(picture)) {
+        item->setIcon(thumbnail(small->image, list_->iconSize(), list_->devicePixelRatioF()));
+        item->setData(kIconShownRole, true);
+    }
 }
 
 void EditorWindow::refreshFaults() {

@@ -13,6 +13,7 @@
 
 class QAction;
 class QListWidget;
+class QListWidgetItem;
 class QSplitter;
 class QTabWidget;
 class QTimer;
@@ -23,6 +24,7 @@ class SettingsPage;
 
 namespace izpit {
 
+class PictureCache;
 class QuestionList;
 class QuestionForm;
 class TestPage;
@@ -60,6 +62,8 @@ class EditorWindow : public QMainWindow {
     // Questions of a bank file added at the end of the test, with the import's report.
     bool importQuestions(const QString& file);
     const Preview* lastPreview() const { return preview_.get(); }
+    // The small copies of the test's pictures, made in the background after opening.
+    const PictureCache& pictures() const { return *pictures_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -69,6 +73,8 @@ class EditorWindow : public QMainWindow {
     void buildActions();
     void refresh();
     void refreshList();
+    // The row's small copy of its picture once it is made; until then a blank of its size.
+    void showIcon(QListWidgetItem* item);
     void refreshFaults();
     // The fault list as high as its lines, up to a few, until the teacher moves the splitter.
     void fitFaults();
@@ -77,9 +83,12 @@ class EditorWindow : public QMainWindow {
     void offerAutosave();
     bool maybeSave();
     void autosave();
+    // The copy kept at a change of question, once the question is shown.
+    void autosaveOnMove();
     QList<int> selectedRows() const;
 
     EditorDocument doc_;
+    PictureCache* pictures_;
     QuestionList* list_;
     QTabWidget* tabs_;
     TestPage* testPage_;

@@ -1,5 +1,7 @@
 #include "picture_field.h"
 
+#include "picture_cache.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -19,8 +21,6 @@ namespace izpit {
 
 namespace {
 
-constexpr int kPreviewWidth = 200;
-constexpr int kPreviewHeight = 150;
 constexpr qint64 kLargestFile = 16 * 1024 * 1024;
 
 QByteArray readFile(const QString& path) {
@@ -38,7 +38,7 @@ PictureField::PictureField(const QString& name, const QString& objectName, QWidg
     setAcceptDrops(true);
     preview_ = new QLabel(this);
     preview_->setObjectName(objectName + QStringLiteral("Preview"));
-    preview_->setMinimumSize(kPreviewWidth, kPreviewHeight);
+    preview_->setMinimumSize(kPreviewSize);
     preview_->setAlignment(Qt::AlignCenter);
     preview_->setFrameShape(QFrame::StyledPanel);
     note_ = new QLabel(this);
@@ -76,6 +76,10 @@ PictureField::PictureField(const QString& name, const QString& objectName, QWidg
 }
 
 void PictureField::show(const QString& fileName, const QByteArray& bytes) {
+    if (shown_ && fileName == shownName_ && bytes.isSharedWith(shownBytes_)) return;
+    shown_ = true;
+    shownName_ = fileName;
+    shownBytes_ = bytes;
     remove_->setEnabled(!fileName.isEmpty());
     if (fileName.isEmpty()) {
         preview_->setPixmap({});
@@ -83,18 +87,18 @@ void PictureField::show(const QString& fileName, const QByteArray& bytes) {
         note_->clear();
         return;
     }
-    const QImage image = QImage::fromData(bytes);
-    if (image.isNull()) {
+    const SmallPicture small = cache_ ? cache_->get(bytes) : PictureCache::make(bytes);
+    if (!small.readable()) {
         preview_->setPixmap({});
         preview_->setText(QStringLiteral("Картинката %1 липсва или не се чете").arg(fileName));
         note_->clear();
         return;
     }
-    preview_->setPixmap(QPixmap::fromImage(image.scaled(
-        kPreviewWidth, kPreviewHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    preview_->setPixmap(QPixmap::fromImage(small.image));
+    const QSize size = small.size;
     QString note =
-        QStringLiteral("%1, %2 × %3 точки").arg(fileName).arg(image.width()).arg(image.height());
-    if (image.width() > kPanelWidth || image.height() > kPanelHeight)
+        QStringLiteral("%1, %2 × %3 точки").arg(fileName).arg(size.width()).arg(size.height());
+    if (size.width() > kPanelWidth || size.height() > kPanelHeight)
         note += QStringLiteral(": по-голяма от полето за картинка в теста (%1 × %2), ученикът "
                                "ще я превърта или ще я отвори в голям изглед")
                     .arg(kPanelWidth)

@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace izpit {
 
+class PictureCache;
+
 class PictureField : public QWidget {
     Q_OBJECT
   public:
@@ -19,6 +21,8 @@ class PictureField : public QWidget {
 
     // The picture's file name and bytes, or empty for none.
     void show(const QString& fileName, const QByteArray& bytes);
+    // Where the small copies of pictures come from; without one, each is decoded when shown.
+    void setCache(PictureCache* cache) { cache_ = cache; }
 
     // Chooses a picture file; a file dialog unless a test puts its own.
     std::function<QString()> chooseFile;
@@ -41,6 +45,11 @@ class PictureField : public QWidget {
     QLabel* preview_;
     QLabel* note_;
     QPushButton* remove_;
+    PictureCache* cache_ = nullptr;
+    // What is shown, so that showing it again after an edit elsewhere costs nothing.
+    QString shownName_;
+    QByteArray shownBytes_;
+    bool shown_ = false;
 };
 
 // The question picture panel of the program at its design size, in pixels at 96 dpi: a larger

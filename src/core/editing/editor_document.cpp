@@ -124,7 +124,8 @@ std::pair<EditPlace, EditPlace> changedPlaces(const TestSource& a, const TestSou
 
 } // namespace
 
-bool writeSourceFiles(const TestSource& source, const QString& folder, bool mark, QString* error) {
+bool writeSourceFiles(const TestSource& source, const QString& folder, bool mark, QString* error,
+                      QMap<QString, QByteArray>* present) {
     if (!QDir().mkpath(folder)) {
         if (error)
             *error = QStringLiteral("Папката %1 не може да бъде създадена")
@@ -134,11 +135,17 @@ bool writeSourceFiles(const TestSource& source, const QString& folder, bool mark
     for (const QString& name : referencedPictures(source)) {
         const auto it = source.pictures.constFind(name);
         if (it == source.pictures.cend()) continue; // reported by the check as missing
-        QFile present(fileIgnoringCase(folder, name));
-        if (present.open(QIODevice::ReadOnly) && present.size() == it->size() &&
-            present.readAll() == *it)
+        const QString path = fileIgnoringCase(folder, name);
+        // Written before and still of its size: a picture of a megabyte is not read again.
+        if (present && present->contains(name) && present->value(name).isSharedWith(*it) &&
+            QFileInfo(path).isFile() && QFileInfo(path).size() == it->size())
             continue;
-        if (!writeFile(folder + u'/' + name, *it, error)) return false;
+        QFile there(path);
+        if (!(there.open(QIODevice::ReadOnly) && there.size() == it->size() &&
+              there.readAll() == *it) &&
+            !writeFile(folder + u'/' + name, *it, error))
+            return false;
+        if (present) present->insert(name, *it);
     }
     TestSource written = source;
     if (mark) written.headerComments.prepend(EditorDocument::faultMark());
@@ -166,6 +173,7 @@ void EditorDocument::reset(TestSource source, QString folder) {
     if (source.headerComments.value(0) == faultMark()) source.headerComments.removeFirst();
     source_ = std::move(source);
     folder_ = std::move(folder);
+    autosavedPictures_.clear();
     history_ = {{source_, {}, {}, {}}};
     undoIndex_ = savedIndex_ = 0;
     mergeKey_.clear();
@@ -420,8 +428,9 @@ bool EditorDocument::writeAutosave() {
     // Over the copy before, never after removing it: an editor killed while writing leaves
     // that copy or this one.
     const QString folder = autosaveFolder();
-    if (!writeSourceFiles(source_, folder, false, nullptr)) return false;
+    if (!writeSourceFiles(source_, folder, false, nullptr, &autosavedPictures_)) return false;
     const QStringList kept = referencedPictures(source_);
+    autosavedPictures_.removeIf([&](const auto& it) { return !kept.contains(it.key()); });
     for (const QString& name : QDir(folder).entryList(QDir::Files))
         if (name != QStringLiteral("test.toml") && !kept.contains(name, Qt::CaseInsensitive))
             QFile::remove(folder + u'/' + name);
@@ -430,6 +439,7 @@ bool EditorDocument::writeAutosave() {
 
 void EditorDocument::discardAutosave() {
     QDir(autosaveFolder()).removeRecursively();
+    autosavedPictures_.clear();
 }
 
 std::optional<TestSource> EditorDocument::autosaved() const {

@@ -33,7 +33,10 @@ struct EditPlace {
 // names, each written only when the folder lacks it; false with *error (when given) naming why.
 // Each file is written whole to a temporary file that then takes the old one's place, test.toml
 // last: a folder whose writing stops anywhere holds the old test or the new one.
-bool writeSourceFiles(const TestSource& source, const QString& folder, bool mark, QString* error);
+// With present: the pictures already in the folder as written before (name and bytes), which are
+// not read again to be compared when the same bytes are still there; it is brought up to date.
+bool writeSourceFiles(const TestSource& source, const QString& folder, bool mark, QString* error,
+                      QMap<QString, QByteArray>* present = nullptr);
 
 // The steps of writing one file: about to open it, its bytes in the temporary file, the
 // temporary file in the old one's place.
@@ -136,6 +139,8 @@ class EditorDocument : public QObject {
     QString mergeKey_;
     QList<EditorFault> faults_;
     QString autosaveRoot_;
+    // The pictures in the autosave folder, so that each copy writes only what changed.
+    QMap<QString, QByteArray> autosavedPictures_;
 };
 
 } // namespace izpit

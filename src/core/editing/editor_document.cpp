@@ -140,11 +140,15 @@ bool writeSourceFiles(const TestSource& source, const QString& folder, bool mark
         if (present && present->contains(name) && present->value(name).isSharedWith(*it) &&
             QFileInfo(path).isFile() && QFileInfo(path).size() == it->size())
             continue;
-        QFile there(path);
-        if (!(there.open(QIODevice::ReadOnly) && there.size() == it->size() &&
-              there.readAll() == *it) &&
-            !writeFile(folder + u'/' + name, *it, error))
-            return false;
+        bool same = false;
+        {
+            // Closed before the new file takes its place: Windows will not replace a file that
+            // is open.
+            QFile there(path);
+            same = there.open(QIODevice::ReadOnly) && there.size() == it->size() &&
+                   there.readAll() == *it;
+        }
+        if (!same && !writeFile(folder + u'/' + name, *it, error)) return false;
         if (present) present->insert(name, *it);
     }
     TestSource written = source;

@@ -297,8 +297,12 @@ QStringView BankTextStream::next() {
         // A BOM is told from the first three bytes, whatever the size of a piece. The bytes are
         // read after those of a character the last piece left.
         const qsizetype carried = pending_.size();
-        const qsizetype wanted =
+        qsizetype wanted =
             kind_ == Kind::Unknown ? std::max<qsizetype>(pieceBytes_, 3) : pieceBytes_;
+        // A small file gets a buffer of its size, not of a whole piece.
+        if (!device_.isSequential())
+            wanted =
+                std::min<qsizetype>(wanted, std::max<qint64>(device_.size() - device_.pos(), 0));
         pending_.resize(carried + wanted);
         const qint64 got = std::max<qint64>(device_.read(pending_.data() + carried, wanted), 0);
         pending_.resize(carried + got);

@@ -115,7 +115,10 @@ RawBytes readRaw(QIODevice& device, qint64 origin, qsizetype pieceBytes, bool ze
     QByteArray bytes;
     bool bad = false;
     for (bool end = false; !end && !(zeroEnds && raw.zeroLine);) {
-        const QByteArray more = device.read(pieceBytes);
+        const QByteArray more = device.read(
+            device.isSequential()
+                ? pieceBytes
+                : std::min<qint64>(pieceBytes, std::max<qint64>(device.size() - device.pos(), 0)));
         end = more.isEmpty();
         bytes += more;
         const QByteArrayView whole =

@@ -99,6 +99,13 @@ qsizetype loneSurrogate(QStringView text) {
     return -1;
 }
 
+// How much of a piece to read: no more than a file of known size still holds, so that a small
+// file gets a buffer of its size, not of a whole piece.
+qint64 pieceToRead(const QIODevice& device, qint64 pieceBytes) {
+    if (device.isSequential()) return pieceBytes;
+    return std::min<qint64>(pieceBytes, std::max<qint64>(device.size() - device.pos(), 0));
+}
+
 // A second reading of the raw bytes, for a fault found on the way: the lines of the first
 // zero byte and of the first byte that breaks UTF-8, and whether the whole reads as Cyrillic.
 struct RawBytes {
@@ -115,10 +122,7 @@ RawBytes readRaw(QIODevice& device, qint64 origin, qsizetype pieceBytes, bool ze
     QByteArray bytes;
     bool bad = false;
     for (bool end = false; !end && !(zeroEnds && raw.zeroLine);) {
-        const QByteArray more = device.read(
-            device.isSequential()
-                ? pieceBytes
-                : std::min<qint64>(pieceBytes, std::max<qint64>(device.size() - device.pos(), 0)));
+        const QByteArray more = device.read(pieceToRead(device, pieceBytes));
         end = more.isEmpty();
         bytes += more;
         const QByteArrayView whole =
@@ -300,12 +304,8 @@ QStringView BankTextStream::next() {
         // A BOM is told from the first three bytes, whatever the size of a piece. The bytes are
         // read after those of a character the last piece left.
         const qsizetype carried = pending_.size();
-        qsizetype wanted =
-            kind_ == Kind::Unknown ? std::max<qsizetype>(pieceBytes_, 3) : pieceBytes_;
-        // A small file gets a buffer of its size, not of a whole piece.
-        if (!device_.isSequential())
-            wanted =
-                std::min<qsizetype>(wanted, std::max<qint64>(device_.size() - device_.pos(), 0));
+        const qsizetype wanted = pieceToRead(
+            device_, kind_ == Kind::Unknown ? std::max<qsizetype>(pieceBytes_, 3) : pieceBytes_);
         pending_.resize(carried + wanted);
         const qint64 got = std::max<qint64>(device_.read(pending_.data() + carried, wanted), 0);
         pending_.resize(carried + got);

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace izpit;
@@ -1374,8 +1375,8 @@ class FileLike : public QIODevice {
 
   protected:
     qint64 readData(char* data, qint64 max) override {
-        const qint64 n = std::min<qint64>(max, bytes_.size() - at_);
-        std::memcpy(data, bytes_.constData() + at_, static_cast<size_t>(n));
+        const qint64 n = std::clamp<qint64>(bytes_.size() - at_, 0, max);
+        if (n > 0) std::memcpy(data, bytes_.constData() + at_, static_cast<size_t>(n));
         at_ += n;
         return n;
     }
